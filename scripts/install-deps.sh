@@ -19,12 +19,12 @@ APT_PACKAGES=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
   qml6-module-qtquick-pdf qml6-module-qtqml-models
-  qml6-module-qt-labs-platform qml6-module-qtquick-effects qml6-module-qttest
+  qml6-module-qt-labs-platform qml6-module-qttest
   qml6-module-qtwebsockets
   # fonts and assets
   fonts-roboto-unhinted librsvg2-bin
   # local services and tests: emulators, D-Bus, keychain, display
-  nodejs npm openjdk-17-jre-headless dbus dbus-x11 gnome-keyring
+  openjdk-17-jre-headless dbus dbus-x11 gnome-keyring
   xvfb xauth xdotool x11-utils imagemagick
   # the Windows program: cross-compiler and wine
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
@@ -42,6 +42,13 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "[install-deps] installing: ${missing[*]}"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Node.js and npm: use the machine's own when it has them (its nodejs package
+# may bundle npm, which then conflicts with Debian's npm package).
+if ! command -v npm >/dev/null 2>&1; then
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends nodejs npm
 fi
 
 # The Cloud Firestore emulator ships with the Google Cloud command-line package

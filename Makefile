@@ -1,0 +1,34 @@
+# Entry points; CMake presets do the work.
+.PHONY: all deps build run test test-app test-host bench screenshots clean format
+
+JOBS ?= $(shell nproc)
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j $(JOBS)
+
+run: build
+	@bash scripts/run-local.sh
+
+test-app: build
+	@ctest --preset dev
+
+test-host: deps
+	@bash scripts/host-test.sh
+
+test: test-app test-host
+
+bench: build
+	@cmake --build --preset dev --target benchmarks
+	@bash bench/run.sh
+
+clean:
+	rm -rf build
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

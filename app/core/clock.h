@@ -1,0 +1,19 @@
+#pragma once
+// The application's clocks, replaceable by tests.
+
+#include <QDateTime>
+#include <QtGlobal>
+#include <functional>
+
+namespace Clock {
+
+// Wall-clock time in microseconds since the Unix epoch (std::chrono, since
+// QDateTime stops at milliseconds).
+qint64 wallMicros();
+void setWallMicrosSource(std::function<qint64()> source); // nullptr: the real clock
+
+// The current local date and time.
+QDateTime now();
+void setNowSource(std::function<QDateTime()> source); // nullptr: the real clock
+
+} // namespace Clock

@@ -1,0 +1,47 @@
+#pragma once
+// The holder registry: every state holder of the application exists at most
+// once, is created on the first request for it (ChatProvider eagerly, by
+// build()), receives the holders it is made from at its creation, and lives
+// until the registry is torn down at the end of the run. Holders are
+// destroyed in the reverse order of their creation.
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class DaemonProvider;
+
+class HolderRegistry {
+public:
+    static HolderRegistry& instance();
+
+    // Creates the eager holders. Called once by main after AuthProvider.
+    void build();
+
+    // Destroys every holder (end of the run; tests between cases).
+    void tearDown();
+
+    DaemonProvider& daemon();
+
+    // Class names of the holders created so far, in creation order.
+    QStringList createdHolders() const;
+
+    ~HolderRegistry();
+
+private:
+    HolderRegistry() = default;
+
+    template <class T, class Make>
+    T& lazy(T*& slot, Make make)
+    {
+        if (!slot) {
+            slot = make();
+            m_created.push_back(std::unique_ptr<QObject>(slot));
+        }
+        return *slot;
+    }
+
+    std::vector<std::unique_ptr<QObject>> m_created;
+    DaemonProvider* m_daemon = nullptr;
+};

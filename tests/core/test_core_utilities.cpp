@@ -1,0 +1,67 @@
+#include "core/clock.h"
+#include "core/request_error.h"
+#include "core/timing.h"
+#include "support/test_main.h"
+
+class TestCoreUtilities : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void requestErrorTextForms_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("general") << int(RequestError::Kind::General)
+                                 << QStringLiteral("Daemon non connecté")
+                                 << QStringLiteral("Exception: Daemon non connecté");
+        QTest::newRow("timeout") << int(RequestError::Kind::Timeout)
+                                 << QStringLiteral("Timeout sur devis.list après 60s")
+                                 << QStringLiteral("TimeoutException: Timeout sur devis.list après 60s");
+        QTest::newRow("transport") << int(RequestError::Kind::Transport)
+                                   << QStringLiteral("Connection refused")
+                                   << QStringLiteral("Connection refused");
+    }
+
+    void requestErrorTextForms()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        const RequestError e = kind == int(RequestError::Kind::General) ? RequestError::general(message)
+                               : kind == int(RequestError::Kind::Timeout)
+                                   ? RequestError::timeout(message)
+                                   : RequestError::transport(message);
+        QCOMPARE(e.message(), message);
+        QCOMPARE(e.toString(), text);
+        QCOMPARE(RequestError::textOf(e), text);
+        QCOMPARE(QString::fromUtf8(e.what()), text);
+    }
+
+    void onlyTheFirstExceptionPrefixIsRemoved()
+    {
+        QCOMPARE(RequestError::withoutExceptionPrefix(QStringLiteral("Exception: Exception: x")),
+                 QStringLiteral("Exception: x"));
+        QCOMPARE(RequestError::withoutExceptionPrefix(QStringLiteral("plain")), QStringLiteral("plain"));
+    }
+
+    void timingScaleShortensButNeverToZero()
+    {
+        const double before = Timing::scale();
+        Timing::setScale(0.01);
+        QCOMPARE(Timing::scaled(std::chrono::seconds(25)).count(), 250);
+        QCOMPARE(Timing::scaled(std::chrono::milliseconds(10)).count(), 1);
+        QCOMPARE(Timing::scaled(std::chrono::milliseconds(0)).count(), 0);
+        Timing::setScale(before);
+    }
+
+    void clocksAreInjectable()
+    {
+        Clock::setWallMicrosSource([] { return qint64(1767225600123456); });
+        QCOMPARE(Clock::wallMicros(), qint64(1767225600123456));
+        Clock::setWallMicrosSource(nullptr);
+        QVERIFY(Clock::wallMicros() > qint64(1767225600000000));
+    }
+};
+
+QUORVAL_TEST_MAIN(TestCoreUtilities)
+#include "test_core_utilities.moc"
