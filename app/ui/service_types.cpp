@@ -31,7 +31,8 @@ QString LogoServiceQml::source() const
     try {
         logo = LogoService::getLogo();
     } catch (const PreferencesError& e) {
-        Log::line(u"LogoService", QStringLiteral("Lecture impossible : %1").arg(QString::fromUtf8(e.what())));
+        Log::line(u"LogoService",
+                  QStringLiteral("Lecture impossible : %1").arg(QString::fromUtf8(e.what())));
     }
     if (!logo)
         return {};

@@ -17,9 +17,11 @@ private Q_SLOTS:
         QByteArray bytes;
         for (int i = 0; i < 256; ++i)
             bytes.append(char(i));
-        for (const QByteArray& logo : {bytes, bytes.left(254), bytes.left(255), QByteArray("\x89PNG")}) {
+        for (const QByteArray& logo :
+             {bytes, bytes.left(254), bytes.left(255), QByteArray("\x89PNG")}) {
             LogoService::setLogo(logo);
-            const QString stored = *Preferences::instance().getString(QStringLiteral("pelumar_logo_b64"));
+            const QString stored =
+                *Preferences::instance().getString(QStringLiteral("pelumar_logo_b64"));
             QCOMPARE(stored, QString::fromLatin1(logo.toBase64()));
             Preferences::setFilePath(prefs.path()); // read back as a new run would
             QCOMPARE(LogoService::getLogo(), std::optional<QByteArray>(logo));

@@ -56,13 +56,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
         QTest::newRow("task done, on one line")
-            << "task" << QStringLiteral("Devis D-042 créé\npour Martin\n") << QStringLiteral("QUORVAL · Tâche terminée ✅")
+            << "task" << QStringLiteral("Devis D-042 créé\npour Martin\n")
+            << QStringLiteral("QUORVAL · Tâche terminée ✅")
             << QStringLiteral("Devis D-042 créé pour Martin ");
         QTest::newRow("file saved, unchanged")
-            << "file" << QStringLiteral("relevé\nmars.pdf") << QStringLiteral("QUORVAL · Fichier créé 📄")
-            << QStringLiteral("relevé\nmars.pdf");
+            << "file" << QStringLiteral("relevé\nmars.pdf")
+            << QStringLiteral("QUORVAL · Fichier créé 📄") << QStringLiteral("relevé\nmars.pdf");
         QTest::newRow("daily briefing, on one line")
-            << "briefing" << QStringLiteral("3 factures en retard\n2 relances") << QStringLiteral("QUORVAL · Briefing du jour ☀️")
+            << "briefing" << QStringLiteral("3 factures en retard\n2 relances")
+            << QStringLiteral("QUORVAL · Briefing du jour ☀️")
             << QStringLiteral("3 factures en retard 2 relances");
         QTest::newRow("a long file name is not cut")
             << "file" << units(200) << QStringLiteral("QUORVAL · Fichier créé 📄") << units(200);
@@ -97,7 +99,7 @@ private Q_SLOTS:
 
     void longTextsAreCutBetweenCharacters_data()
     {
-        const QString emoji = QStringLiteral("😀"); // two UTF-16 units
+        const QString emoji = QStringLiteral("😀");         // two UTF-16 units
         const QString thumbs = QStringLiteral("👍🏽"); // four units, one character
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("body");
@@ -106,10 +108,10 @@ private Q_SLOTS:
         QTest::newRow("emoji ending at 120") << units(118) + emoji << units(118) + emoji;
         QTest::newRow("emoji across unit 119") << units(118) + emoji + u'b' << units(118) + u'…';
         QTest::newRow("emoji after unit 119") << units(119) + emoji << units(119) + u'…';
-        QTest::newRow("modified emoji across the cut")
-            << units(117) + thumbs << units(117) + u'…';
+        QTest::newRow("modified emoji across the cut") << units(117) + thumbs << units(117) + u'…';
         QTest::newRow("line feeds count as spaces")
-            << QStringLiteral("a\n").repeated(61) << QStringLiteral("a ").repeated(59) + u'a' + u'…';
+            << QStringLiteral("a\n").repeated(61)
+            << QStringLiteral("a ").repeated(59) + u'a' + u'…';
     }
 
     void longTextsAreCutBetweenCharacters()
@@ -183,10 +185,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("capabilities");
         QTest::addColumn<QString>("body");
-        QTest::newRow("plain body") << QStringList{QStringLiteral("body")}
-                                    << QStringLiteral("<b>Marge</b> < 5 % & TVA");
-        QTest::newRow("body markup") << QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
-                                     << QStringLiteral("&lt;b&gt;Marge&lt;/b&gt; &lt; 5 % &amp; TVA");
+        QTest::newRow("plain body")
+            << QStringList{QStringLiteral("body")} << QStringLiteral("<b>Marge</b> < 5 % & TVA");
+        QTest::newRow("body markup")
+            << QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}
+            << QStringLiteral("&lt;b&gt;Marge&lt;/b&gt; &lt; 5 % &amp; TVA");
     }
 
     void markupIsEscapedForServicesThatReadIt()
@@ -195,7 +198,8 @@ private Q_SLOTS:
         QFETCH(QString, body);
         startServer(capabilities);
         initOnSessionBus();
-        QCoro::waitFor(NotificationService::showFileSaved(QStringLiteral("<b>Marge</b> < 5 % & TVA")));
+        QCoro::waitFor(
+            NotificationService::showFileSaved(QStringLiteral("<b>Marge</b> < 5 % & TVA")));
         QCOMPARE(m_server->received().size(), 1);
         QCOMPARE(m_server->received().constFirst().body, body);
     }

@@ -23,7 +23,8 @@ class TestServicesQml : public QObject {
     std::unique_ptr<QObject> create(const QByteArray& qml)
     {
         QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Quorval\n" + qml, QUrl(QStringLiteral("inline.qml")));
+        component.setData("import QtQuick\nimport Quorval\n" + qml,
+                          QUrl(QStringLiteral("inline.qml")));
         std::unique_ptr<QObject> object(component.create());
         if (!object)
             qWarning() << component.errorString();
@@ -43,8 +44,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("qml");
         QTest::addColumn<QString>("imageName");
         QTest::addColumn<int>("side");
-        QTest::newRow("logo in the tab bar") << QByteArray("PelumarLogo { size: 24 }") << "pelumarLogoImage" << 24;
-        QTest::newRow("logo on the loading screen") << QByteArray("PelumarLogo { size: 100 }") << "pelumarLogoImage" << 100;
+        QTest::newRow("logo in the tab bar")
+            << QByteArray("PelumarLogo { size: 24 }") << "pelumarLogoImage" << 24;
+        QTest::newRow("logo on the loading screen")
+            << QByteArray("PelumarLogo { size: 100 }") << "pelumarLogoImage" << 100;
         QTest::newRow("badge") << QByteArray("PelumarBadge {}") << "pelumarBadgeImage" << 110;
     }
 
@@ -60,7 +63,8 @@ private Q_SLOTS:
         QCOMPARE(item->implicitHeight(), qreal(side));
         auto* image = root->findChild<QQuickItem*>(imageName);
         QVERIFY(image);
-        QCOMPARE(image->property("status").toInt(), 1); // Image.Ready: the asset is in the resources
+        QCOMPARE(image->property("status").toInt(),
+                 1); // Image.Ready: the asset is in the resources
         QCOMPARE(image->property("paintedWidth").toReal(), qreal(side));
         QCOMPARE(image->property("paintedHeight").toReal(), qreal(side));
     }
@@ -94,9 +98,11 @@ private Q_SLOTS:
         QCOMPARE(LogoService::getLogo(), std::optional<QByteArray>(f.readAll()));
         QTRY_COMPARE(root->property("status").toInt(), 1); // the stored bytes show as an image
 
-        QMetaObject::invokeMethod(root.get(), "pick",
-                                  Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath(QStringLiteral("absent.png")))));
-        QVERIFY(root->property("error").toString().startsWith(QStringLiteral("Impossible de lire le fichier")));
+        QMetaObject::invokeMethod(
+            root.get(), "pick",
+            Q_ARG(QVariant, QUrl::fromLocalFile(dir.filePath(QStringLiteral("absent.png")))));
+        QVERIFY(root->property("error").toString().startsWith(
+            QStringLiteral("Impossible de lire le fichier")));
         QVERIFY(LogoService::getLogo()); // a failed pick keeps the earlier logo
 
         QMetaObject::invokeMethod(root.get(), "clear");
@@ -114,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(root->property("seen").toBool(), false);
         QMetaObject::invokeMethod(root.get(), "finish");
         QCOMPARE(root->property("seen").toBool(), true);
-        QCOMPARE(Preferences::instance().getBool(QStringLiteral("has_seen_onboard")), std::optional<bool>(true));
+        QCOMPARE(Preferences::instance().getBool(QStringLiteral("has_seen_onboard")),
+                 std::optional<bool>(true));
     }
 };
 

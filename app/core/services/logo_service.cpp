@@ -2,7 +2,6 @@
 
 #include "core/platform/preferences.h"
 
-
 namespace {
 const QString kKey = QString::fromLatin1(LogoService::kPreferenceKey);
 
@@ -30,8 +29,8 @@ std::optional<QByteArray> decodeBase64(const QString& text)
 {
     if (!isStandardBase64(text))
         return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
         return std::nullopt;
     return decoded.decoded;

@@ -71,7 +71,8 @@ QString NotificationService::_truncate(const QString& s)
     // modifier) would leave half of it, which the notifier may reject.
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
     graphemes.setPosition(kMaxBodyUnits - 1);
-    qsizetype cut = graphemes.isAtBoundary() ? graphemes.position() : graphemes.toPreviousBoundary();
+    qsizetype cut =
+        graphemes.isAtBoundary() ? graphemes.position() : graphemes.toPreviousBoundary();
     if (cut < 0)
         cut = 0;
     return s.left(cut) + u'…';

@@ -14,7 +14,8 @@ void OnboardingCache::init(Preferences& store)
         g_hasSeen = store.getBool(kKey).value_or(false);
     } catch (const PreferencesError& e) {
         g_hasSeen = false;
-        Log::line(u"OnboardingCache", QStringLiteral("Lecture impossible : %1").arg(QString::fromUtf8(e.what())));
+        Log::line(u"OnboardingCache",
+                  QStringLiteral("Lecture impossible : %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
@@ -30,7 +31,8 @@ bool OnboardingCache::markSeen(Preferences& store)
         store.setBool(kKey, true);
     } catch (const PreferencesError& e) {
         stored = false;
-        Log::line(u"OnboardingCache", QStringLiteral("Écriture impossible : %1").arg(QString::fromUtf8(e.what())));
+        Log::line(u"OnboardingCache",
+                  QStringLiteral("Écriture impossible : %1").arg(QString::fromUtf8(e.what())));
     }
     g_hasSeen = true;
     return stored;
