@@ -4,6 +4,7 @@
 
 #include "core/providers/daemon_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/update_provider.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
@@ -14,6 +15,18 @@ Holder* exposeHolder(Holder& holder)
     QJSEngine::setObjectOwnership(&holder, QJSEngine::CppOwnership);
     return &holder;
 }
+
+struct UpdateProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UpdateProvider)
+    QML_NAMED_ELEMENT(UpdateProvider)
+    QML_SINGLETON
+public:
+    static UpdateProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().update());
+    }
+};
 
 struct DaemonProviderForeign {
     Q_GADGET

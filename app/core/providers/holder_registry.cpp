@@ -1,6 +1,7 @@
 #include "holder_registry.h"
 
 #include "daemon_provider.h"
+#include "update_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
 {
@@ -22,7 +23,17 @@ void HolderRegistry::tearDown()
 {
     while (!m_created.empty())
         m_created.pop_back();
+    m_update = nullptr;
     m_daemon = nullptr;
+}
+
+UpdateProvider& HolderRegistry::update()
+{
+    return lazy(m_update, [] {
+        auto* provider = new UpdateProvider();
+        provider->checkForUpdate(); // the one check of the run, not awaited
+        return provider;
+    });
 }
 
 DaemonProvider& HolderRegistry::daemon()

@@ -11,6 +11,7 @@
 #include <vector>
 
 class DaemonProvider;
+class UpdateProvider;
 
 class HolderRegistry {
 public:
@@ -22,6 +23,7 @@ public:
     // Destroys every holder (end of the run; tests between cases).
     void tearDown();
 
+    UpdateProvider& update();
     DaemonProvider& daemon();
 
     // Class names of the holders created so far, in creation order.
@@ -43,5 +45,6 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
+    UpdateProvider* m_update = nullptr;
     DaemonProvider* m_daemon = nullptr;
 };
