@@ -1,6 +1,9 @@
 #include "holder_registry.h"
 
+#include "chat_provider.h"
 #include "daemon_provider.h"
+#include "devis_provider.h"
+#include "sandbox_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
 {
@@ -15,7 +18,7 @@ HolderRegistry::~HolderRegistry()
 
 void HolderRegistry::build()
 {
-    daemon();
+    chat();
 }
 
 void HolderRegistry::tearDown()
@@ -23,11 +26,29 @@ void HolderRegistry::tearDown()
     while (!m_created.empty())
         m_created.pop_back();
     m_daemon = nullptr;
+    m_chat = nullptr;
+    m_sandbox = nullptr;
+    m_devis = nullptr;
 }
 
 DaemonProvider& HolderRegistry::daemon()
 {
     return lazy(m_daemon, [] { return new DaemonProvider(); });
+}
+
+ChatProvider& HolderRegistry::chat()
+{
+    return lazy(m_chat, [this] { return new ChatProvider(daemon()); });
+}
+
+SandboxProvider& HolderRegistry::sandbox()
+{
+    return lazy(m_sandbox, [this] { return new SandboxProvider(daemon()); });
+}
+
+DevisProvider& HolderRegistry::devis()
+{
+    return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

@@ -11,6 +11,9 @@
 #include <vector>
 
 class DaemonProvider;
+class ChatProvider;
+class SandboxProvider;
+class DevisProvider;
 
 class HolderRegistry {
 public:
@@ -23,6 +26,9 @@ public:
     void tearDown();
 
     DaemonProvider& daemon();
+    ChatProvider& chat();
+    SandboxProvider& sandbox();
+    DevisProvider& devis();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -44,4 +50,7 @@ private:
 
     std::vector<std::unique_ptr<QObject>> m_created;
     DaemonProvider* m_daemon = nullptr;
+    ChatProvider* m_chat = nullptr;
+    SandboxProvider* m_sandbox = nullptr;
+    DevisProvider* m_devis = nullptr;
 };
