@@ -12,6 +12,9 @@
 
 class DaemonProvider;
 class UpdateProvider;
+class ChatProvider;
+class SandboxProvider;
+class DevisProvider;
 
 class HolderRegistry {
 public:
@@ -25,6 +28,9 @@ public:
 
     UpdateProvider& update();
     DaemonProvider& daemon();
+    ChatProvider& chat();
+    SandboxProvider& sandbox();
+    DevisProvider& devis();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -47,4 +53,7 @@ private:
     std::vector<std::unique_ptr<QObject>> m_created;
     UpdateProvider* m_update = nullptr;
     DaemonProvider* m_daemon = nullptr;
+    ChatProvider* m_chat = nullptr;
+    SandboxProvider* m_sandbox = nullptr;
+    DevisProvider* m_devis = nullptr;
 };
