@@ -11,6 +11,10 @@
 #include <vector>
 
 class DaemonProvider;
+class UpdateProvider;
+class ChatProvider;
+class SandboxProvider;
+class DevisProvider;
 
 class HolderRegistry {
 public:
@@ -22,7 +26,11 @@ public:
     // Destroys every holder (end of the run; tests between cases).
     void tearDown();
 
+    UpdateProvider& update();
     DaemonProvider& daemon();
+    ChatProvider& chat();
+    SandboxProvider& sandbox();
+    DevisProvider& devis();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -43,5 +51,9 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
+    UpdateProvider* m_update = nullptr;
     DaemonProvider* m_daemon = nullptr;
+    ChatProvider* m_chat = nullptr;
+    SandboxProvider* m_sandbox = nullptr;
+    DevisProvider* m_devis = nullptr;
 };
