@@ -4,6 +4,8 @@
 
 #include "core/providers/daemon_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/ui_prefs_provider.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
@@ -14,6 +16,30 @@ Holder* exposeHolder(Holder& holder)
     QJSEngine::setObjectOwnership(&holder, QJSEngine::CppOwnership);
     return &holder;
 }
+
+struct ThemeProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ThemeProvider)
+    QML_NAMED_ELEMENT(ThemeProvider)
+    QML_SINGLETON
+public:
+    static ThemeProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().theme());
+    }
+};
+
+struct UiPrefsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UiPrefsProvider)
+    QML_NAMED_ELEMENT(UiPrefsProvider)
+    QML_SINGLETON
+public:
+    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().uiPrefs());
+    }
+};
 
 struct DaemonProviderForeign {
     Q_GADGET

@@ -1,6 +1,8 @@
 #include "holder_registry.h"
 
 #include "daemon_provider.h"
+#include "theme_provider.h"
+#include "ui_prefs_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
 {
@@ -22,7 +24,19 @@ void HolderRegistry::tearDown()
 {
     while (!m_created.empty())
         m_created.pop_back();
+    m_theme = nullptr;
+    m_uiPrefs = nullptr;
     m_daemon = nullptr;
+}
+
+ThemeProvider& HolderRegistry::theme()
+{
+    return lazy(m_theme, [] { return new ThemeProvider(); });
+}
+
+UiPrefsProvider& HolderRegistry::uiPrefs()
+{
+    return lazy(m_uiPrefs, [] { return new UiPrefsProvider(); });
 }
 
 DaemonProvider& HolderRegistry::daemon()

@@ -11,6 +11,8 @@
 #include <vector>
 
 class DaemonProvider;
+class ThemeProvider;
+class UiPrefsProvider;
 
 class HolderRegistry {
 public:
@@ -22,6 +24,8 @@ public:
     // Destroys every holder (end of the run; tests between cases).
     void tearDown();
 
+    ThemeProvider& theme();
+    UiPrefsProvider& uiPrefs();
     DaemonProvider& daemon();
 
     // Class names of the holders created so far, in creation order.
@@ -43,5 +47,7 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
+    ThemeProvider* m_theme = nullptr;
+    UiPrefsProvider* m_uiPrefs = nullptr;
     DaemonProvider* m_daemon = nullptr;
 };
