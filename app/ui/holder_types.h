@@ -7,6 +7,8 @@
 #include "core/providers/sandbox_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/update_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/ui_prefs_provider.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
@@ -27,6 +29,27 @@ public:
     static UpdateProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().update());
+struct ThemeProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ThemeProvider)
+    QML_NAMED_ELEMENT(ThemeProvider)
+    QML_SINGLETON
+public:
+    static ThemeProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().theme());
+    }
+};
+
+struct UiPrefsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UiPrefsProvider)
+    QML_NAMED_ELEMENT(UiPrefsProvider)
+    QML_SINGLETON
+public:
+    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().uiPrefs());
     }
 };
 

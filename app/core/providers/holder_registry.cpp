@@ -5,6 +5,8 @@
 #include "update_provider.h"
 #include "devis_provider.h"
 #include "sandbox_provider.h"
+#include "theme_provider.h"
+#include "ui_prefs_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
 {
@@ -27,6 +29,8 @@ void HolderRegistry::tearDown()
     while (!m_created.empty())
         m_created.pop_back();
     m_update = nullptr;
+    m_theme = nullptr;
+    m_uiPrefs = nullptr;
     m_daemon = nullptr;
     m_chat = nullptr;
     m_sandbox = nullptr;
@@ -40,6 +44,16 @@ UpdateProvider& HolderRegistry::update()
         provider->checkForUpdate(); // the one check of the run, not awaited
         return provider;
     });
+}
+
+ThemeProvider& HolderRegistry::theme()
+{
+    return lazy(m_theme, [] { return new ThemeProvider(); });
+}
+
+UiPrefsProvider& HolderRegistry::uiPrefs()
+{
+    return lazy(m_uiPrefs, [] { return new UiPrefsProvider(); });
 }
 
 DaemonProvider& HolderRegistry::daemon()

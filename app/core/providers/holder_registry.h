@@ -15,6 +15,8 @@ class UpdateProvider;
 class ChatProvider;
 class SandboxProvider;
 class DevisProvider;
+class ThemeProvider;
+class UiPrefsProvider;
 
 class HolderRegistry {
 public:
@@ -27,6 +29,8 @@ public:
     void tearDown();
 
     UpdateProvider& update();
+    ThemeProvider& theme();
+    UiPrefsProvider& uiPrefs();
     DaemonProvider& daemon();
     ChatProvider& chat();
     SandboxProvider& sandbox();
@@ -52,6 +56,8 @@ private:
 
     std::vector<std::unique_ptr<QObject>> m_created;
     UpdateProvider* m_update = nullptr;
+    ThemeProvider* m_theme = nullptr;
+    UiPrefsProvider* m_uiPrefs = nullptr;
     DaemonProvider* m_daemon = nullptr;
     ChatProvider* m_chat = nullptr;
     SandboxProvider* m_sandbox = nullptr;
