@@ -4,6 +4,8 @@
 
 #include "core/providers/daemon_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/profile_provider.h"
+#include "core/providers/settings_provider.h"
 #include "core/providers/update_provider.h"
 
 #include <QJSEngine>
@@ -37,5 +39,29 @@ public:
     static DaemonProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().daemon());
+    }
+};
+
+struct SettingsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SettingsProvider)
+    QML_NAMED_ELEMENT(SettingsProvider)
+    QML_SINGLETON
+public:
+    static SettingsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().settings());
+    }
+};
+
+struct ProfileProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ProfileProvider)
+    QML_NAMED_ELEMENT(ProfileProvider)
+    QML_SINGLETON
+public:
+    static ProfileProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().profile());
     }
 };

@@ -1,6 +1,8 @@
 #include "holder_registry.h"
 
 #include "daemon_provider.h"
+#include "profile_provider.h"
+#include "settings_provider.h"
 #include "update_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
@@ -25,6 +27,8 @@ void HolderRegistry::tearDown()
         m_created.pop_back();
     m_update = nullptr;
     m_daemon = nullptr;
+    m_settings = nullptr;
+    m_profile = nullptr;
 }
 
 UpdateProvider& HolderRegistry::update()
@@ -39,6 +43,16 @@ UpdateProvider& HolderRegistry::update()
 DaemonProvider& HolderRegistry::daemon()
 {
     return lazy(m_daemon, [] { return new DaemonProvider(); });
+}
+
+SettingsProvider& HolderRegistry::settings()
+{
+    return lazy(m_settings, [this] { return new SettingsProvider(daemon()); });
+}
+
+ProfileProvider& HolderRegistry::profile()
+{
+    return lazy(m_profile, [this] { return new ProfileProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

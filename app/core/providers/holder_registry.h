@@ -12,6 +12,8 @@
 
 class DaemonProvider;
 class UpdateProvider;
+class SettingsProvider;
+class ProfileProvider;
 
 class HolderRegistry {
 public:
@@ -25,6 +27,8 @@ public:
 
     UpdateProvider& update();
     DaemonProvider& daemon();
+    SettingsProvider& settings();
+    ProfileProvider& profile();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -47,4 +51,6 @@ private:
     std::vector<std::unique_ptr<QObject>> m_created;
     UpdateProvider* m_update = nullptr;
     DaemonProvider* m_daemon = nullptr;
+    SettingsProvider* m_settings = nullptr;
+    ProfileProvider* m_profile = nullptr;
 };
