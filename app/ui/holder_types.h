@@ -6,6 +6,8 @@
 #include "core/providers/devis_provider.h"
 #include "core/providers/sandbox_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/profile_provider.h"
+#include "core/providers/settings_provider.h"
 #include "core/providers/update_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/ui_prefs_provider.h"
@@ -86,5 +88,26 @@ public:
     static DevisProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().devis());
+struct SettingsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SettingsProvider)
+    QML_NAMED_ELEMENT(SettingsProvider)
+    QML_SINGLETON
+public:
+    static SettingsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().settings());
+    }
+};
+
+struct ProfileProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ProfileProvider)
+    QML_NAMED_ELEMENT(ProfileProvider)
+    QML_SINGLETON
+public:
+    static ProfileProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().profile());
     }
 };

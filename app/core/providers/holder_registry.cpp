@@ -2,6 +2,8 @@
 
 #include "chat_provider.h"
 #include "daemon_provider.h"
+#include "profile_provider.h"
+#include "settings_provider.h"
 #include "update_provider.h"
 #include "devis_provider.h"
 #include "sandbox_provider.h"
@@ -35,6 +37,8 @@ void HolderRegistry::tearDown()
     m_chat = nullptr;
     m_sandbox = nullptr;
     m_devis = nullptr;
+    m_settings = nullptr;
+    m_profile = nullptr;
 }
 
 UpdateProvider& HolderRegistry::update()
@@ -74,6 +78,14 @@ SandboxProvider& HolderRegistry::sandbox()
 DevisProvider& HolderRegistry::devis()
 {
     return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
+SettingsProvider& HolderRegistry::settings()
+{
+    return lazy(m_settings, [this] { return new SettingsProvider(daemon()); });
+}
+
+ProfileProvider& HolderRegistry::profile()
+{
+    return lazy(m_profile, [this] { return new ProfileProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

@@ -17,6 +17,8 @@ class SandboxProvider;
 class DevisProvider;
 class ThemeProvider;
 class UiPrefsProvider;
+class SettingsProvider;
+class ProfileProvider;
 
 class HolderRegistry {
 public:
@@ -35,6 +37,8 @@ public:
     ChatProvider& chat();
     SandboxProvider& sandbox();
     DevisProvider& devis();
+    SettingsProvider& settings();
+    ProfileProvider& profile();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -62,4 +66,6 @@ private:
     ChatProvider* m_chat = nullptr;
     SandboxProvider* m_sandbox = nullptr;
     DevisProvider* m_devis = nullptr;
+    SettingsProvider* m_settings = nullptr;
+    ProfileProvider* m_profile = nullptr;
 };
