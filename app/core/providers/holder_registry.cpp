@@ -2,13 +2,13 @@
 
 #include "chat_provider.h"
 #include "daemon_provider.h"
-#include "profile_provider.h"
-#include "settings_provider.h"
-#include "update_provider.h"
 #include "devis_provider.h"
+#include "profile_provider.h"
 #include "sandbox_provider.h"
+#include "settings_provider.h"
 #include "theme_provider.h"
 #include "ui_prefs_provider.h"
+#include "update_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
 {
@@ -30,25 +30,18 @@ void HolderRegistry::tearDown()
 {
     while (!m_created.empty())
         m_created.pop_back();
-    m_update = nullptr;
     m_theme = nullptr;
     m_uiPrefs = nullptr;
+    m_update = nullptr;
     m_daemon = nullptr;
     m_chat = nullptr;
     m_sandbox = nullptr;
-    m_devis = nullptr;
     m_settings = nullptr;
     m_profile = nullptr;
+    m_devis = nullptr;
 }
 
-UpdateProvider& HolderRegistry::update()
-{
-    return lazy(m_update, [] {
-        auto* provider = new UpdateProvider();
-        provider->checkForUpdate(); // the one check of the run, not awaited
-        return provider;
-    });
-}
+// The accessors follow the order of the holder table.
 
 ThemeProvider& HolderRegistry::theme()
 {
@@ -58,6 +51,15 @@ ThemeProvider& HolderRegistry::theme()
 UiPrefsProvider& HolderRegistry::uiPrefs()
 {
     return lazy(m_uiPrefs, [] { return new UiPrefsProvider(); });
+}
+
+UpdateProvider& HolderRegistry::update()
+{
+    return lazy(m_update, [] {
+        auto* provider = new UpdateProvider();
+        provider->checkForUpdate(); // the one check of the run, not awaited
+        return provider;
+    });
 }
 
 DaemonProvider& HolderRegistry::daemon()
@@ -75,9 +77,6 @@ SandboxProvider& HolderRegistry::sandbox()
     return lazy(m_sandbox, [this] { return new SandboxProvider(daemon()); });
 }
 
-DevisProvider& HolderRegistry::devis()
-{
-    return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
 SettingsProvider& HolderRegistry::settings()
 {
     return lazy(m_settings, [this] { return new SettingsProvider(daemon()); });
@@ -86,6 +85,11 @@ SettingsProvider& HolderRegistry::settings()
 ProfileProvider& HolderRegistry::profile()
 {
     return lazy(m_profile, [this] { return new ProfileProvider(daemon()); });
+}
+
+DevisProvider& HolderRegistry::devis()
+{
+    return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

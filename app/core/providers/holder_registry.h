@@ -10,15 +10,15 @@
 #include <memory>
 #include <vector>
 
-class DaemonProvider;
-class UpdateProvider;
-class ChatProvider;
-class SandboxProvider;
-class DevisProvider;
 class ThemeProvider;
 class UiPrefsProvider;
+class UpdateProvider;
+class DaemonProvider;
+class ChatProvider;
+class SandboxProvider;
 class SettingsProvider;
 class ProfileProvider;
+class DevisProvider;
 
 class HolderRegistry {
 public:
@@ -30,15 +30,16 @@ public:
     // Destroys every holder (end of the run; tests between cases).
     void tearDown();
 
-    UpdateProvider& update();
+    // In the order of the holder table.
     ThemeProvider& theme();
     UiPrefsProvider& uiPrefs();
+    UpdateProvider& update();
     DaemonProvider& daemon();
     ChatProvider& chat();
     SandboxProvider& sandbox();
-    DevisProvider& devis();
     SettingsProvider& settings();
     ProfileProvider& profile();
+    DevisProvider& devis();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -59,13 +60,13 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
-    UpdateProvider* m_update = nullptr;
     ThemeProvider* m_theme = nullptr;
     UiPrefsProvider* m_uiPrefs = nullptr;
+    UpdateProvider* m_update = nullptr;
     DaemonProvider* m_daemon = nullptr;
     ChatProvider* m_chat = nullptr;
     SandboxProvider* m_sandbox = nullptr;
-    DevisProvider* m_devis = nullptr;
     SettingsProvider* m_settings = nullptr;
     ProfileProvider* m_profile = nullptr;
+    DevisProvider* m_devis = nullptr;
 };
