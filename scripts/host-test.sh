@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 root=$PWD
 build=$root/build/host
+mkdir -p "$build"
 jobs=${HOST_TEST_JOBS:-4}
 
 for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineboot wineserver Xvfb; do
@@ -19,8 +20,8 @@ done
 echo "[host-test] configuring $build"
 cmake -S host -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >"$build.configure.log" 2>&1 || {
-  cat "$build.configure.log" >&2
+  -DCMAKE_BUILD_TYPE=Release >"$build/configure.log" 2>&1 || {
+  cat "$build/configure.log" >&2
   exit 1
 }
 echo "[host-test] building"
