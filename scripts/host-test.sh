@@ -77,7 +77,7 @@ fi
 # One server for the whole run, so each test program does not start its own;
 # its output goes to a file, never into ctest's pipes.
 wineserver_started=1
-wineserver -p </dev/null >"$build/wineserver.log" 2>&1
+wineserver -p </dev/null >"$build/wineserver.log" 2>&1 || true
 # The first wine program starts wine's helper processes, which would keep the
 # first test's output pipes open: start them here instead.
 wine reg query 'HKCU\Software\Wine\X11 Driver' /v Managed </dev/null >>"$build/wineserver.log" 2>&1
