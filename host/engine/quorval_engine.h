@@ -8,6 +8,7 @@
 #ifndef QUORVAL_ENGINE_H
 #define QUORVAL_ENGINE_H
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <windows.h>

@@ -1,5 +1,7 @@
 #include "engine_window.h"
 
+#include <cstdio>
+
 #include "plugin_registrant.h"
 
 EngineWindow::EngineWindow(const EngineProject& project) : project(project) {}
@@ -15,7 +17,10 @@ bool EngineWindow::onCreated() {
   const RECT frame = clientArea();
   viewController = std::make_unique<EngineViewController>(frame.right - frame.left,
                                                           frame.bottom - frame.top, project);
-  if (!viewController->engine() || !viewController->view()) return false;
+  if (!viewController->engine() || !viewController->view()) {
+    std::fprintf(stderr, "[EngineWindow] the engine could not start its view\n");
+    return false;
+  }
 
   registerPlugins(viewController->engine());
   setContent(viewController->viewWindow());

@@ -1,5 +1,7 @@
 #include "win32_window.h"
 
+#include <cstdio>
+
 #include "quorval_engine.h"
 #include "resource.h"
 #include "window_attribute.h"
@@ -84,7 +86,10 @@ bool Win32Window::createWindow(const std::wstring& title, const Point& origin, c
                                 scaled(origin.x, scaleFactor), scaled(origin.y, scaleFactor),
                                 scaled(size.width, scaleFactor), scaled(size.height, scaleFactor),
                                 nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (!window) return false;
+  if (!window) {
+    std::fprintf(stderr, "[Win32Window] CreateWindowExW failed (error %lu)\n", GetLastError());
+    return false;
+  }
 
   applyTitleBarTheme(window);
   return onCreated();

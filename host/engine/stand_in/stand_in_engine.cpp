@@ -148,7 +148,9 @@ QvEngineRef QvEngineCreate(const QvEngineProject* project) {
 QvViewControllerRef QvViewControllerCreate(int width, int height, QvEngineRef engine) {
   auto controller = std::make_unique<QvViewController_>();
   controller->engine.reset(engine);
-  if (engine && !StandInSettings::current().refuseView) {
+  if (engine && StandInSettings::current().refuseView) {
+    std::fprintf(stderr, "[StandInEngine] view refused as the test environment asks\n");
+  } else if (engine) {
     auto view = std::make_unique<QvView_>();
     view->window = std::make_unique<ViewWindow>(width, height, [engine] { engine->frameDrawn(); });
     if (view->window->handle()) controller->view = std::move(view);
