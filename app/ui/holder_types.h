@@ -3,9 +3,12 @@
 // holder registry: the same instance the C++ side uses, owned by C++.
 
 #include "core/providers/daemon_provider.h"
+#include "core/providers/devis_provider.h"
+#include "core/providers/sandbox_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/ui_prefs_provider.h"
+#include "core/providers/update_provider.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
@@ -41,6 +44,18 @@ public:
     }
 };
 
+struct UpdateProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UpdateProvider)
+    QML_NAMED_ELEMENT(UpdateProvider)
+    QML_SINGLETON
+public:
+    static UpdateProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().update());
+    }
+};
+
 struct DaemonProviderForeign {
     Q_GADGET
     QML_FOREIGN(DaemonProvider)
@@ -50,5 +65,29 @@ public:
     static DaemonProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().daemon());
+    }
+};
+
+struct SandboxProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SandboxProvider)
+    QML_NAMED_ELEMENT(SandboxProvider)
+    QML_SINGLETON
+public:
+    static SandboxProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().sandbox());
+    }
+};
+
+struct DevisProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(DevisProvider)
+    QML_NAMED_ELEMENT(DevisProvider)
+    QML_SINGLETON
+public:
+    static DevisProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().devis());
     }
 };

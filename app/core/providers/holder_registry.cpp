@@ -1,8 +1,12 @@
 #include "holder_registry.h"
 
+#include "chat_provider.h"
 #include "daemon_provider.h"
 #include "theme_provider.h"
 #include "ui_prefs_provider.h"
+#include "update_provider.h"
+#include "devis_provider.h"
+#include "sandbox_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
 {
@@ -17,7 +21,7 @@ HolderRegistry::~HolderRegistry()
 
 void HolderRegistry::build()
 {
-    daemon();
+    chat();
 }
 
 void HolderRegistry::tearDown()
@@ -26,7 +30,11 @@ void HolderRegistry::tearDown()
         m_created.pop_back();
     m_theme = nullptr;
     m_uiPrefs = nullptr;
+    m_update = nullptr;
     m_daemon = nullptr;
+    m_chat = nullptr;
+    m_sandbox = nullptr;
+    m_devis = nullptr;
 }
 
 ThemeProvider& HolderRegistry::theme()
@@ -39,9 +47,33 @@ UiPrefsProvider& HolderRegistry::uiPrefs()
     return lazy(m_uiPrefs, [] { return new UiPrefsProvider(); });
 }
 
+UpdateProvider& HolderRegistry::update()
+{
+    return lazy(m_update, [] {
+        auto* provider = new UpdateProvider();
+        provider->checkForUpdate(); // the one check of the run, not awaited
+        return provider;
+    });
+}
+
 DaemonProvider& HolderRegistry::daemon()
 {
     return lazy(m_daemon, [] { return new DaemonProvider(); });
+}
+
+ChatProvider& HolderRegistry::chat()
+{
+    return lazy(m_chat, [this] { return new ChatProvider(daemon()); });
+}
+
+SandboxProvider& HolderRegistry::sandbox()
+{
+    return lazy(m_sandbox, [this] { return new SandboxProvider(daemon()); });
+}
+
+DevisProvider& HolderRegistry::devis()
+{
+    return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

@@ -13,6 +13,10 @@
 class DaemonProvider;
 class ThemeProvider;
 class UiPrefsProvider;
+class UpdateProvider;
+class ChatProvider;
+class SandboxProvider;
+class DevisProvider;
 
 class HolderRegistry {
 public:
@@ -26,7 +30,11 @@ public:
 
     ThemeProvider& theme();
     UiPrefsProvider& uiPrefs();
+    UpdateProvider& update();
     DaemonProvider& daemon();
+    ChatProvider& chat();
+    SandboxProvider& sandbox();
+    DevisProvider& devis();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -49,5 +57,9 @@ private:
     std::vector<std::unique_ptr<QObject>> m_created;
     ThemeProvider* m_theme = nullptr;
     UiPrefsProvider* m_uiPrefs = nullptr;
+    UpdateProvider* m_update = nullptr;
     DaemonProvider* m_daemon = nullptr;
+    ChatProvider* m_chat = nullptr;
+    SandboxProvider* m_sandbox = nullptr;
+    DevisProvider* m_devis = nullptr;
 };
