@@ -4,6 +4,7 @@
 
 #include "ui/icon.h"
 #include "ui/theme.h"
+#include "core/platform/preferences.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "qml_window.h"
@@ -67,6 +68,19 @@ private slots:
                 Component.onCompleted: snack.show("Bonjour")
             })");
         QVERIFY2(w.ok(), qPrintable(w.errors()));
+    }
+
+    void themeStartsWithTheStoredMode()
+    {
+        Preferences::instance().setString("theme_mode", "light");
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Rectangle { color: Theme.surface })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QVERIFY(!Theme::instance().dark());
+        QCOMPARE(w.root()->property("color").value<QColor>(), Theme::instance().surface());
+        QCOMPARE(Theme::instance().surface().name(), QStringLiteral("#fbf8ff"));
     }
 
     void themeFollowsTheChosenMode()
