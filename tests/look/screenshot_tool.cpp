@@ -2,6 +2,7 @@
 // into PNG files for a person to look at (run by scripts/screenshots.sh
 // under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
+//   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
 #include "core/platform/preferences.h"
 #include "core/providers/holder_registry.h"
@@ -10,6 +11,7 @@
 #include "ui/router.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -133,13 +135,22 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screenshots");
-    QDir().mkpath(out);
     QTemporaryDir prefs;
     Preferences::setFilePath(prefs.filePath(QStringLiteral("preferences.ini")));
     Timing::setScale(0.01);
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    if (argc > 2) {
+        QFile page(QString::fromLocal8Bit(argv[2]));
+        if (!page.open(QIODevice::ReadOnly))
+            return 1;
+        HolderRegistry::instance().theme().setMode(ThemeProvider::Light);
+        const bool done = capture(engine, page.readAll(), out, nullptr, {900, 500});
+        HolderRegistry::instance().tearDown();
+        return done ? 0 : 1;
+    }
+    QDir().mkpath(out);
     bool ok = true;
     for (const bool dark : {false, true}) {
         HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);

@@ -170,6 +170,7 @@ private slots:
         QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Enregistré"), Q_ARG(QVariant, QString()),
                                   Q_ARG(QVariant, 4000));
         QTRY_VERIFY(snack->property("visible").toBool());
+        QVERIFY(snack->property("height").toReal() >= 48);
         QTRY_VERIFY(!snack->property("visible").toBool()); // 4 s through the timing hook
 
         QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Supprimé"), Q_ARG(QVariant, "Annuler"),
@@ -200,6 +201,7 @@ private slots:
         for (char c : QByteArray("a@b.fr"))
             QTest::keyClick(&w.window(), c);
         QCOMPARE(w.root()->property("text").toString(), QStringLiteral("a@b.fr"));
+        QVERIFY(w.find("mailInput")->height() >= 16); // the typed text has room to show
     }
 
     void navigationBarAndSegmentsReportChoices()
