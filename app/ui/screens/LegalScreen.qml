@@ -151,14 +151,18 @@ Rectangle {
                 spacing: 4
                 Text {
                     objectName: "footerCopyright"
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                     text: "© " + LegalInfo.currentYear + " " + LegalInfo.publisherName + " · QUORVAL"
                     font: Typography.bodySmall
                     color: Theme.onSurfaceVariant
                 }
                 Text {
                     objectName: "footerUpdated"
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
                     text: "Mentions légales en vigueur en " + LegalInfo.currentYear
                     font: Typography.bodySmall
                     color: Theme.onSurfaceVariant
