@@ -61,8 +61,7 @@ Theme& Theme::instance()
         ThemeProvider& provider = HolderRegistry::instance().theme();
         followedProvider() = &provider;
         connect(&provider, &ThemeProvider::changed, theme, [] { theme->follow(true); });
-        theme->m_dark = !theme->m_dark; // makes follow() apply the mode
-        theme->follow(false);
+        theme->follow(false, true);
     }
     return *theme;
 }
@@ -98,14 +97,14 @@ bool Theme::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void Theme::follow(bool animated)
+void Theme::follow(bool animated, bool force)
 {
     ThemeProvider* provider = followedProvider();
     if (!provider)
         return;
     const auto mode = provider->mode();
     const bool dark = mode == ThemeProvider::Dark || (mode == ThemeProvider::System && systemPrefersDark());
-    if (dark == m_dark)
+    if (dark == m_dark && !force)
         return;
     m_dark = dark;
     const ColorScheme& target = dark ? m_darkScheme : m_light;

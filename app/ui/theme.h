@@ -145,7 +145,7 @@ protected:
 
 private:
     Theme();
-    void follow(bool animated);
+    void follow(bool animated, bool force = false);
     void show(qreal progress);
 
     bool m_dark = true;

@@ -4,6 +4,7 @@
 
 #include "ui/icon.h"
 #include "ui/theme.h"
+#include "core/platform/preferences.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "qml_window.h"
@@ -67,6 +68,19 @@ private slots:
                 Component.onCompleted: snack.show("Bonjour")
             })");
         QVERIFY2(w.ok(), qPrintable(w.errors()));
+    }
+
+    void themeStartsWithTheStoredMode()
+    {
+        Preferences::instance().setString("theme_mode", "light");
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Rectangle { color: Theme.surface })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QVERIFY(!Theme::instance().dark());
+        QCOMPARE(w.root()->property("color").value<QColor>(), Theme::instance().surface());
+        QCOMPARE(Theme::instance().surface().name(), QStringLiteral("#fbf8ff"));
     }
 
     void themeFollowsTheChosenMode()
@@ -156,6 +170,7 @@ private slots:
         QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Enregistré"), Q_ARG(QVariant, QString()),
                                   Q_ARG(QVariant, 4000));
         QTRY_VERIFY(snack->property("visible").toBool());
+        QVERIFY(snack->property("height").toReal() >= 48);
         QTRY_VERIFY(!snack->property("visible").toBool()); // 4 s through the timing hook
 
         QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Supprimé"), Q_ARG(QVariant, "Annuler"),
@@ -186,6 +201,7 @@ private slots:
         for (char c : QByteArray("a@b.fr"))
             QTest::keyClick(&w.window(), c);
         QCOMPARE(w.root()->property("text").toString(), QStringLiteral("a@b.fr"));
+        QVERIFY(w.find("mailInput")->height() >= 16); // the typed text has room to show
     }
 
     void navigationBarAndSegmentsReportChoices()

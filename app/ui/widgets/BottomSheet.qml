@@ -15,6 +15,8 @@ T.Drawer {
     width: parent ? Math.min(640, parent.width) : 640
     x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(implicitHeight, parent ? parent.height * 0.9 : implicitHeight)
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     modal: true
     topPadding: 8
     leftPadding: 24

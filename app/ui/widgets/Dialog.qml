@@ -15,6 +15,8 @@ T.Dialog {
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: parent ? Math.min(560, Math.max(280, parent.width - 48)) : 320
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     modal: true
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside

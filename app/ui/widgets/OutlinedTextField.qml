@@ -70,6 +70,7 @@ FocusScope {
             verticalAlignment: TextInput.AlignVCenter
             selectByMouse: true
             padding: 0
+            implicitHeight: contentHeight
             onAccepted: root.accepted()
             cursorDelegate: Rectangle {
                 width: 2

@@ -24,6 +24,8 @@ T.Popup {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 16 : 0
     width: parent ? Math.min(parent.width - 32, Math.max(344, implicitWidth)) : implicitWidth
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     closePolicy: T.Popup.NoAutoClose
     modal: false
     focus: false
