@@ -25,3 +25,13 @@ if(QUORVAL_DEFAULT_DAEMON_TLS)
 else()
     set(QUORVAL_DEFAULT_DAEMON_TLS_BOOL false)
 endif()
+
+# The update endpoint: the check asks GET <endpoint>/version once per run.
+# Locally it is a loopback HTTP server (tests start their own); in production
+# the maker's HTTPS server.
+if(QUORVAL_PROFILE STREQUAL "local")
+    set(_update_endpoint "http://127.0.0.1:8766")
+else()
+    set(_update_endpoint "https://updates.quorval.example")
+endif()
+set(QUORVAL_UPDATE_ENDPOINT "${_update_endpoint}" CACHE STRING "Update endpoint (GET /version)")

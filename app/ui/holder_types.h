@@ -6,6 +6,11 @@
 #include "core/providers/devis_provider.h"
 #include "core/providers/sandbox_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/profile_provider.h"
+#include "core/providers/settings_provider.h"
+#include "core/providers/update_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/ui_prefs_provider.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
@@ -16,6 +21,42 @@ Holder* exposeHolder(Holder& holder)
     QJSEngine::setObjectOwnership(&holder, QJSEngine::CppOwnership);
     return &holder;
 }
+
+struct UpdateProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UpdateProvider)
+    QML_NAMED_ELEMENT(UpdateProvider)
+    QML_SINGLETON
+public:
+    static UpdateProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().update());
+    }
+};
+
+struct ThemeProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ThemeProvider)
+    QML_NAMED_ELEMENT(ThemeProvider)
+    QML_SINGLETON
+public:
+    static ThemeProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().theme());
+    }
+};
+
+struct UiPrefsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UiPrefsProvider)
+    QML_NAMED_ELEMENT(UiPrefsProvider)
+    QML_SINGLETON
+public:
+    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().uiPrefs());
+    }
+};
 
 struct DaemonProviderForeign {
     Q_GADGET
@@ -50,5 +91,29 @@ public:
     static DevisProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().devis());
+    }
+};
+
+struct SettingsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SettingsProvider)
+    QML_NAMED_ELEMENT(SettingsProvider)
+    QML_SINGLETON
+public:
+    static SettingsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().settings());
+    }
+};
+
+struct ProfileProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ProfileProvider)
+    QML_NAMED_ELEMENT(ProfileProvider)
+    QML_SINGLETON
+public:
+    static ProfileProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().profile());
     }
 };

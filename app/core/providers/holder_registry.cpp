@@ -2,8 +2,13 @@
 
 #include "chat_provider.h"
 #include "daemon_provider.h"
+#include "profile_provider.h"
+#include "settings_provider.h"
+#include "update_provider.h"
 #include "devis_provider.h"
 #include "sandbox_provider.h"
+#include "theme_provider.h"
+#include "ui_prefs_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
 {
@@ -25,10 +30,34 @@ void HolderRegistry::tearDown()
 {
     while (!m_created.empty())
         m_created.pop_back();
+    m_update = nullptr;
+    m_theme = nullptr;
+    m_uiPrefs = nullptr;
     m_daemon = nullptr;
     m_chat = nullptr;
     m_sandbox = nullptr;
     m_devis = nullptr;
+    m_settings = nullptr;
+    m_profile = nullptr;
+}
+
+UpdateProvider& HolderRegistry::update()
+{
+    return lazy(m_update, [] {
+        auto* provider = new UpdateProvider();
+        provider->checkForUpdate(); // the one check of the run, not awaited
+        return provider;
+    });
+}
+
+ThemeProvider& HolderRegistry::theme()
+{
+    return lazy(m_theme, [] { return new ThemeProvider(); });
+}
+
+UiPrefsProvider& HolderRegistry::uiPrefs()
+{
+    return lazy(m_uiPrefs, [] { return new UiPrefsProvider(); });
 }
 
 DaemonProvider& HolderRegistry::daemon()
@@ -49,6 +78,16 @@ SandboxProvider& HolderRegistry::sandbox()
 DevisProvider& HolderRegistry::devis()
 {
     return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
+}
+
+SettingsProvider& HolderRegistry::settings()
+{
+    return lazy(m_settings, [this] { return new SettingsProvider(daemon()); });
+}
+
+ProfileProvider& HolderRegistry::profile()
+{
+    return lazy(m_profile, [this] { return new ProfileProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

@@ -11,9 +11,14 @@
 #include <vector>
 
 class DaemonProvider;
+class UpdateProvider;
 class ChatProvider;
 class SandboxProvider;
 class DevisProvider;
+class ThemeProvider;
+class UiPrefsProvider;
+class SettingsProvider;
+class ProfileProvider;
 
 class HolderRegistry {
 public:
@@ -25,10 +30,15 @@ public:
     // Destroys every holder (end of the run; tests between cases).
     void tearDown();
 
+    UpdateProvider& update();
+    ThemeProvider& theme();
+    UiPrefsProvider& uiPrefs();
     DaemonProvider& daemon();
     ChatProvider& chat();
     SandboxProvider& sandbox();
     DevisProvider& devis();
+    SettingsProvider& settings();
+    ProfileProvider& profile();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -49,8 +59,13 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
+    UpdateProvider* m_update = nullptr;
+    ThemeProvider* m_theme = nullptr;
+    UiPrefsProvider* m_uiPrefs = nullptr;
     DaemonProvider* m_daemon = nullptr;
     ChatProvider* m_chat = nullptr;
     SandboxProvider* m_sandbox = nullptr;
     DevisProvider* m_devis = nullptr;
+    SettingsProvider* m_settings = nullptr;
+    ProfileProvider* m_profile = nullptr;
 };
