@@ -3,6 +3,8 @@
 #include "core/log.h"
 #include "core/platform/preferences.h"
 #include "core/providers/holder_registry.h"
+#include "core/services/notification_service.h"
+#include "core/services/onboarding_cache.h"
 #include "ui/pelumar_app.h"
 
 #include <QGuiApplication>
@@ -28,13 +30,12 @@ int main(int argc, char* argv[])
     // 4. Cloud initialisation through the identity layer.
     // TODO(account): initialise the identity layer; log "Firebase init : <error>" on failure.
 
-    // 5. Desktop notifications.
-    // TODO(services): NotificationService::init();
+    // 5. Desktop notifications. Started, not awaited: it never fails, and a
+    //    session bus that does not answer must not hold the window back.
+    NotificationService::init();
 
     // 6. Preferences store and the onboarding flag.
-    Preferences& preferences = Preferences::instance();
-    Q_UNUSED(preferences);
-    // TODO(services): OnboardingCache::init(preferences);
+    OnboardingCache::init(Preferences::instance());
 
     // 7. The account holder.
     // TODO(account): AuthProvider& auth = ...; its changed() re-runs the redirect.
@@ -43,9 +44,10 @@ int main(int argc, char* argv[])
     //    then the root.
     HolderRegistry::instance().build();
 
-    PelumarApp root(
-        [] { return RedirectState{false, false, false}; }, nullptr,
-        [](bool focused) { Q_UNUSED(focused); /* TODO(services): NotificationService::appFocused */ });
+    // TODO(account): read isLoading and the user from AuthProvider, and pass
+    // it as the notifier whose changed() re-runs the redirect.
+    PelumarApp root([] { return RedirectState{false, false, OnboardingCache::hasSeen()}; }, nullptr,
+                    [](bool focused) { NotificationService::appFocused = focused; });
     if (!root.start())
         return 1;
 

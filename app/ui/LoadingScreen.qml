@@ -1,13 +1,13 @@
 import QtQuick
-import QtQuick.Controls
+import Quorval
 
 // Shown full-window while the account state settles; it has no control.
 Rectangle {
     id: screen
     objectName: "loadingScreen"
-    color: "#fbf8ff"
+    color: Theme.surface
 
-    readonly property color primary: "#4a5bd8"
+    readonly property color primary: Theme.primary
     readonly property int fadeInMs: 600
     readonly property int pulseMs: 1600
 
@@ -37,13 +37,11 @@ Rectangle {
                 color: screen.primary
                 opacity: 0.25
             }
-            // TODO(services): PelumarLogo { size: 100 }
-            Rectangle {
+            PelumarLogo {
                 id: logo
                 objectName: "loadingLogo"
-                anchors.fill: parent
-                radius: 50
-                color: screen.primary
+                anchors.centerIn: parent
+                size: 100
             }
 
             SequentialAnimation {
@@ -63,6 +61,7 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "QUORVAL"
+            font.family: Typography.family
             font.bold: true
             font.pixelSize: 32
             font.letterSpacing: 8
@@ -71,10 +70,10 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Agent autonome d'intelligence artificielle"
-            font.pixelSize: 15
-            color: "#46464f"
+            font: Typography.bodyLarge
+            color: Theme.onSurfaceVariant
         }
-        ProgressBar {
+        LinearProgress {
             objectName: "loadingProgress"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 120

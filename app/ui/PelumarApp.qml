@@ -14,7 +14,7 @@ Window {
     minimumWidth: 400
     minimumHeight: 300
     visible: false  // placed and shown by the start-up code
-    color: "#fbf8ff"
+    color: Theme.surface
 
     Repeater {
         id: pages

@@ -1,15 +1,16 @@
 import QtQuick
+import Quorval
 
 // Stands in for a screen that is not built yet.
 Rectangle {
     property string screenName
     objectName: "placeholder_" + screenName
-    color: "#fbf8ff"
+    color: Theme.surface
 
     Text {
         anchors.centerIn: parent
         text: parent.screenName
-        font.pixelSize: 22
-        color: "#1b1b21"
+        font: Typography.titleLarge
+        color: Theme.onSurface
     }
 }

@@ -89,10 +89,12 @@ private Q_SLOTS:
 
     void onlyTheEagerHoldersExistBeforeAnyScreenAsks()
     {
-        // TODO(account, look): AuthProvider (made by main) and ThemeProvider
-        // (read by the root) join this list when they land.
-        QCOMPARE(HolderRegistry::instance().createdHolders(),
-                 (QStringList{QStringLiteral("DaemonProvider"), QStringLiteral("ChatProvider")}));
+        // TODO(account): AuthProvider, made by main before the registry, joins
+        // this list when it lands.
+        QStringList before = HolderRegistry::instance().createdHolders();
+        before.sort();
+        QCOMPARE(before, (QStringList{QStringLiteral("ChatProvider"), QStringLiteral("DaemonProvider"),
+                                      QStringLiteral("ThemeProvider")}));
 
         // The shell creates the sandbox and documents holders for its badges.
         m_account = {false, true, true};
@@ -137,15 +139,14 @@ private Q_SLOTS:
         HolderRegistry::instance().devis().setFacturesEnRetardAvecEmail(3);
         HolderRegistry::instance().sandbox().setUnseenCount(0);
 
-        QTRY_VERIFY(find(QStringLiteral("badge_0"))->isVisible());
-        QCOMPARE(find(QStringLiteral("badgeText_0"))->property("text").toString(), QStringLiteral("3"));
-        QVERIFY(!find(QStringLiteral("badge_2"))->isVisible());
-        QVERIFY(!find(QStringLiteral("badge_1"))->isVisible());
-        QVERIFY(!find(QStringLiteral("badge_3"))->isVisible());
+        QTRY_VERIFY(find(QStringLiteral("navBadge0"))->isVisible());
+        QCOMPARE(find(QStringLiteral("navBadge0"))->property("text").toString(), QStringLiteral("3"));
+        for (const char* hidden : {"navBadge1", "navBadge2", "navBadge3"})
+            QVERIFY2(!find(QString::fromLatin1(hidden))->isVisible(), hidden);
 
         HolderRegistry::instance().sandbox().setUnseenCount(12);
-        QTRY_VERIFY(find(QStringLiteral("badge_2"))->isVisible());
-        QCOMPARE(find(QStringLiteral("badgeText_2"))->property("text").toString(), QStringLiteral("12"));
+        QTRY_VERIFY(find(QStringLiteral("navBadge2"))->isVisible());
+        QCOMPARE(find(QStringLiteral("navBadge2"))->property("text").toString(), QStringLiteral("12"));
     }
 
     void tabsShowTheSelectionAndReplaceTheLocation()
