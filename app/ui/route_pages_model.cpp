@@ -29,7 +29,7 @@ QHash<int, QByteArray> RoutePagesModel::roleNames() const
     return {{LocationRole, "location"},
             {ScreenRole, "screen"},
             {InShellRole, "inShell"},
-            {ArgumentsRole, "arguments"}};
+            {ArgumentsRole, "screenArguments"}};
 }
 
 void RoutePagesModel::append(const RoutePage& page)
@@ -49,13 +49,5 @@ void RoutePagesModel::removeLast()
     beginRemoveRows({}, row, row);
     m_pages.removeLast();
     endRemoveRows();
-    Q_EMIT countChanged();
-}
-
-void RoutePagesModel::replaceAll(const RoutePage& page)
-{
-    beginResetModel();
-    m_pages = {page};
-    endResetModel();
     Q_EMIT countChanged();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The pages the window shows, one per stacked location, bottom first. Only
 // the Router writes it; rows are inserted and removed one by one so that a
-// page under a pushed one keeps its screen (and what the user typed there).
+// page that stays keeps its screen (and what the user typed there).
 
 #include <QAbstractListModel>
 #include <QVariant>
@@ -32,7 +32,6 @@ public:
 
     void append(const RoutePage& page);
     void removeLast();
-    void replaceAll(const RoutePage& page);
 
 Q_SIGNALS:
     void countChanged();

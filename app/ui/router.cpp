@@ -115,9 +115,8 @@ Router* Router::create(QQmlEngine*, QJSEngine*)
 
 Router::Router(QObject* parent) : QObject(parent)
 {
-    const Entry initial{kLoading, {}};
-    m_stack = {initial};
-    m_pages.replaceAll(pageFor(initial));
+    m_stack = {{kLoading, {}}};
+    syncPages();
 }
 
 QString Router::location() const
@@ -146,10 +145,8 @@ void Router::go(const QString& location, const QVariant& extra)
 
 void Router::push(const QString& location, const QVariant& extra)
 {
-    const Entry entry{location, extra};
-    m_stack.append(entry);
-    m_pages.append(pageFor(entry));
-    Q_EMIT changed();
+    m_stack.append({location, extra});
+    stackChanged();
 }
 
 void Router::pop(const QVariant& result)
@@ -157,8 +154,7 @@ void Router::pop(const QVariant& result)
     if (m_stack.size() <= 1)
         return;
     const Entry top = m_stack.takeLast();
-    m_pages.removeLast();
-    Q_EMIT changed();
+    stackChanged();
     Q_EMIT popped(top.location, result);
 }
 
@@ -199,8 +195,35 @@ void Router::reset()
 void Router::replaceStack(const Entry& entry)
 {
     m_stack = {entry};
-    m_pages.replaceAll(pageFor(entry));
+    stackChanged();
+}
+
+void Router::stackChanged()
+{
+    if (!m_syncQueued) {
+        m_syncQueued = true;
+        QMetaObject::invokeMethod(this, &Router::syncPages, Qt::QueuedConnection);
+    }
     Q_EMIT changed();
+}
+
+void Router::syncPages()
+{
+    m_syncQueued = false;
+    // Pages under the first difference stay as they are (with their state).
+    qsizetype keep = 0;
+    while (keep < m_shown.size() && keep < m_stack.size()
+           && m_shown[keep].location == m_stack[keep].location
+           && m_shown[keep].extra == m_stack[keep].extra)
+        ++keep;
+    while (m_shown.size() > keep) {
+        m_shown.removeLast();
+        m_pages.removeLast();
+    }
+    for (qsizetype i = keep; i < m_stack.size(); ++i) {
+        m_shown.append(m_stack[i]);
+        m_pages.append(pageFor(m_stack[i]));
+    }
 }
 
 RoutePage Router::pageFor(const Entry& entry) const

@@ -1,7 +1,8 @@
 #pragma once
 // The URL router, free of any display: the route table, matching, the
 // redirect rules, and the stack of locations with their extras. The window
-// shows whatever the pages model says (one page per stacked location).
+// shows whatever the pages model says (one page per stacked location); the
+// model follows the stack on the next turn of the event loop.
 //
 // "go" replaces the whole stack; "push" stacks a page above the current one
 // (a screen opening another above itself). The redirect guards the location
@@ -80,6 +81,8 @@ public:
 
     // Back to the initial state (tests).
     void reset();
+    // Brings the pages model up to date now instead of on the next turn.
+    void syncPagesNow() { syncPages(); }
 
     // The rules themselves, free of any state.
     static std::optional<QString> redirect(const QString& location, const RedirectState& state);
@@ -97,8 +100,15 @@ private:
 
     RoutePage pageFor(const Entry& entry) const;
     void replaceStack(const Entry& entry);
+    void stackChanged();
+    void syncPages();
 
     QVector<Entry> m_stack;
+    // The entries the pages model shows; it follows m_stack on the next turn
+    // of the event loop, so that a screen that navigates from its own event
+    // handler is not destroyed while that handler still runs.
+    QVector<Entry> m_shown;
+    bool m_syncQueued = false;
     RoutePagesModel m_pages;
     RedirectSource m_redirectSource;
 };

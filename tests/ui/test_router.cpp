@@ -166,7 +166,7 @@ private Q_SLOTS:
         router.selectTab(0);
         QCOMPARE(router.location(), QStringLiteral("/"));
         QCOMPARE(router.stack().size(), 1);
-        QCOMPARE(router.pages()->rowCount(), 1);
+        QTRY_COMPARE(router.pages()->rowCount(), 1);
 
         router.selectTab(3);
         router.selectTab(3);  // already selected: still a plain replacement
@@ -179,17 +179,21 @@ private Q_SLOTS:
     {
         Router& router = Router::instance();
         router.go(QStringLiteral("/"));
-        QSignalSpy resets(router.pages(), &QAbstractItemModel::modelReset);
+        router.syncPagesNow();
+        QSignalSpy removed(router.pages(), &QAbstractItemModel::rowsRemoved);
         router.selectTab(0);
-        QCOMPARE(resets.count(), 0);
+        router.syncPagesNow();
+        QCOMPARE(removed.count(), 0);
         router.selectTab(1);
-        QCOMPARE(resets.count(), 1);
+        QTRY_COMPARE(removed.count(), 1);
+        QCOMPARE(router.pages()->pages().at(0).screen, QStringLiteral("AgentsScreen"));
     }
 
     void pushStacksAndPopReturnsAResult()
     {
         Router& router = Router::instance();
         router.go(QStringLiteral("/devis/new"));
+        router.syncPagesNow();
         RoutePagesModel* pages = router.pages();
         QSignalSpy inserted(pages, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(pages, &QAbstractItemModel::rowsRemoved);
@@ -197,12 +201,12 @@ private Q_SLOTS:
 
         router.push(QStringLiteral("/crm/42"));
         QCOMPARE(router.location(), QStringLiteral("/crm/42"));
-        QCOMPARE(inserted.count(), 1);
+        QTRY_COMPARE(inserted.count(), 1);
         QCOMPARE(pages->pages().at(1).screen, QStringLiteral("ContactDetailScreen"));
 
         router.pop(QStringLiteral("ok"));
         QCOMPARE(router.location(), QStringLiteral("/devis/new"));
-        QCOMPARE(removed.count(), 1);
+        QTRY_COMPARE(removed.count(), 1);
         QCOMPARE(popped.count(), 1);
         QCOMPARE(popped.at(0).at(0).toString(), QStringLiteral("/crm/42"));
         QCOMPARE(popped.at(0).at(1).toString(), QStringLiteral("ok"));
@@ -255,7 +259,7 @@ private Q_SLOTS:
         router.refresh();
         QCOMPARE(router.location(), QStringLiteral("/login"));
         QCOMPARE(router.stack().size(), 1);
-        QCOMPARE(router.pages()->rowCount(), 1);
+        QTRY_COMPARE(router.pages()->rowCount(), 1);
     }
 
     void withoutASourceNothingIsRedirected()

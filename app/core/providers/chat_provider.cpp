@@ -2,9 +2,15 @@
 
 #include "daemon_provider.h"
 
+#include "core/log.h"
+
 ChatProvider::ChatProvider(DaemonProvider& daemon, QObject* parent)
     : QObject(parent), m_daemon(daemon)
 {
-    // TODO(link): register the push receiver once the link exposes it:
-    // m_daemon.onPushEvent = [](const Json& event) { Log::line(u"ChatProvider", ...); };
+    // The conversation's handling of pushed events comes with the chat
+    // itself; until then each event is noted.
+    m_daemon.onPushEvent = [](const Json& event) {
+        Log::line(u"ChatProvider",
+                  QStringLiteral("Événement reçu : ") + JsonUtil::textOr(event, "event_type"));
+    };
 }

@@ -5,8 +5,9 @@
 SandboxProvider::SandboxProvider(DaemonProvider& daemon, QObject* parent)
     : QObject(parent), m_daemon(daemon)
 {
-    // TODO(link): register the sandbox receiver once the link exposes it:
-    // m_daemon.onSandboxFileEvent = [](const Json& event) { ... };
+    // File events are applied once the holder lists the files; until then
+    // the receiver only takes them, so the link no longer drops them.
+    m_daemon.onSandboxFileEvent = [](const Json&) {};
 }
 
 void SandboxProvider::setUnseenCount(int count)
