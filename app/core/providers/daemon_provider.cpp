@@ -58,7 +58,9 @@ QCoro::Task<> fetchToken(QPointer<IdentityService> identity, bool forceRefresh, 
     try {
         if (!identity)
             throw std::runtime_error("aucun service d'identité");
-        out.complete(co_await identity->idToken(forceRefresh));
+        // (not co_await inside the call's arguments: GCC 12 mishandles that)
+        QString token = co_await identity->idToken(forceRefresh);
+        out.complete(std::move(token));
     } catch (...) {
         out.fail(std::current_exception());
     }
@@ -103,6 +105,9 @@ QString DaemonProvider::daemonUrl() const
 
 void DaemonProvider::start()
 {
+    if (m_started)
+        return;
+    m_started = true;
     loadSavedUrl();
     if (!m_identity)
         return;
@@ -180,6 +185,7 @@ void DaemonProvider::connectInBackground()
 
 QCoro::Task<> DaemonProvider::connect()
 {
+    start(); // a caller right after construction still uses the stored address
     // An attempt that a disconnect() overtook is not shared: it ends failed,
     // and this caller gets a fresh attempt once it has.
     if (!m_connectAttempt || m_connectAttempt->epoch != m_epoch) {
@@ -825,6 +831,7 @@ QCoro::Task<> DaemonProvider::onTokenChanged()
     try {
         current = co_await tokenWithin(false, kCachedTokenWait);
     } catch (const std::exception&) {
+        // unknown: treated as a change
     }
     if (!self || !m_connected)
         co_return;

@@ -171,6 +171,7 @@ private:
     bool m_accountReconnecting = false;
     std::shared_ptr<ConnectAttempt> m_connectAttempt;
     bool m_disposed = false;
+    bool m_started = false;
 
     std::unordered_map<std::string, Completion<Json>> m_pending;
     qint64 m_lastRequestMicros = 0;
