@@ -32,7 +32,7 @@ QCoro::Task<QString> FakeIdentity::idToken(bool forceRefresh)
                 Q_EMIT idTokenChanged();
         }
     }
-    co_return m_token;
+    co_return QString(m_token); // a copy: QCoro 0.8 moves from an lvalue given to co_return
 }
 
 void FakeIdentity::signIn(const QString& uid, const QString& token)

@@ -17,6 +17,7 @@
 #include <QWebSocket>
 
 #include <coroutine>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -41,6 +42,12 @@ struct Pause {
     void await_resume() const noexcept {}
 };
 
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 bool isLocalHost(const QString& host)
 {
     return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
@@ -58,7 +65,9 @@ QCoro::Task<> fetchToken(QPointer<IdentityService> identity, bool forceRefresh, 
     try {
         if (!identity)
             throw std::runtime_error("aucun service d'identité");
-        out.complete(co_await identity->idToken(forceRefresh));
+        // (not co_await inside the call's arguments: GCC 12 mishandles that)
+        QString token = co_await identity->idToken(forceRefresh);
+        out.complete(std::move(token));
     } catch (...) {
         out.fail(std::current_exception());
     }
@@ -79,6 +88,8 @@ DaemonProvider::DaemonProvider(IdentityService* identity, QObject* parent)
       m_useTls(BuildConfig::defaultDaemonTls)
 {
     m_watchdog.setSingleShot(true);
+    m_deadlineTimer.setSingleShot(true);
+    QObject::connect(&m_deadlineTimer, &QTimer::timeout, this, &DaemonProvider::onDeadline);
     QObject::connect(&m_watchdog, &QTimer::timeout, this, &DaemonProvider::onPingMissed);
     QTimer::singleShot(0, this, &DaemonProvider::start);
 }
@@ -103,6 +114,9 @@ QString DaemonProvider::daemonUrl() const
 
 void DaemonProvider::start()
 {
+    if (m_started)
+        return;
+    m_started = true;
     loadSavedUrl();
     if (!m_identity)
         return;
@@ -180,6 +194,7 @@ void DaemonProvider::connectInBackground()
 
 QCoro::Task<> DaemonProvider::connect()
 {
+    start(); // a caller right after construction still uses the stored address
     // An attempt that a disconnect() overtook is not shared: it ends failed,
     // and this caller gets a fresh attempt once it has.
     if (!m_connectAttempt || m_connectAttempt->epoch != m_epoch) {
@@ -452,8 +467,10 @@ void DaemonProvider::failPending(const std::exception_ptr& error)
 {
     auto pending = std::move(m_pending);
     m_pending.clear();
+    m_deadlines.clear();
+    m_deadlineTimer.stop();
     for (auto& [id, entry] : pending)
-        entry.fail(error);
+        entry.reply.fail(error);
 }
 
 void DaemonProvider::onDone()
@@ -549,42 +566,67 @@ QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json par
 
     const std::string id = nextRequestId(method).toStdString();
     Completion<Json> entry;
-    m_pending[id] = entry;
+    const qint64 deadline = steadyMs() + Timing::scaled(timeout).count();
+    auto previous = m_pending.find(id);
+    if (previous != m_pending.end())
+        erasePending(previous); // cannot happen with distinct ids; replaced as before
+    m_pending.emplace(id, Pending{entry, m_deadlines.emplace(deadline, id), method, timeout});
+    armDeadlineTimer();
     if (params.is_null())
         params = Json::object();
     sendRaw(Json{{"id", id}, {"method", method.toStdString()}, {"params", std::move(params)}});
 
-    auto forget = [&] {
-        if (!self)
-            return;
-        auto it = m_pending.find(id);
-        if (it != m_pending.end() && it->second.sameAs(entry))
-            m_pending.erase(it);
-    };
+    // A reply, the deadline, or the link's failure ends the wait; each of
+    // them has removed the entry already.
+    Json reply = co_await entry.wait();
 
-    std::optional<Json> reply;
-    try {
-        reply = co_await entry.waitFor(Timing::scaled(timeout));
-    } catch (...) {
-        forget();
-        throw;
-    }
-    if (!reply) {
-        forget();
-        throw RequestError::timeout(QStringLiteral("Timeout sur %1 après %2s").arg(method, seconds(timeout)));
-    }
-
-    const auto status = reply->find("status");
-    if (status != reply->end() && status->is_string() && *status == "error") {
+    const auto status = reply.find("status");
+    if (status != reply.end() && status->is_string() && *status == "error") {
         QString message;
-        const auto error = reply->find("error");
-        if (error != reply->end() && error->is_object())
+        const auto error = reply.find("error");
+        if (error != reply.end() && error->is_object())
             message = JsonUtil::textOr(*error, "message");
         if (message.isNull())
             message = QStringLiteral("Erreur inconnue du daemon");
         throw RequestError::general(message);
     }
-    co_return std::move(*reply);
+    co_return reply;
+}
+
+void DaemonProvider::erasePending(std::unordered_map<std::string, Pending>::iterator it)
+{
+    m_deadlines.erase(it->second.deadline);
+    m_pending.erase(it);
+}
+
+void DaemonProvider::armDeadlineTimer()
+{
+    if (m_deadlines.empty()) {
+        m_deadlineTimer.stop();
+        return;
+    }
+    const qint64 wait = std::max<qint64>(0, m_deadlines.begin()->first - steadyMs());
+    if (!m_deadlineTimer.isActive() || m_deadlineTimer.remainingTime() > wait)
+        m_deadlineTimer.start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+}
+
+void DaemonProvider::onDeadline()
+{
+    const qint64 now = steadyMs();
+    std::vector<std::pair<Completion<Json>, QString>> expired;
+    while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
+        auto it = m_pending.find(m_deadlines.begin()->second);
+        if (it == m_pending.end()) {
+            m_deadlines.erase(m_deadlines.begin());
+            continue;
+        }
+        expired.emplace_back(it->second.reply, QStringLiteral("Timeout sur %1 après %2s")
+                                                   .arg(it->second.method, seconds(it->second.timeout)));
+        erasePending(it);
+    }
+    armDeadlineTimer();
+    for (auto& [reply, message] : expired)
+        reply.fail(std::make_exception_ptr(RequestError::timeout(message)));
 }
 
 void DaemonProvider::logMalformed(const QString& error, const QString& raw)
@@ -624,8 +666,8 @@ void DaemonProvider::onMessage(const QString& frame)
     if (id != object.end()) {
         auto entry = m_pending.find(id->get<std::string>());
         if (entry != m_pending.end()) {
-            Completion<Json> completion = std::move(entry->second);
-            m_pending.erase(entry);
+            Completion<Json> completion = entry->second.reply;
+            erasePending(entry);
             completion.complete(std::move(object));
             return;
         }
@@ -825,6 +867,7 @@ QCoro::Task<> DaemonProvider::onTokenChanged()
     try {
         current = co_await tokenWithin(false, kCachedTokenWait);
     } catch (const std::exception&) {
+        // unknown: treated as a change
     }
     if (!self || !m_connected)
         co_return;

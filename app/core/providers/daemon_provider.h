@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -171,8 +172,23 @@ private:
     bool m_accountReconnecting = false;
     std::shared_ptr<ConnectAttempt> m_connectAttempt;
     bool m_disposed = false;
+    bool m_started = false;
 
-    std::unordered_map<std::string, Completion<Json>> m_pending;
+    // Pending requests, and their deadlines on one timer (a timer each would
+    // cost a linear search per reply with thousands in flight).
+    using Deadlines = std::multimap<qint64, std::string>; // steady ms → request id
+    struct Pending {
+        Completion<Json> reply;
+        Deadlines::iterator deadline;
+        QString method;
+        std::chrono::milliseconds timeout; // nominal, for the failure text
+    };
+    void erasePending(std::unordered_map<std::string, Pending>::iterator it);
+    void armDeadlineTimer();
+    void onDeadline();
+    std::unordered_map<std::string, Pending> m_pending;
+    Deadlines m_deadlines;
+    QTimer m_deadlineTimer;
     qint64 m_lastRequestMicros = 0;
 
     std::optional<Completion<>> m_identify;

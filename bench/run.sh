@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs the benchmarks on an optimised build (build/bench, Release): figures
+# from the Debug tree of the dev preset say little about the code.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAL_PROFILE=local >/dev/null
+cmake --build build/bench -j4 --target benchmarks
+for b in bench_link; do
+    QT_QPA_PLATFORM=offscreen "build/bench/bench/$b" 2> >(grep -v '^\[DaemonProvider\]' >&2)
+done
