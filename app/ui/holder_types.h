@@ -3,10 +3,14 @@
 // holder registry: the same instance the C++ side uses, owned by C++.
 
 #include "core/providers/daemon_provider.h"
+#include "core/providers/devis_provider.h"
+#include "core/providers/sandbox_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/profile_provider.h"
 #include "core/providers/settings_provider.h"
 #include "core/providers/update_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/ui_prefs_provider.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
@@ -27,6 +31,27 @@ public:
     static UpdateProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().update());
+struct ThemeProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ThemeProvider)
+    QML_NAMED_ELEMENT(ThemeProvider)
+    QML_SINGLETON
+public:
+    static ThemeProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().theme());
+    }
+};
+
+struct UiPrefsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UiPrefsProvider)
+    QML_NAMED_ELEMENT(UiPrefsProvider)
+    QML_SINGLETON
+public:
+    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().uiPrefs());
     }
 };
 
@@ -39,6 +64,18 @@ public:
     static DaemonProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().daemon());
+    }
+};
+
+struct SandboxProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SandboxProvider)
+    QML_NAMED_ELEMENT(SandboxProvider)
+    QML_SINGLETON
+public:
+    static SandboxProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().sandbox());
     }
 };
 
@@ -63,5 +100,18 @@ public:
     static ProfileProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().profile());
+
+    }
+};
+
+struct DevisProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(DevisProvider)
+    QML_NAMED_ELEMENT(DevisProvider)
+    QML_SINGLETON
+public:
+    static DevisProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return exposeHolder(HolderRegistry::instance().devis());
     }
 };

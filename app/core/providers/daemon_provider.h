@@ -1,28 +1,186 @@
 #pragma once
 // The daemon link: the application's only road to the backend daemon.
-// (Skeleton: the connection and message layers are being built.)
+//
+// Connection side: the address (three preferences), connect() with one
+// shared attempt in flight, the start of a local daemon executable when the
+// address is local and nothing answers, the heartbeat watchdog, and the
+// reactions to a closed socket, a transport error, disconnect(), an account
+// change and a new address.
+// Message side: sendMcpRequest() (envelope, pending table, time-outs and the
+// failure texts), dispatch of incoming frames to replies and pushed events,
+// the identification of the signed-in account and its identity token.
+// Sessions: the daemon's conversation sessions and the active one.
+//
+// Every duration below is nominal and waited for through Timing::scaled().
 
+#include "core/completion.h"
 #include "core/json.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class IdentityService;
+class QWebSocket;
 
 class DaemonProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
+    Q_PROPERTY(QString daemonUrl READ daemonUrl NOTIFY changed)
+    Q_PROPERTY(QVariantList sessions READ sessionsForQml NOTIFY changed)
+    Q_PROPERTY(QString activeSessionId READ activeSessionId NOTIFY changed)
+    Q_PROPERTY(QString currentSessionTitle READ currentSessionTitle NOTIFY changed)
+
 public:
-    explicit DaemonProvider(QObject* parent = nullptr);
+    static constexpr std::chrono::seconds kDefaultRequestTimeout{60};
+    static constexpr std::chrono::seconds kOpenTimeout{15};
+    static constexpr std::chrono::seconds kHeartbeatPeriod{25};
+    static constexpr int kMissedPingsBeforeReconnect = 3;
+    static constexpr std::chrono::seconds kReconnectPause{2};
+    static constexpr std::chrono::seconds kLaunchRetryPause{1};
+    static constexpr int kLaunchRetries = 8;
+    static constexpr std::chrono::seconds kRefreshedTokenWait{8};
+    static constexpr std::chrono::seconds kCachedTokenWait{5};
+    static constexpr std::chrono::milliseconds kAfterIdentifyPause{100};
+
+    // `identity` defaults to IdentityService::instance() at construction.
+    explicit DaemonProvider(IdentityService* identity = nullptr, QObject* parent = nullptr);
     ~DaemonProvider() override;
 
+    // --- connection ---
+    QString daemonUrl() const;
     bool isConnected() const { return m_connected; }
+    QString host() const { return m_host; }
+    int port() const { return m_port; }
+    bool useTls() const { return m_useTls; }
 
+    // Completes when the attempt has ended, successful or not; never fails.
+    // Callers arriving while an attempt is in flight share it.
+    QCoro::Task<> connect();
+    void disconnect();
+    // Stores the address; disconnects when it changed while connected.
+    QCoro::Task<> setDaemonUrl(const QString& host, int port, bool useTls);
+    void dispose();
+
+    // For QML buttons: starts connect() without waiting.
+    Q_INVOKABLE void connectInBackground();
+
+    // Where the local daemon executable is looked for: the running program's
+    // folder and the working folder (tests point these at a temporary folder).
+    void setLaunchFolders(const QString& programFolder, const QString& workingFolder);
+    QStringList launchCandidates() const;
+
+    // --- messages ---
+    // The reply map; throws RequestError (general, time-out or transport).
     QCoro::Task<Json> sendMcpRequest(const QString& method, Json params,
-                                     std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                                     std::chrono::milliseconds timeout = kDefaultRequestTimeout);
+    // Connects when needed and makes sure the signed-in account is identified.
+    QCoro::Task<> ensureIdentified();
+
+    // Receivers of pushed events (at most one each; assigning replaces).
+    std::function<void(const Json&)> onPushEvent;
+    std::function<void(const Json&)> onSandboxFileEvent;
+
+    // --- sessions ---
+    QCoro::Task<> loadSessions();
+    QCoro::Task<> switchToSession(const QString& id);
+    QCoro::Task<Json> createNewSession();
+    QCoro::Task<> renameSession(const QString& id, const QString& title);
+    QCoro::Task<> deleteSession(const QString& id);
+    QCoro::Task<> clearSession(const QString& id);
+    // A copy, made at each call: later loads never change it.
+    std::vector<Json> sessions() const { return m_sessions; }
+    QVariantList sessionsForQml() const;
+    QString activeSessionId() const { return m_activeSessionId; }
+    QString currentSessionTitle() const;
+
+    // The uid last identified to the daemon (empty: none).
+    QString identifiedUid() const { return m_identifiedUid.value_or(QString()); }
 
 Q_SIGNALS:
     void changed();
+    // The name of each finished tool ("tool.done" events), as it arrives.
+    void toolDoneEvents(const QString& tool);
 
 private:
+    struct ConnectAttempt {
+        Completion<> done;
+        quint64 epoch = 0;
+    };
+
+    void start();
+    void loadSavedUrl();
+    void onAccountState();
+    QCoro::Task<> runConnect(std::shared_ptr<ConnectAttempt> attempt,
+                             std::shared_ptr<ConnectAttempt> previous);
+    QCoro::Task<> connectInner(quint64 epoch);
+    QCoro::Task<bool> tryConnect(quint64 epoch);
+    bool tryAutoLaunchDaemon();
+    QCoro::Task<bool> openSocket(QWebSocket* socket, quint64 epoch);
+    void subscribe(QWebSocket* socket);
+    void unsubscribe();
+    void dropChannel();
+
+    void resetWatchdog();
+    void stopWatchdog();
+    void onPingMissed();
+    QCoro::Task<> triggerReconnect();
+    QCoro::Task<> reconnectForAccountChange();
+    void onDone();
+    void onError(const QString& error);
+    void failPending(const std::exception_ptr& error);
+
+    void sendRaw(const Json& message);
+    void onMessage(const QString& frame);
+    void onBinaryMessage(const QByteArray& frame);
+    void logMalformed(const QString& error, const QString& raw);
+    QString nextRequestId(const QString& method);
+
+    QCoro::Task<> sendAuthIdentify();
+    QCoro::Task<> sendFirebaseToken();
+    QCoro::Task<> onTokenChanged();
+    QCoro::Task<std::optional<QString>> tokenWithin(bool forceRefresh, std::chrono::milliseconds wait);
+    bool tokenMayTravel() const;
+
+    QPointer<IdentityService> m_identity;
+
+    QString m_host;
+    int m_port;
+    bool m_useTls;
+    QString m_programFolder;
+    QString m_workingFolder;
+
+    QPointer<QWebSocket> m_channel;
+    std::vector<QMetaObject::Connection> m_subscription;
+    QPointer<QWebSocket> m_opening;
     bool m_connected = false;
+    // Raised by every disconnect(): an attempt that sees it change ends failed.
+    quint64 m_epoch = 0;
+    QTimer m_watchdog;
+    int m_missedPings = 0;
+    bool m_reconnecting = false;
+    bool m_accountReconnecting = false;
+    std::shared_ptr<ConnectAttempt> m_connectAttempt;
+    bool m_disposed = false;
+
+    std::unordered_map<std::string, Completion<Json>> m_pending;
+    qint64 m_lastRequestMicros = 0;
+
+    std::optional<Completion<>> m_identify;
+    std::optional<Completion<>> m_tokenSend;
+    std::optional<QString> m_identifiedUid;
+    std::optional<QString> m_lastSentToken;
+    QMetaObject::Connection m_tokenSubscription;
+
+    std::vector<Json> m_sessions;
+    QString m_activeSessionId = QStringLiteral("default");
 };

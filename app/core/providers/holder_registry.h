@@ -12,8 +12,13 @@
 
 class DaemonProvider;
 class UpdateProvider;
+class ChatProvider;
+class SandboxProvider;
 class SettingsProvider;
 class ProfileProvider;
+class DevisProvider;
+class ThemeProvider;
+class UiPrefsProvider;
 
 class HolderRegistry {
 public:
@@ -26,9 +31,14 @@ public:
     void tearDown();
 
     UpdateProvider& update();
+    ThemeProvider& theme();
+    UiPrefsProvider& uiPrefs();
     DaemonProvider& daemon();
+    ChatProvider& chat();
+    SandboxProvider& sandbox();
     SettingsProvider& settings();
     ProfileProvider& profile();
+    DevisProvider& devis();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -50,7 +60,12 @@ private:
 
     std::vector<std::unique_ptr<QObject>> m_created;
     UpdateProvider* m_update = nullptr;
+    ThemeProvider* m_theme = nullptr;
+    UiPrefsProvider* m_uiPrefs = nullptr;
     DaemonProvider* m_daemon = nullptr;
+    ChatProvider* m_chat = nullptr;
+    SandboxProvider* m_sandbox = nullptr;
     SettingsProvider* m_settings = nullptr;
     ProfileProvider* m_profile = nullptr;
+    DevisProvider* m_devis = nullptr;
 };

@@ -1,0 +1,9 @@
+#pragma once
+// Json values compared (and shown on failure) as compact text, so key order
+// counts. (QCOMPARE on Json itself trips over its implicit conversions.)
+
+#include "core/json.h"
+
+#include <QTest>
+
+#define QCOMPARE_JSON(actual, expected) QCOMPARE(JsonUtil::dump(actual), JsonUtil::dump(expected))
