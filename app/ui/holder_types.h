@@ -100,7 +100,6 @@ public:
     static ProfileProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().profile());
-
     }
 };
 
