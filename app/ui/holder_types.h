@@ -31,6 +31,9 @@ public:
     static UpdateProvider* create(QQmlEngine*, QJSEngine*)
     {
         return exposeHolder(HolderRegistry::instance().update());
+    }
+};
+
 struct ThemeProviderForeign {
     Q_GADGET
     QML_FOREIGN(ThemeProvider)
