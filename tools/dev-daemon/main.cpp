@@ -4,13 +4,15 @@
 
 #include "core/log.h"
 #include "session_store.h"
+#include "settings_records.h"
 #include "support/daemon_peer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
-#include "core/build_config.h"
 #include <chrono>
+
+#include "core/build_config.h"
 
 namespace {
 constexpr auto kPingPeriod = std::chrono::seconds(20);
@@ -46,6 +48,7 @@ int main(int argc, char* argv[])
             return std::optional<Json>(reply);
         });
     }
+    SettingsRecords settings(peer);
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
 
