@@ -27,6 +27,9 @@ bench: build
 	@cmake --build --preset dev --target benchmarks
 	@bash bench/run.sh
 
+screenshots: build
+	@bash scripts/screenshots.sh
+
 clean:
 	rm -rf build
 

@@ -25,3 +25,30 @@ if(QUORVAL_DEFAULT_DAEMON_TLS)
 else()
     set(QUORVAL_DEFAULT_DAEMON_TLS_BOOL false)
 endif()
+
+# The update endpoint: the check asks GET <endpoint>/version once per run.
+# Locally it is a loopback HTTP server (tests start their own); in production
+# the maker's HTTPS server.
+if(QUORVAL_PROFILE STREQUAL "local")
+    set(_update_endpoint "http://127.0.0.1:8766")
+else()
+    set(_update_endpoint "https://updates.quorval.example")
+endif()
+set(QUORVAL_UPDATE_ENDPOINT "${_update_endpoint}" CACHE STRING "Update endpoint (GET /version)")
+
+# The legal notice: who publishes the application and who hosts and
+# processes its data. A publisher sets these for a release; the defaults say
+# plainly that they are still to be filled in.
+set(_todo "à renseigner par l'éditeur")
+set(QUORVAL_PUBLISHER_NAME "[Nom de l'éditeur, ${_todo}]" CACHE STRING "Legal notice: publisher's name")
+set(QUORVAL_PUBLISHER_ADDRESS_LINE1 "[Adresse de l'éditeur, ${_todo}]" CACHE STRING "Legal notice: publisher's address, first line")
+set(QUORVAL_PUBLISHER_ADDRESS_LINE2 "[Code postal et ville, ${_todo}]" CACHE STRING "Legal notice: publisher's address, second line")
+set(QUORVAL_PUBLISHER_SIRET "[Numéro SIRET, ${_todo}]" CACHE STRING "Legal notice: publisher's SIRET number")
+set(QUORVAL_PUBLISHER_EMAIL "[Adresse e-mail de contact, ${_todo}]" CACHE STRING "Legal notice: publisher's contact e-mail")
+set(QUORVAL_PUBLISHER_WEBSITE "[Site web de l'éditeur, ${_todo}]" CACHE STRING "Legal notice: publisher's web address")
+set(QUORVAL_PUBLISHER_COURT "[Tribunal de commerce du siège, ${_todo}]" CACHE STRING "Legal notice: commercial court of the publisher's seat")
+set(QUORVAL_HOSTING_COMPANY "[Nom de l'hébergeur, ${_todo}]" CACHE STRING "Legal notice: hosting company")
+set(QUORVAL_HOSTING_ADDRESS "[Adresse de l'hébergeur, ${_todo}]" CACHE STRING "Legal notice: hosting company's address")
+set(QUORVAL_HOSTING_PHONE "[Téléphone de l'hébergeur, ${_todo}]" CACHE STRING "Legal notice: hosting company's telephone")
+set(QUORVAL_AI_PROVIDER_COMPANY "[Société et adresse du fournisseur de l'API Gemini, ${_todo}]" CACHE STRING "Legal notice: AI provider's company and address")
+set(QUORVAL_MICROSOFT_PROVIDER_COMPANY "[Société et adresse du fournisseur Microsoft 365, ${_todo}]" CACHE STRING "Legal notice: Microsoft 365 provider's company and address")

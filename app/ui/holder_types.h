@@ -1,9 +1,17 @@
 #pragma once
 // QML sees each state holder as a singleton of the module, handed out by the
 // holder registry: the same instance the C++ side uses, owned by C++.
+// One wrapper per holder, in the order of the holder table.
 
-#include "core/providers/daemon_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/daemon_provider.h"
+#include "core/providers/devis_provider.h"
+#include "core/providers/profile_provider.h"
+#include "core/providers/sandbox_provider.h"
+#include "core/providers/settings_provider.h"
+#include "core/providers/theme_provider.h"
+#include "core/providers/ui_prefs_provider.h"
+#include "core/providers/update_provider.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
@@ -15,14 +23,74 @@ Holder* exposeHolder(Holder& holder)
     return &holder;
 }
 
+struct ThemeProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ThemeProvider)
+    QML_NAMED_ELEMENT(ThemeProvider)
+    QML_SINGLETON
+public:
+    static ThemeProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().theme()); }
+};
+
+struct UiPrefsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UiPrefsProvider)
+    QML_NAMED_ELEMENT(UiPrefsProvider)
+    QML_SINGLETON
+public:
+    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().uiPrefs()); }
+};
+
+struct UpdateProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(UpdateProvider)
+    QML_NAMED_ELEMENT(UpdateProvider)
+    QML_SINGLETON
+public:
+    static UpdateProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().update()); }
+};
+
 struct DaemonProviderForeign {
     Q_GADGET
     QML_FOREIGN(DaemonProvider)
     QML_NAMED_ELEMENT(DaemonProvider)
     QML_SINGLETON
 public:
-    static DaemonProvider* create(QQmlEngine*, QJSEngine*)
-    {
-        return exposeHolder(HolderRegistry::instance().daemon());
-    }
+    static DaemonProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().daemon()); }
+};
+
+struct SandboxProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SandboxProvider)
+    QML_NAMED_ELEMENT(SandboxProvider)
+    QML_SINGLETON
+public:
+    static SandboxProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().sandbox()); }
+};
+
+struct SettingsProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SettingsProvider)
+    QML_NAMED_ELEMENT(SettingsProvider)
+    QML_SINGLETON
+public:
+    static SettingsProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().settings()); }
+};
+
+struct ProfileProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ProfileProvider)
+    QML_NAMED_ELEMENT(ProfileProvider)
+    QML_SINGLETON
+public:
+    static ProfileProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().profile()); }
+};
+
+struct DevisProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(DevisProvider)
+    QML_NAMED_ELEMENT(DevisProvider)
+    QML_SINGLETON
+public:
+    static DevisProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().devis()); }
 };

@@ -1,6 +1,105 @@
 #include "router.h"
 
+#include "core/log.h"
+
 #include <QJSEngine>
+#include <QUrl>
+#include <array>
+
+namespace {
+
+const QString kLoading = QStringLiteral("/loading");
+const QString kOnboarding = QStringLiteral("/onboarding");
+const QString kLogin = QStringLiteral("/login");
+const QString kHome = QStringLiteral("/");
+
+struct RouteDef {
+    const char* pattern;
+    const char* screen;
+    bool inShell;
+};
+
+// In matching order: the first pattern that matches a location wins.
+// Full-window routes first, then the routes shown inside the shell.
+constexpr std::array<RouteDef, 20> kRoutes{{
+    {"/loading", "LoadingScreen", false},
+    {"/onboarding", "OnboardingScreen", false},
+    {"/login", "LoginScreen", false},
+    {"/admin", "AdminScreen", false},
+    {"/legal", "LegalScreen", false},
+    {"/crm/:id", "ContactDetailScreen", false},
+    {"/devis/from_image", "DevisFromImageContent", false},
+    {"/devis/new", "DevisFormScreen", false},
+    {"/devis/:id", "DevisFormScreen", false},
+    {"/", "HomeScreen", true},
+    {"/agents", "AgentsScreen", true},
+    {"/sandbox", "SandboxScreen", true},
+    {"/settings", "SettingsScreen", true},
+    {"/scheduler", "SchedulerScreen", true},
+    {"/procedures", "ProceduresScreen", true},
+    {"/crm", "CrmScreen", true},
+    {"/devis", "DevisScreen", true},
+    {"/tresorerie", "TresorerieScreen", true},
+    {"/coffre", "CoffreScreen", true},
+    {"/catalogue", "CatalogueScreen", true},
+}};
+
+constexpr std::array<const char*, Router::tabCount> kTabPaths{{"/", "/agents", "/sandbox", "/settings"}};
+
+// The path of a location, without its query or fragment.
+QString pathOf(const QString& location)
+{
+    for (qsizetype i = 0; i < location.size(); ++i) {
+        if (location[i] == u'?' || location[i] == u'#')
+            return location.left(i);
+    }
+    return location;
+}
+
+// Matches `path` against `pattern`; ":name" segments capture one segment.
+std::optional<QVariantMap> matchPattern(const QString& pattern, const QString& path)
+{
+    if (!path.startsWith(u'/'))
+        return std::nullopt;
+    if (pattern == kHome)
+        return path == kHome ? std::optional<QVariantMap>(QVariantMap{}) : std::nullopt;
+    const QStringList want = pattern.mid(1).split(u'/');
+    const QStringList got = path.mid(1).split(u'/');
+    if (want.size() != got.size())
+        return std::nullopt;
+    QVariantMap params;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i].startsWith(u':')) {
+            if (got[i].isEmpty())
+                return std::nullopt;
+            params.insert(want[i].mid(1), QUrl::fromPercentEncoding(got[i].toUtf8()));
+        } else if (want[i] != got[i]) {
+            return std::nullopt;
+        }
+    }
+    return params;
+}
+
+// What the screen of a matched route is made with.
+QVariantMap argumentsFor(const QString& pattern, const QVariantMap& params, const QVariant& extra)
+{
+    const QString devis = QStringLiteral("devis");
+    if (pattern == QLatin1String("/crm/:id"))
+        return {{QStringLiteral("contactId"), params.value(QStringLiteral("id"))}};
+    if (pattern == QLatin1String("/devis/:id"))
+        return {{QStringLiteral("documentId"), params.value(QStringLiteral("id"))},
+                {QStringLiteral("typeDoc"), devis}};
+    if (pattern == QLatin1String("/devis/new")) {
+        const QVariantMap map = extra.toMap();
+        const QVariant type = map.value(QStringLiteral("type_doc"));
+        const bool typeIsText = type.typeId() == QMetaType::QString && !type.toString().isEmpty();
+        return {{QStringLiteral("typeDoc"), typeIsText ? type.toString() : devis},
+                {QStringLiteral("contact"), map.value(QStringLiteral("contact"))}};
+    }
+    return {};
+}
+
+} // namespace
 
 Router& Router::instance()
 {
@@ -14,7 +113,11 @@ Router* Router::create(QQmlEngine*, QJSEngine*)
     return &instance();
 }
 
-Router::Router(QObject* parent) : QObject(parent) {}
+Router::Router(QObject* parent) : QObject(parent)
+{
+    m_stack = {{kLoading, {}}};
+    syncPages();
+}
 
 QString Router::location() const
 {
@@ -28,14 +131,22 @@ QVariant Router::extra() const
 
 void Router::go(const QString& location, const QVariant& extra)
 {
-    m_stack = {{location, extra}};
-    Q_EMIT changed();
+    Entry target{location, extra};
+    if (m_redirectSource) {
+        if (const auto to = redirect(pathOf(location), m_redirectSource()))
+            target = {*to, {}};
+    }
+    const bool same = m_stack.size() == 1 && m_stack.first().location == target.location
+                      && m_stack.first().extra == target.extra;
+    if (same)
+        return;
+    replaceStack(target);
 }
 
 void Router::push(const QString& location, const QVariant& extra)
 {
     m_stack.append({location, extra});
-    Q_EMIT changed();
+    stackChanged();
 }
 
 void Router::pop(const QVariant& result)
@@ -43,12 +154,132 @@ void Router::pop(const QVariant& result)
     if (m_stack.size() <= 1)
         return;
     const Entry top = m_stack.takeLast();
-    Q_EMIT changed();
+    stackChanged();
     Q_EMIT popped(top.location, result);
+}
+
+void Router::setRedirectSource(RedirectSource source)
+{
+    m_redirectSource = std::move(source);
+    refresh();
+}
+
+void Router::refresh()
+{
+    if (!m_redirectSource || m_stack.isEmpty())
+        return;
+    if (const auto to = redirect(pathOf(m_stack.first().location), m_redirectSource()))
+        replaceStack({*to, {}});
+}
+
+int Router::selectedTab() const
+{
+    return tabForLocation(location());
+}
+
+void Router::selectTab(int index)
+{
+    if (index < 0 || index >= tabCount) {
+        Log::line(u"Router", QStringLiteral("Onglet inconnu : %1").arg(index));
+        return;
+    }
+    go(tabPath(index));
 }
 
 void Router::reset()
 {
-    m_stack = {{QStringLiteral("/loading"), {}}};
+    m_redirectSource = nullptr;
+    replaceStack({kLoading, {}});
+}
+
+void Router::replaceStack(const Entry& entry)
+{
+    m_stack = {entry};
+    stackChanged();
+}
+
+void Router::stackChanged()
+{
+    if (!m_syncQueued) {
+        m_syncQueued = true;
+        QMetaObject::invokeMethod(this, &Router::syncPages, Qt::QueuedConnection);
+    }
     Q_EMIT changed();
+}
+
+void Router::syncPages()
+{
+    m_syncQueued = false;
+    // Pages under the first difference stay as they are (with their state).
+    qsizetype keep = 0;
+    while (keep < m_shown.size() && keep < m_stack.size()
+           && m_shown[keep].location == m_stack[keep].location
+           && m_shown[keep].extra == m_stack[keep].extra)
+        ++keep;
+    while (m_shown.size() > keep) {
+        m_shown.removeLast();
+        m_pages.removeLast();
+    }
+    for (qsizetype i = keep; i < m_stack.size(); ++i) {
+        m_shown.append(m_stack[i]);
+        m_pages.append(pageFor(m_stack[i]));
+    }
+}
+
+RoutePage Router::pageFor(const Entry& entry) const
+{
+    RoutePage page{entry.location, {}, false, {}};
+    if (const auto found = match(entry.location, entry.extra)) {
+        page.screen = found->screen;
+        page.inShell = found->inShell;
+        page.arguments = found->arguments;
+    }
+    return page;
+}
+
+std::optional<QString> Router::redirect(const QString& location, const RedirectState& state)
+{
+    if (state.isLoading)
+        return location == kLoading ? std::nullopt : std::optional<QString>(kLoading);
+    if (!state.signedIn) {
+        if (location == kOnboarding)
+            return std::nullopt;
+        if (!state.hasSeenOnboarding)
+            return kOnboarding;
+        return location == kLogin ? std::nullopt : std::optional<QString>(kLogin);
+    }
+    if (location == kLoading || location == kLogin)
+        return kHome;
+    return std::nullopt;
+}
+
+std::optional<RouteMatch> Router::match(const QString& location, const QVariant& extra)
+{
+    const QString path = pathOf(location);
+    for (const RouteDef& route : kRoutes) {
+        const QString pattern = QString::fromLatin1(route.pattern);
+        if (const auto params = matchPattern(pattern, path)) {
+            return RouteMatch{pattern, QString::fromLatin1(route.screen), route.inShell,
+                              argumentsFor(pattern, *params, extra)};
+        }
+    }
+    return std::nullopt;
+}
+
+int Router::tabForLocation(const QString& location)
+{
+    if (location.startsWith(QLatin1String("/settings")))
+        return 3;
+    if (location.startsWith(QLatin1String("/sandbox")))
+        return 2;
+    if (location.startsWith(QLatin1String("/agents")))
+        return 1;
+    return 0;
+}
+
+QString Router::tabPath(int index)
+{
+    if (index < 0 || index >= tabCount)
+        return {};
+    return QString::fromLatin1(kTabPaths[size_t(index)]);
 }

@@ -1,6 +1,14 @@
 #include "holder_registry.h"
 
+#include "chat_provider.h"
 #include "daemon_provider.h"
+#include "devis_provider.h"
+#include "profile_provider.h"
+#include "sandbox_provider.h"
+#include "settings_provider.h"
+#include "theme_provider.h"
+#include "ui_prefs_provider.h"
+#include "update_provider.h"
 
 HolderRegistry& HolderRegistry::instance()
 {
@@ -15,19 +23,73 @@ HolderRegistry::~HolderRegistry()
 
 void HolderRegistry::build()
 {
-    daemon();
+    chat();
 }
 
 void HolderRegistry::tearDown()
 {
     while (!m_created.empty())
         m_created.pop_back();
+    m_theme = nullptr;
+    m_uiPrefs = nullptr;
+    m_update = nullptr;
     m_daemon = nullptr;
+    m_chat = nullptr;
+    m_sandbox = nullptr;
+    m_settings = nullptr;
+    m_profile = nullptr;
+    m_devis = nullptr;
+}
+
+// The accessors follow the order of the holder table.
+
+ThemeProvider& HolderRegistry::theme()
+{
+    return lazy(m_theme, [] { return new ThemeProvider(); });
+}
+
+UiPrefsProvider& HolderRegistry::uiPrefs()
+{
+    return lazy(m_uiPrefs, [] { return new UiPrefsProvider(); });
+}
+
+UpdateProvider& HolderRegistry::update()
+{
+    return lazy(m_update, [] {
+        auto* provider = new UpdateProvider();
+        provider->checkForUpdate(); // the one check of the run, not awaited
+        return provider;
+    });
 }
 
 DaemonProvider& HolderRegistry::daemon()
 {
     return lazy(m_daemon, [] { return new DaemonProvider(); });
+}
+
+ChatProvider& HolderRegistry::chat()
+{
+    return lazy(m_chat, [this] { return new ChatProvider(daemon()); });
+}
+
+SandboxProvider& HolderRegistry::sandbox()
+{
+    return lazy(m_sandbox, [this] { return new SandboxProvider(daemon()); });
+}
+
+SettingsProvider& HolderRegistry::settings()
+{
+    return lazy(m_settings, [this] { return new SettingsProvider(daemon()); });
+}
+
+ProfileProvider& HolderRegistry::profile()
+{
+    return lazy(m_profile, [this] { return new ProfileProvider(daemon()); });
+}
+
+DevisProvider& HolderRegistry::devis()
+{
+    return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

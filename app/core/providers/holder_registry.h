@@ -10,7 +10,15 @@
 #include <memory>
 #include <vector>
 
+class ThemeProvider;
+class UiPrefsProvider;
+class UpdateProvider;
 class DaemonProvider;
+class ChatProvider;
+class SandboxProvider;
+class SettingsProvider;
+class ProfileProvider;
+class DevisProvider;
 
 class HolderRegistry {
 public:
@@ -22,7 +30,16 @@ public:
     // Destroys every holder (end of the run; tests between cases).
     void tearDown();
 
+    // In the order of the holder table.
+    ThemeProvider& theme();
+    UiPrefsProvider& uiPrefs();
+    UpdateProvider& update();
     DaemonProvider& daemon();
+    ChatProvider& chat();
+    SandboxProvider& sandbox();
+    SettingsProvider& settings();
+    ProfileProvider& profile();
+    DevisProvider& devis();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -43,5 +60,13 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
+    ThemeProvider* m_theme = nullptr;
+    UiPrefsProvider* m_uiPrefs = nullptr;
+    UpdateProvider* m_update = nullptr;
     DaemonProvider* m_daemon = nullptr;
+    ChatProvider* m_chat = nullptr;
+    SandboxProvider* m_sandbox = nullptr;
+    SettingsProvider* m_settings = nullptr;
+    ProfileProvider* m_profile = nullptr;
+    DevisProvider* m_devis = nullptr;
 };

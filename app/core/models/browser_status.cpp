@@ -1,0 +1,2 @@
+// Meta-object of the BrowserStatus enumeration (moc).
+#include "browser_status.h"

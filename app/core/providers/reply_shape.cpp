@@ -1,0 +1,98 @@
+#include "reply_shape.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const Json& emptyObject()
+{
+    static const Json value = Json::object();
+    return value;
+}
+
+const Json& emptyList()
+{
+    static const Json value = Json::array();
+    return value;
+}
+
+[[noreturn]] void wrongType(const char* key, const char* expected, const Json& value)
+{
+    throw ReplyShape::Error(std::string("\"") + key + "\" is " + value.type_name() + ", expected "
+                            + expected);
+}
+
+// Member of an object, or nullptr when absent or null.
+const Json* member(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        wrongType("(container)", "object", object);
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+} // namespace
+
+const Json& ReplyShape::result(const Json& reply)
+{
+    const Json* value = member(reply, "result");
+    if (!value)
+        return emptyObject();
+    if (!value->is_object())
+        wrongType("result", "object", *value);
+    return *value;
+}
+
+QString ReplyShape::text(const Json& object, const char* key, const QString& fallback)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return fallback;
+    if (!value->is_string())
+        wrongType(key, "text", *value);
+    return fromStd(value->get<std::string>());
+}
+
+bool ReplyShape::boolean(const Json& object, const char* key, bool fallback)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return fallback;
+    if (!value->is_boolean())
+        wrongType(key, "boolean", *value);
+    return value->get<bool>();
+}
+
+const Json& ReplyShape::list(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return emptyList();
+    if (!value->is_array())
+        wrongType(key, "list", *value);
+    return *value;
+}
+
+QStringList ReplyShape::elementsAsText(const Json& list)
+{
+    QStringList out;
+    for (const Json& element : list)
+        out << (element.is_string() ? fromStd(element.get<std::string>()) : JsonUtil::dump(element));
+    return out;
+}
+
+QVariantList ReplyShape::objects(const Json& list)
+{
+    QVariantList out;
+    for (const Json& element : list) {
+        if (!element.is_object())
+            wrongType("(element)", "object", element);
+        const QByteArray bytes = QByteArray::fromStdString(
+            element.dump(-1, ' ', false, Json::error_handler_t::replace));
+        out << QJsonDocument::fromJson(bytes).object().toVariantMap();
+    }
+    return out;
+}

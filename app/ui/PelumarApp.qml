@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Window
+import Quorval
+
+// The root of the screen tree: one window that shows the router's pages,
+// bottom first; only the top page is visible, the pages under it keep their
+// state until they are shown again.
+Window {
+    id: root
+    objectName: "pelumarApp"
+    title: "QUORVAL"
+    width: 1280
+    height: 800
+    minimumWidth: 400
+    minimumHeight: 300
+    visible: false  // placed and shown by the start-up code
+    color: Theme.surface
+
+    Repeater {
+        id: pages
+        objectName: "routePages"
+        model: Router.pages
+
+        delegate: Loader {
+            required property int index
+            required property string location
+            required property string screen
+            required property bool inShell
+            required property var screenArguments
+
+            objectName: "page_" + location
+            width: root.width
+            height: root.height
+            visible: index === Router.pages.count - 1
+            Component.onCompleted: setSource(inShell ? "AppShell.qml" : "ScreenView.qml",
+                                             { screen: screen, routeArguments: screenArguments })
+        }
+    }
+}

@@ -1,0 +1,97 @@
+#include "icon.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+#include <QtMath>
+
+Icon::Icon(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setImplicitSize(m_size, m_size);
+    setAntialiasing(true);
+    connect(this, &QQuickItem::widthChanged, this, &Icon::invalidate);
+    connect(this, &QQuickItem::heightChanged, this, &Icon::invalidate);
+}
+
+void Icon::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    if (!name.isEmpty() && !QFile::exists(resourcePath(name, m_filled)))
+        qWarning("[Icon] Icône inconnue : %s", qPrintable(resourcePath(name, m_filled)));
+    invalidate();
+}
+
+void Icon::setFilled(bool filled)
+{
+    if (filled == m_filled)
+        return;
+    m_filled = filled;
+    invalidate();
+}
+
+void Icon::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    invalidate();
+}
+
+void Icon::setSize(qreal size)
+{
+    if (qFuzzyCompare(size, m_size))
+        return;
+    m_size = size;
+    setImplicitSize(size, size);
+    invalidate();
+}
+
+void Icon::invalidate()
+{
+    m_cache = QImage();
+    Q_EMIT changed();
+    update();
+}
+
+QString Icon::resourcePath(const QString& name, bool filled)
+{
+    return QStringLiteral(":/icons/%1/%2.svg").arg(filled ? QLatin1String("filled") : QLatin1String("outlined"), name);
+}
+
+QImage Icon::render(const QString& name, bool filled, const QColor& color, int pixels)
+{
+    const QString path = resourcePath(name, filled);
+    if (pixels <= 0 || !QFile::exists(path))
+        return {};
+    QSvgRenderer svg(path);
+    if (!svg.isValid())
+        return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(0, 0, pixels, pixels));
+    // Keep the icon's coverage, take the colour.
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), color);
+    return image;
+}
+
+void Icon::paint(QPainter* painter)
+{
+    const qreal side = std::min(width(), height());
+    if (m_name.isEmpty() || side <= 0)
+        return;
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const int pixels = qCeil(side * dpr);
+    if (m_cache.width() != pixels)
+        m_cache = render(m_name, m_filled, m_color, pixels);
+    if (m_cache.isNull())
+        return;
+    const QRectF target((width() - side) / 2, (height() - side) / 2, side, side);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, m_cache);
+}

@@ -1,0 +1,129 @@
+#include "theme.h"
+
+#include "core/providers/holder_registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/timing.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QPalette>
+#include <QPointer>
+
+namespace {
+
+QPointer<ThemeProvider>& followedProvider()
+{
+    static QPointer<ThemeProvider> provider;
+    return provider;
+}
+
+void registerFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char* file : {"Regular", "Italic", "Medium", "Bold", "Black"})
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(file)));
+}
+
+QRgb mix(QRgb a, QRgb b, qreal t)
+{
+    auto channel = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return qRgba(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)),
+                 channel(qAlpha(a), qAlpha(b)));
+}
+
+} // namespace
+
+Theme::Theme()
+    : m_light(ColorScheme::tonalSpot(ColorScheme::appSeed, false)),
+      m_darkScheme(ColorScheme::tonalSpot(ColorScheme::appSeed, true))
+{
+    registerFonts();
+    for (int i = 0; i < ColorScheme::roleCount; ++i)
+        m_shown[size_t(i)] = m_darkScheme.color(ColorScheme::Role(i));
+    m_fade.setStartValue(0.0);
+    m_fade.setEndValue(1.0);
+    m_fade.setEasingCurve(QEasingCurve::InOutCubic);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { show(v.toReal()); });
+    qApp->installEventFilter(this);
+}
+
+Theme& Theme::instance()
+{
+    // Lives as long as the process; QML gets it with C++ ownership.
+    static Theme* theme = new Theme();
+    // Follows the registry's ThemeProvider, also after the registry was
+    // rebuilt (tests).
+    if (!followedProvider()) {
+        ThemeProvider& provider = HolderRegistry::instance().theme();
+        followedProvider() = &provider;
+        connect(&provider, &ThemeProvider::changed, theme, [] { theme->follow(true); });
+        theme->follow(false, true);
+    }
+    return *theme;
+}
+
+Theme* Theme::create(QQmlEngine*, QJSEngine*)
+{
+    Theme* theme = &instance();
+    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+    return theme;
+}
+
+QString Theme::fontFamily() const
+{
+    return QStringLiteral("Roboto");
+}
+
+QColor Theme::alpha(const QColor& color, qreal opacity) const
+{
+    QColor c = color;
+    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
+
+bool Theme::systemPrefersDark()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        follow(true);
+    return QObject::eventFilter(watched, event);
+}
+
+void Theme::follow(bool animated, bool force)
+{
+    ThemeProvider* provider = followedProvider();
+    if (!provider)
+        return;
+    const auto mode = provider->mode();
+    const bool dark = mode == ThemeProvider::Dark || (mode == ThemeProvider::System && systemPrefersDark());
+    if (dark == m_dark && !force)
+        return;
+    m_dark = dark;
+    const ColorScheme& target = dark ? m_darkScheme : m_light;
+    m_from = m_shown;
+    for (int i = 0; i < ColorScheme::roleCount; ++i)
+        m_to[size_t(i)] = target.color(ColorScheme::Role(i));
+    m_fade.stop();
+    const int ms = int(Timing::scaled(std::chrono::milliseconds(changeAnimationMs)).count());
+    if (!animated || ms <= 0) {
+        show(1.0);
+        return;
+    }
+    m_fade.setDuration(ms);
+    m_fade.start();
+}
+
+void Theme::show(qreal progress)
+{
+    for (size_t i = 0; i < m_shown.size(); ++i)
+        m_shown[i] = progress >= 1.0 ? m_to[i] : mix(m_from[i], m_to[i], progress);
+    Q_EMIT changed();
+}

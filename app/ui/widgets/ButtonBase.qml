@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorval
+
+// Common ground of the kit's buttons; use FilledButton, TonalButton,
+// OutlinedButton or TextButton. A screen may override containerColor,
+// contentColor, radius and implicitHeight where a design asks for it.
+T.Button {
+    id: control
+
+    property string iconName: ""
+    property bool iconFilled: true
+    property bool iconTrailing: false
+    property color containerColor: "transparent"
+    property color contentColor: Theme.primary
+    property color borderColor: "transparent"
+    property real radius: height / 2
+
+    readonly property color shownContent: enabled ? contentColor : Theme.alpha(Theme.onSurface, 0.38)
+
+    implicitHeight: 40
+    implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
+    leftPadding: iconName !== "" && !iconTrailing ? 16 : 24
+    rightPadding: iconName !== "" && iconTrailing ? 16 : 24
+    font: Typography.labelLarge
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.name: text
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+            layoutDirection: control.iconTrailing ? Qt.RightToLeft : Qt.LeftToRight
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.iconName !== ""
+                name: control.iconName
+                filled: control.iconFilled
+                size: 18
+                color: control.shownContent
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: control.font
+                color: control.shownContent
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: 40
+        radius: control.radius
+        color: control.enabled ? control.containerColor
+             : (control.containerColor.a > 0 ? Theme.alpha(Theme.onSurface, 0.12) : "transparent")
+        border.width: control.borderColor.a > 0 ? 1 : 0
+        border.color: control.enabled ? control.borderColor : Theme.alpha(Theme.onSurface, 0.12)
+        StateLayer { control: control; tint: control.contentColor }
+        FocusRing { control: control }
+    }
+}

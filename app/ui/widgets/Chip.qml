@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorval
+
+// An assist chip (`checkable: false`) or a filter chip (`checkable: true`,
+// a check mark and the secondary container when selected). 32 high.
+T.Button {
+    id: chip
+    property string iconName: ""
+
+    implicitHeight: 32
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    leftPadding: leadingIcon.visible ? 8 : 16
+    rightPadding: 16
+    font: Typography.labelLarge
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.name: text
+
+    readonly property color shownContent: !enabled ? Theme.alpha(Theme.onSurface, 0.38)
+                                        : checked ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+
+    contentItem: Row {
+        spacing: 8
+        Icon {
+            id: leadingIcon
+            anchors.verticalCenter: parent.verticalCenter
+            visible: chip.checked || chip.iconName !== ""
+            name: chip.checked ? "check" : chip.iconName
+            size: 18
+            color: chip.checked || !chip.enabled ? chip.shownContent : Theme.primary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.text
+            font: chip.font
+            color: chip.shownContent
+        }
+    }
+    background: Rectangle {
+        radius: 8
+        color: chip.checked ? (chip.enabled ? Theme.secondaryContainer : Theme.alpha(Theme.onSurface, 0.12)) : "transparent"
+        border.width: chip.checked ? 0 : 1
+        border.color: chip.enabled ? Theme.outline : Theme.alpha(Theme.onSurface, 0.12)
+        StateLayer { control: chip; tint: chip.shownContent }
+        FocusRing { control: chip }
+    }
+}

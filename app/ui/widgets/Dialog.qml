@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Quorval
+
+// A modal dialog: 28-pixel corners on surfaceContainerHigh over a scrim,
+// an optional icon, the title, the content, and the buttons put in
+// `buttons` (TextButtons, right-aligned). Escape closes it.
+T.Dialog {
+    id: dialog
+    property string iconName: ""
+    default property alias body: content.data
+    property alias buttons: buttonRow.data
+
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    width: parent ? Math.min(560, Math.max(280, parent.width - 48)) : 320
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
+    modal: true
+    focus: true
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    padding: 24
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Motion.scaled(150) }
+        NumberAnimation { property: "scale"; from: 0.92; to: 1; duration: Motion.scaled(200); easing.type: Easing.OutCubic }
+    }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Motion.scaled(100) } }
+
+    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.32) }
+
+    background: Item {
+        Shadow { anchors.fill: parent; radius: 28; level: 3 }
+        Rectangle { anchors.fill: parent; radius: 28; color: Theme.surfaceContainerHigh }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 16
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            visible: dialog.iconName !== ""
+            name: dialog.iconName
+            size: 24
+            color: Theme.secondary
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: dialog.title !== ""
+            text: dialog.title
+            wrapMode: Text.Wrap
+            horizontalAlignment: dialog.iconName !== "" ? Text.AlignHCenter : Text.AlignLeft
+            font: Typography.headlineSmall
+            color: Theme.onSurface
+        }
+        ColumnLayout {
+            id: content
+            Layout.fillWidth: true
+            spacing: 8
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Layout.topMargin: 8
+            id: buttonRow
+            spacing: 8
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorval
+
+// A 40 × 40 button showing one 24-pixel icon; kind "standard" (no
+// container), "filled", "tonal" or "outlined". Give it `text` for the
+// accessible name and tooltip-free screens readers.
+T.Button {
+    id: control
+    property string iconName: ""
+    property string kind: "standard"
+    // Shows the filled icon when checked (toggle buttons), else outlined.
+    property bool iconFilled: checkable ? checked : true
+    property color contentColor: kind === "filled" ? Theme.onPrimary
+                               : kind === "tonal" ? Theme.onSecondaryContainer
+                               : checked ? Theme.primary : Theme.onSurfaceVariant
+
+    implicitWidth: 40
+    implicitHeight: 40
+    padding: 8
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.name: text
+
+    contentItem: Icon {
+        name: control.iconName
+        filled: control.iconFilled
+        size: 24
+        color: control.enabled ? control.contentColor : Theme.alpha(Theme.onSurface, 0.38)
+    }
+    background: Rectangle {
+        implicitWidth: 40
+        implicitHeight: 40
+        radius: width / 2
+        color: control.kind === "filled" ? (control.enabled ? Theme.primary : Theme.alpha(Theme.onSurface, 0.12))
+             : control.kind === "tonal" ? (control.enabled ? Theme.secondaryContainer : Theme.alpha(Theme.onSurface, 0.12))
+             : "transparent"
+        border.width: control.kind === "outlined" ? 1 : 0
+        border.color: Theme.outline
+        StateLayer { control: control; tint: control.contentColor }
+        FocusRing { control: control }
+    }
+}

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorval
+
+// The outlined text field: a label that floats into the outline when the
+// field has focus or text, an optional leading icon, and below it either a
+// supporting text or, when `errorText` is set, the error in the error
+// colour (the outline turns to the error colour too).
+FocusScope {
+    id: root
+    property alias text: input.text
+    property alias field: input
+    property alias echoMode: input.echoMode
+    property alias placeholderText: input.placeholderText
+    property alias readOnly: input.readOnly
+    property string label: ""
+    property string supportingText: ""
+    property string errorText: ""
+    property string leadingIconName: ""
+    property Item trailingItem: null
+    readonly property bool hasError: errorText !== ""
+    signal accepted()
+
+    implicitWidth: 280
+    implicitHeight: box.height + (help.visible ? help.implicitHeight + 4 : 0)
+    activeFocusOnTab: true
+    Accessible.name: label
+
+    Rectangle {
+        id: box
+        width: parent.width
+        height: 56
+        radius: 4
+        color: "transparent"
+        border.width: input.activeFocus ? 2 : 1
+        border.color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.12)
+                    : root.hasError ? Theme.error
+                    : input.activeFocus ? Theme.primary
+                    : hover.hovered ? Theme.onSurface : Theme.outline
+
+        HoverHandler { id: hover }
+
+        Icon {
+            id: leading
+            visible: root.leadingIconName !== ""
+            name: root.leadingIconName
+            filled: false
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            size: 24
+            color: Theme.onSurfaceVariant
+        }
+
+        T.TextField {
+            id: input
+            objectName: root.objectName !== "" ? root.objectName + "Input" : ""
+            focus: true
+            anchors.left: leading.visible ? leading.right : parent.left
+            anchors.leftMargin: leading.visible ? 12 : 16
+            anchors.right: trailingHolder.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            enabled: root.enabled
+            font: Typography.bodyLarge
+            color: root.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
+            placeholderTextColor: Theme.onSurfaceVariant
+            selectionColor: Theme.alpha(Theme.primary, 0.4)
+            selectedTextColor: Theme.onSurface
+            verticalAlignment: TextInput.AlignVCenter
+            selectByMouse: true
+            padding: 0
+            implicitHeight: contentHeight
+            onAccepted: root.accepted()
+            cursorDelegate: Rectangle {
+                width: 2
+                color: root.hasError ? Theme.error : Theme.primary
+                visible: input.activeFocus && input.cursorVisible
+            }
+        }
+
+        Item {
+            id: trailingHolder
+            anchors.right: parent.right
+            anchors.rightMargin: root.trailingItem ? 4 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.trailingItem ? root.trailingItem.width : 0
+            height: root.trailingItem ? root.trailingItem.height : 0
+            Component.onCompleted: if (root.trailingItem) root.trailingItem.parent = trailingHolder
+        }
+
+        // The label, inside the field when it is empty and unfocused,
+        // floating on the outline otherwise (its background cuts the line).
+        Rectangle {
+            id: floating
+            readonly property bool up: input.activeFocus || input.text !== "" || input.preeditText !== ""
+            visible: root.label !== ""
+            x: up ? 12 : input.x - 4
+            y: up ? -height / 2 : (box.height - height) / 2
+            width: labelText.implicitWidth + 8
+            height: labelText.implicitHeight
+            color: up ? root.labelBackground : "transparent"
+            Behavior on y { NumberAnimation { duration: Motion.scaled(150); easing.type: Easing.OutCubic } }
+            Behavior on x { NumberAnimation { duration: Motion.scaled(150); easing.type: Easing.OutCubic } }
+            Text {
+                id: labelText
+                anchors.centerIn: parent
+                text: root.label
+                font.family: Typography.family
+                font.pixelSize: floating.up ? 12 : 16
+                color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.38)
+                     : root.hasError ? Theme.error
+                     : input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+            }
+        }
+    }
+
+    // The colour behind the field, cut out under the floating label.
+    property color labelBackground: Theme.surface
+
+    Text {
+        id: help
+        objectName: root.objectName !== "" ? root.objectName + "Help" : ""
+        anchors.top: box.bottom
+        anchors.topMargin: 4
+        x: 16
+        width: parent.width - 32
+        visible: text !== ""
+        text: root.hasError ? root.errorText : root.supportingText
+        wrapMode: Text.Wrap
+        font: Typography.bodySmall
+        color: root.hasError ? Theme.error : Theme.onSurfaceVariant
+    }
+}

@@ -1,0 +1,9 @@
+import QtQuick
+import Quorval
+
+// A low-emphasis action (dialog buttons, "Passer").
+ButtonBase {
+    contentColor: Theme.primary
+    leftPadding: 12
+    rightPadding: iconName !== "" ? 16 : 12
+}

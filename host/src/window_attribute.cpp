@@ -1,0 +1,5 @@
+#include "window_attribute.h"
+
+#include <dwmapi.h>
+
+WindowAttributeSetter setWindowAttribute = &DwmSetWindowAttribute;

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Renders the onboarding pages, the legal notice and the component kit in
+# light and dark into build/screenshots/ under a private Xvfb display,
+# stopped by its process id at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --build --preset dev --target look_screenshots -j "${JOBS:-4}" >/dev/null
+out="build/screenshots"
+mkdir -p "$out"
+
+display=""
+for n in $(seq 90 130); do
+  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "[screenshots] no free X display" >&2; exit 1; }
+
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.1
+done
+
+DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 build/dev/tests/look/look_screenshots "$out"
+echo "[screenshots] pictures in $out/"

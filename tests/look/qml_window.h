@@ -1,0 +1,86 @@
+#pragma once
+// Loads QML of the Quorval module into a window of its own (offscreen in
+// tests, a real one under Xvfb for pictures) and finds items by name.
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtTest/qtestkeyboard.h>
+#include <memory>
+
+class QmlWindow {
+public:
+    // `qml` is the source of an Item; it fills a width × height window.
+    explicit QmlWindow(const QByteArray& qml, int width = 420, int height = 860)
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&m_engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/look-test/Harness.qml")));
+        // Parented to the window before completion, so that popups find
+        // the window's overlay while they are created.
+        QObject* object = component.beginCreate(m_engine.rootContext());
+        m_root.reset(qobject_cast<QQuickItem*>(object));
+        if (!m_root) {
+            delete object;
+            m_errors = component.errorString();
+            return;
+        }
+        m_window.resize(width, height);
+        m_root->setParentItem(m_window.contentItem());
+        m_root->setSize(QSizeF(width, height));
+        component.completeCreate();
+        m_window.show();
+        m_exposed = QTest::qWaitForWindowExposed(&m_window);
+    }
+
+    ~QmlWindow() { m_root.reset(); }
+
+    bool ok() const { return m_root != nullptr && m_exposed; }
+    QString errors() const { return m_errors; }
+    QQuickItem* root() const { return m_root.get(); }
+    QQuickWindow& window() { return m_window; }
+    QQmlEngine& engine() { return m_engine; }
+
+    // The visible item of that name anywhere in the window (popups
+    // included), searched through the item tree, since the items a
+    // Repeater makes have no QObject parent.
+    QQuickItem* find(const QString& objectName) const
+    {
+        return findIn(m_window.contentItem(), objectName);
+    }
+    // Also non-visual objects (popups, timers) declared in the QML.
+    QObject* findObject(const QString& objectName) const
+    {
+        return m_root ? m_root->findChild<QObject*>(objectName) : nullptr;
+    }
+
+    static QQuickItem* findIn(QQuickItem* item, const QString& objectName)
+    {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == objectName)
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem* child : children)
+            if (QQuickItem* found = findIn(child, objectName))
+                return found;
+        return nullptr;
+    }
+
+    // Clicks the middle of an item.
+    void click(QQuickItem* item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+private:
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_root;
+    QString m_errors;
+    bool m_exposed = false;
+};

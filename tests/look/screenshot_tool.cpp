@@ -1,0 +1,181 @@
+// Renders the onboarding pages and the legal notice, in light and in dark,
+// into PNG files for a person to look at (run by scripts/screenshots.sh
+// under Xvfb, where the scene graph draws as on a desktop).
+//   look_screenshots <output folder>
+//   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
+
+#include "core/platform/preferences.h"
+#include "core/providers/holder_registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/timing.h"
+#include "ui/router.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
+
+namespace {
+
+// Every component of the kit on one page.
+const QByteArray kKitGallery = R"(
+import QtQuick
+import QtQuick.Layouts
+import Quorval
+Rectangle {
+    color: Theme.surface
+    ColumnLayout {
+        x: 32; y: 24; width: parent.width - 64
+        spacing: 18
+        Text { text: "Composants"; font: Typography.headlineSmall; color: Theme.onSurface }
+        RowLayout {
+            spacing: 12
+            FilledButton { text: "Enregistrer"; iconName: "check" }
+            TonalButton { text: "Dupliquer" }
+            OutlinedButton { text: "Annuler" }
+            TextButton { text: "Passer" }
+            FilledButton { text: "Désactivé"; enabled: false }
+            IconButton { iconName: "close"; text: "Fermer" }
+            IconButton { iconName: "add"; text: "Ajouter"; kind: "filled" }
+            IconButton { iconName: "settings"; text: "Réglages"; kind: "tonal" }
+            IconButton { iconName: "info"; text: "Info"; kind: "outlined" }
+        }
+        RowLayout {
+            spacing: 12
+            Chip { text: "Devis"; checkable: true; checked: true }
+            Chip { text: "Factures"; checkable: true }
+            Chip { text: "Ajouter un client"; iconName: "add" }
+            SegmentedButton { model: ["Clair", "Système", "Sombre"]; currentIndex: 2 }
+            Switch { checked: true }
+            Switch { }
+        }
+        RowLayout {
+            spacing: 16
+            OutlinedTextField { label: "E-mail"; text: "marie@exemple.fr"; supportingText: "Votre adresse de connexion" }
+            OutlinedTextField { label: "Mot de passe"; errorText: "Mot de passe trop court"; leadingIconName: "visibility" }
+            OutlinedTextField { label: "Société" }
+        }
+        RowLayout {
+            spacing: 16
+            Card { kind: "filled"; Layout.preferredWidth: 260
+                ColumnLayout { width: parent.width
+                    Text { text: "Carte remplie"; font: Typography.titleMedium; color: Theme.onSurface }
+                    Label { Layout.fillWidth: true; text: "Sur surfaceContainerHighest."; color: Theme.onSurfaceVariant } } }
+            Card { kind: "elevated"; Layout.preferredWidth: 260
+                ColumnLayout { width: parent.width
+                    Text { text: "Carte en relief"; font: Typography.titleMedium; color: Theme.onSurface }
+                    Label { Layout.fillWidth: true; text: "Sur surfaceContainerLow, avec une ombre."; color: Theme.onSurfaceVariant } } }
+            Card { kind: "outlined"; Layout.preferredWidth: 260
+                ColumnLayout { width: parent.width
+                    Text { text: "Carte à contour"; font: Typography.titleMedium; color: Theme.onSurface }
+                    Label { Layout.fillWidth: true; text: "Bordée d'outlineVariant."; color: Theme.onSurfaceVariant } } }
+        }
+        RowLayout {
+            spacing: 24
+            LinearProgress { value: 0.6; Layout.preferredWidth: 240 }
+            CircularProgress { indeterminate: false; value: 0.7 }
+            ListTile { text: "Thème sombre"; subtitle: "Suit votre choix"; iconName: "settings"; Layout.preferredWidth: 360
+                trailing: Component { Switch { checked: true } } }
+        }
+        NavigationBar {
+            Layout.fillWidth: true
+            currentIndex: 0
+            NavigationBarItem { index: 0; text: "Accueil"; iconName: "home"; badge: "3"; badgeVisible: true }
+            NavigationBarItem { index: 1; text: "Agent"; iconName: "smart_toy" }
+            NavigationBarItem { index: 2; text: "Fichiers"; iconName: "folder"; badgeVisible: true }
+            NavigationBarItem { index: 3; text: "Réglages"; iconName: "settings" }
+        }
+    }
+    SnackBar { id: snack }
+    Component.onCompleted: snack.show("Devis enregistré", "Annuler", 60000)
+}
+)";
+
+bool capture(QQmlEngine& engine, const QByteArray& qml, const QString& file,
+             const std::function<void(QQuickItem*)>& prepare, QSize size = {1280, 800})
+{
+    QQuickWindow window;
+    window.resize(size);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/screenshots/Shot.qml")));
+    QObject* object = component.beginCreate(engine.rootContext());
+    auto* root = qobject_cast<QQuickItem*>(object);
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        delete object;
+        return false;
+    }
+    root->setParentItem(window.contentItem());
+    root->setSize(size);
+    component.completeCreate();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    if (prepare)
+        prepare(root);
+    QTest::qWait(400); // animations run at 1 % of their length here
+    const bool ok = window.grabWindow().save(file);
+    std::fprintf(stderr, "[screenshots] %s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
+    delete root;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screenshots");
+    QTemporaryDir prefs;
+    Preferences::setFilePath(prefs.filePath(QStringLiteral("preferences.ini")));
+    Timing::setScale(0.01);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    if (argc > 2) {
+        QFile page(QString::fromLocal8Bit(argv[2]));
+        if (!page.open(QIODevice::ReadOnly))
+            return 1;
+        HolderRegistry::instance().theme().setMode(ThemeProvider::Light);
+        const bool done = capture(engine, page.readAll(), out, nullptr, {900, 500});
+        HolderRegistry::instance().tearDown();
+        return done ? 0 : 1;
+    }
+    QDir().mkpath(out);
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+        QTest::qWait(50);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (int page = 0; page < 4; ++page) {
+            ok &= capture(engine, "import Quorval\nOnboardingScreen {}",
+                          QStringLiteral("%1/onboarding-%2-%3.png").arg(out).arg(page + 1).arg(suffix),
+                          [page](QQuickItem* root) {
+                              root->findChild<QQuickItem*>(QStringLiteral("pager"))->setProperty("currentIndex", page);
+                          });
+        }
+        Router::instance().reset();
+        Router::instance().go(QStringLiteral("/login"));
+        Router::instance().push(QStringLiteral("/legal"));
+        ok &= capture(engine, "import Quorval\nLegalScreen {}",
+                      QStringLiteral("%1/legal-%2.png").arg(out, suffix), nullptr);
+        ok &= capture(engine, "import Quorval\nLegalScreen {}",
+                      QStringLiteral("%1/legal-end-%2.png").arg(out, suffix), [](QQuickItem* root) {
+                          auto* list = root->findChild<QQuickItem*>(QStringLiteral("legalList"));
+                          list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+                      });
+        ok &= capture(engine, kKitGallery,
+                      QStringLiteral("%1/kit-%2.png").arg(out, suffix), nullptr);
+    }
+    HolderRegistry::instance().tearDown();
+    return ok ? 0 : 1;
+}

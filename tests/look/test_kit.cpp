@@ -1,0 +1,239 @@
+// The component kit offscreen: every component builds without a warning,
+// the theme follows the chosen mode, icons take their colour, and the
+// interactive components answer the mouse and the keyboard.
+
+#include "ui/icon.h"
+#include "ui/theme.h"
+#include "core/platform/preferences.h"
+#include "core/providers/holder_registry.h"
+#include "core/providers/theme_provider.h"
+#include "qml_window.h"
+#include "support/test_main.h"
+
+#include <QPalette>
+#include <QSignalSpy>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
+
+class TestKit : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempPreferences> m_prefs;
+
+private slots:
+    void init()
+    {
+        m_prefs = std::make_unique<TempPreferences>();
+        HolderRegistry::instance().tearDown();
+    }
+    void cleanup()
+    {
+        QGuiApplication::setPalette(QPalette());
+        HolderRegistry::instance().tearDown();
+        m_prefs.reset();
+    }
+
+    void everyComponentBuilds()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Item {
+                Column {
+                    FilledButton { text: "Filled"; iconName: "add" }
+                    TonalButton { text: "Tonal" }
+                    OutlinedButton { text: "Outlined"; enabled: false }
+                    TextButton { text: "Text" }
+                    IconButton { iconName: "close"; text: "Fermer"; kind: "tonal" }
+                    Card { kind: "elevated"; Label { text: "Carte" } }
+                    Card { kind: "outlined" }
+                    Chip { text: "Filtre"; checkable: true; checked: true }
+                    OutlinedTextField { label: "E-mail"; errorText: "Invalide" }
+                    SegmentedButton { model: ["Clair", "Système", "Sombre"] }
+                    Switch { text: "Thème sombre"; checked: true }
+                    LinearProgress { indeterminate: true }
+                    CircularProgress {}
+                    ListTile { text: "Titre"; subtitle: "Détail"; iconName: "info" }
+                    TopAppBar { title: "Titre"; showBack: true }
+                    Divider {}
+                    NavigationBar {
+                        width: 400
+                        NavigationBarItem { index: 0; text: "Accueil"; iconName: "home"; badge: "3"; badgeVisible: true }
+                        NavigationBarItem { index: 1; text: "Fichiers"; iconName: "folder" }
+                    }
+                }
+                SnackBar { id: snack }
+                Dialog { title: "Titre"; Label { text: "Corps" } }
+                BottomSheet { Label { text: "Feuille" } }
+                Component.onCompleted: snack.show("Bonjour")
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+    }
+
+    void themeStartsWithTheStoredMode()
+    {
+        Preferences::instance().setString("theme_mode", "light");
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Rectangle { color: Theme.surface })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QVERIFY(!Theme::instance().dark());
+        QCOMPARE(w.root()->property("color").value<QColor>(), Theme::instance().surface());
+        QCOMPARE(Theme::instance().surface().name(), QStringLiteral("#fbf8ff"));
+    }
+
+    void themeFollowsTheChosenMode()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Rectangle { objectName: "page"; color: Theme.primary })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        auto* page = w.root();
+        QCOMPARE(page->property("color").value<QColor>().name(), QStringLiteral("#bcc2ff")); // dark by default
+
+        ThemeProvider& provider = HolderRegistry::instance().theme();
+        provider.setMode(ThemeProvider::Light);
+        QTRY_COMPARE(page->property("color").value<QColor>().name(), QStringLiteral("#535a92"));
+        QVERIFY(!Theme::instance().dark());
+
+        // "system" follows the desktop's palette, also when it changes.
+        provider.setMode(ThemeProvider::System);
+        QVERIFY(!Theme::instance().dark());
+        QPalette darkDesktop;
+        darkDesktop.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+        QGuiApplication::setPalette(darkDesktop);
+        QTRY_VERIFY(Theme::instance().dark());
+        QTRY_COMPARE(page->property("color").value<QColor>().name(), QStringLiteral("#bcc2ff"));
+    }
+
+    void iconTakesItsColourAndStyle()
+    {
+        const QImage filled = Icon::render("home", true, QColor("#ff0000"), 48);
+        const QImage outlined = Icon::render("home", false, QColor("#ff0000"), 48);
+        QVERIFY(!filled.isNull() && !outlined.isNull());
+        int filledInk = 0, outlinedInk = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const QColor c = filled.pixelColor(x, y);
+                if (c.alpha() == 255) {
+                    ++filledInk;
+                    QCOMPARE(c.rgb(), QColor("#ff0000").rgb());
+                }
+                outlinedInk += outlined.pixelColor(x, y).alpha() == 255;
+            }
+        QVERIFY(filledInk > 300);
+        QVERIFY(outlinedInk > 50 && outlinedInk < filledInk);
+        QVERIFY(Icon::render("no_such_icon", true, Qt::red, 24).isNull());
+    }
+
+    void buttonsAnswerMouseAndKeyboardNotWhenDisabled()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Item {
+                property int clicks: 0
+                Column {
+                    FilledButton { objectName: "first"; text: "Un"; onClicked: clicks += 1 }
+                    FilledButton { objectName: "off"; text: "Deux"; enabled: false; onClicked: clicks += 100 }
+                    TonalButton { objectName: "third"; text: "Trois"; onClicked: clicks += 10 }
+                }
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        w.click(w.find("first"));
+        QCOMPARE(w.root()->property("clicks").toInt(), 1);
+        w.click(w.find("off"));
+        QCOMPARE(w.root()->property("clicks").toInt(), 1);
+
+        // Tab moves the focus past the disabled button; Space presses.
+        w.find("first")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&w.window(), Qt::Key_Tab);
+        QVERIFY(w.find("third")->hasActiveFocus());
+        QVERIFY(w.find("third")->property("visualFocus").toBool());
+        QTest::keyClick(&w.window(), Qt::Key_Space);
+        QCOMPARE(w.root()->property("clicks").toInt(), 11);
+    }
+
+    void snackBarClosesAfterItsDurationAndRunsItsAction()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Item {
+                property int actions: 0
+                SnackBar { objectName: "snack"; onAction: actions += 1 }
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QObject* snack = w.findObject("snack");
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Enregistré"), Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, 4000));
+        QTRY_VERIFY(snack->property("visible").toBool());
+        QVERIFY(snack->property("height").toReal() >= 48);
+        QTRY_VERIFY(!snack->property("visible").toBool()); // 4 s through the timing hook
+
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Supprimé"), Q_ARG(QVariant, "Annuler"),
+                                  Q_ARG(QVariant, 1000000));
+        QTRY_VERIFY(snack->property("opacity").toReal() == 1.0);
+        auto* action = w.find("snackBarAction");
+        QVERIFY(action && action->isVisible());
+        w.click(action);
+        QCOMPARE(w.root()->property("actions").toInt(), 1);
+        QTRY_VERIFY(!snack->property("visible").toBool());
+    }
+
+    void textFieldShowsErrorInsteadOfSupportingText()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            OutlinedTextField { objectName: "mail"; label: "E-mail"; supportingText: "Votre adresse" })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        auto* help = w.find("mailHelp");
+        QCOMPARE(help->property("text").toString(), QStringLiteral("Votre adresse"));
+        QCOMPARE(help->property("color").value<QColor>(), Theme::instance().onSurfaceVariant());
+        w.root()->setProperty("errorText", QStringLiteral("Adresse invalide"));
+        QCOMPARE(help->property("text").toString(), QStringLiteral("Adresse invalide"));
+        QCOMPARE(help->property("color").value<QColor>(), Theme::instance().error());
+
+        w.root()->forceActiveFocus();
+        for (char c : QByteArray("a@b.fr"))
+            QTest::keyClick(&w.window(), c);
+        QCOMPARE(w.root()->property("text").toString(), QStringLiteral("a@b.fr"));
+        QVERIFY(w.find("mailInput")->height() >= 16); // the typed text has room to show
+    }
+
+    void navigationBarAndSegmentsReportChoices()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Column {
+                property int chosen: -1
+                property int chosenAgain: 0
+                NavigationBar {
+                    objectName: "bar"
+                    width: 400
+                    currentIndex: 0
+                    onActivated: (i) => { if (i === chosen) chosenAgain += 1; chosen = i }
+                    NavigationBarItem { objectName: "home"; index: 0; text: "Accueil"; iconName: "home" }
+                    NavigationBarItem { objectName: "files"; index: 1; text: "Fichiers"; iconName: "folder"; badge: "2"; badgeVisible: true }
+                }
+                SegmentedButton { objectName: "segments"; model: ["Clair", "Sombre"] }
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        w.click(w.find("files"));
+        QCOMPARE(w.root()->property("chosen").toInt(), 1);
+        w.click(w.find("files")); // choosing the same tab again is reported too
+        QCOMPARE(w.root()->property("chosenAgain").toInt(), 1);
+        QVERIFY(w.find("navBadge1")->isVisible());
+        QVERIFY(!w.find("navBadge0")->isVisible());
+
+        w.click(w.find("segment1"));
+        QCOMPARE(w.find("segments")->property("currentIndex").toInt(), 1);
+    }
+};
+
+QUORVAL_TEST_MAIN(TestKit)
+#include "test_kit.moc"

@@ -1,0 +1,87 @@
+#include "core/platform/preferences.h"
+#include "core/services/onboarding_cache.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+class TestOnboardingCache : public QObject {
+    Q_OBJECT
+
+    static void writeIni(const QString& path, const QByteArray& body)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General]\n" + body);
+    }
+
+private Q_SLOTS:
+    void initReadsTheStoredFlag_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("seen");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("absent") << QByteArray() << false << false;
+        QTest::newRow("true") << QByteArray("has_seen_onboard=true\n") << true << false;
+        QTest::newRow("false") << QByteArray("has_seen_onboard=false\n") << false << false;
+        QTest::newRow("not a bool") << QByteArray("has_seen_onboard=oui\n") << false << true;
+    }
+
+    void initReadsTheStoredFlag()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, seen);
+        QFETCH(bool, logged);
+        {
+            TempPreferences earlier;
+            OnboardingCache::markSeen(); // a flag left from before must not survive init
+        }
+        TempPreferences prefs;
+        writeIni(prefs.path(), ini);
+        Preferences::setFilePath(prefs.path());
+
+        LogCapture log;
+        OnboardingCache::init(Preferences::instance());
+        QCOMPARE(OnboardingCache::hasSeen(), seen);
+        QCOMPARE(log.contains(QStringLiteral("[OnboardingCache]")), logged);
+    }
+
+    void markSeenIsRememberedByTheNextRun()
+    {
+        TempPreferences prefs;
+        OnboardingCache::init(Preferences::instance());
+        QVERIFY(!OnboardingCache::hasSeen());
+        QVERIFY(OnboardingCache::markSeen());
+        QVERIFY(OnboardingCache::hasSeen());
+
+        Preferences::setFilePath(prefs.path()); // a new run reads the file
+        OnboardingCache::init(Preferences::instance());
+        QVERIFY(OnboardingCache::hasSeen());
+    }
+
+    void failedWriteStillLetsTheUserGoOn()
+    {
+        // A store whose folder is a regular file cannot be written.
+        QTemporaryDir dir;
+        const QString blocker = dir.filePath(QStringLiteral("file"));
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Preferences::setFilePath(blocker + QStringLiteral("/preferences.ini"));
+        OnboardingCache::init(Preferences::instance());
+
+        LogCapture log;
+        QVERIFY(!OnboardingCache::markSeen());
+        QVERIFY(OnboardingCache::hasSeen());
+        QVERIFY(log.contains(QStringLiteral("[OnboardingCache] Écriture impossible")));
+
+        // Nothing was stored: the next run shows the onboarding again.
+        Preferences::setFilePath(blocker + QStringLiteral("/preferences.ini"));
+        OnboardingCache::init(Preferences::instance());
+        QVERIFY(!OnboardingCache::hasSeen());
+        Preferences::setFilePath(QString());
+    }
+};
+
+QUORVAL_TEST_MAIN(TestOnboardingCache)
+#include "test_onboarding_cache.moc"

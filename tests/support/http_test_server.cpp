@@ -1,0 +1,64 @@
+#include "support/http_test_server.h"
+
+#include <QHash>
+#include <QTcpSocket>
+
+HttpTestServer::HttpTestServer(QObject* parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::onNewConnection);
+    m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+HttpTestServer::~HttpTestServer()
+{
+    for (QTcpSocket* s : m_sockets)
+        s->abort();
+}
+
+QUrl HttpTestServer::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+}
+
+void HttpTestServer::respond(int status, const QByteArray& body, const QByteArray& contentType)
+{
+    m_silent = false;
+    m_status = status;
+    m_body = body;
+    m_contentType = contentType;
+}
+
+void HttpTestServer::staySilent()
+{
+    m_silent = true;
+}
+
+void HttpTestServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        m_sockets << socket;
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    }
+}
+
+void HttpTestServer::onReadyRead(QTcpSocket* socket)
+{
+    // Requests of the tests have no body: everything up to the blank line.
+    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+    socket->setProperty("head", head);
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+    m_requestLines << QString::fromLatin1(head.left(head.indexOf("\r\n"))).section(QLatin1Char(' '), 0, 1);
+    if (m_silent)
+        return;
+    static const QHash<int, QByteArray> reasons{{200, "OK"}, {404, "Not Found"}, {500, "Internal Server Error"}};
+    QByteArray response = "HTTP/1.1 " + QByteArray::number(m_status) + ' '
+        + reasons.value(m_status, "Status") + "\r\n"
+        + "Content-Type: " + m_contentType + "\r\n"
+        + "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n"
+        + "Connection: close\r\n\r\n" + m_body;
+    socket->write(response);
+    socket->disconnectFromHost();
+}

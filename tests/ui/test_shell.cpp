@@ -1,0 +1,198 @@
+#include "core/providers/devis_provider.h"
+#include "core/providers/holder_registry.h"
+#include "core/providers/sandbox_provider.h"
+#include "support/test_main.h"
+#include "ui/pelumar_app.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
+
+// The root window on the real router and holders: what it shows for each
+// location, the shell's tabs and badges, and the focus flag.
+class TestShell : public QObject {
+    Q_OBJECT
+
+    RedirectState m_account{true, false, false};
+    QList<bool> m_focus;
+    std::unique_ptr<TempPreferences> m_prefs;
+    std::unique_ptr<PelumarApp> m_app;
+
+    // Items by objectName, through the visual tree (loaded items have no
+    // QObject parent to search).
+    static QQuickItem* findIn(QQuickItem* root, const QString& name)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem* child : root->childItems()) {
+            if (QQuickItem* found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem* find(const QString& name) const { return findIn(topPage(), name); }
+
+    QQuickItem* topPage() const
+    {
+        QQuickItem* top = nullptr;
+        for (QQuickItem* item : m_app->window()->contentItem()->childItems()) {
+            if (item->objectName().startsWith(QLatin1String("page_")) && item->isVisible())
+                top = item;
+        }
+        return top;
+    }
+
+    void click(QQuickItem* item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_prefs = std::make_unique<TempPreferences>();
+        m_account = {true, false, false};
+        m_focus.clear();
+        Router::instance().reset();
+        HolderRegistry::instance().build();
+        m_app = std::make_unique<PelumarApp>([this] { return m_account; }, nullptr,
+                                             [this](bool focused) { m_focus << focused; });
+        QVERIFY(m_app->start());
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        Router::instance().reset();
+        HolderRegistry::instance().tearDown();
+        m_prefs.reset();
+    }
+
+    void theWindowIsPlacedAndStartsOnTheLoadingScreen()
+    {
+        QQuickWindow* window = m_app->window();
+        QCOMPARE(window->title(), QStringLiteral("QUORVAL"));
+        QCOMPARE(window->size(), QSize(1280, 800));
+        QCOMPARE(window->minimumSize(), QSize(400, 300));
+        QCOMPARE(Router::instance().location(), QStringLiteral("/loading"));
+        QVERIFY(find(QStringLiteral("loadingScreen")));
+        QVERIFY(!find(QStringLiteral("appShell")));
+    }
+
+    void onlyTheEagerHoldersExistBeforeAnyScreenAsks()
+    {
+        // TODO(account): AuthProvider, made by main before the registry, joins
+        // this list when it lands.
+        QStringList before = HolderRegistry::instance().createdHolders();
+        before.sort();
+        QCOMPARE(before, (QStringList{QStringLiteral("ChatProvider"), QStringLiteral("DaemonProvider"),
+                                      QStringLiteral("ThemeProvider")}));
+
+        // The shell creates the sandbox and documents holders for its badges.
+        m_account = {false, true, true};
+        Router::instance().refresh();
+        QCOMPARE(Router::instance().location(), QStringLiteral("/"));
+        QTRY_VERIFY(find(QStringLiteral("appShell")));
+        const QStringList created = HolderRegistry::instance().createdHolders();
+        QVERIFY(created.contains(QStringLiteral("SandboxProvider")));
+        QVERIFY(created.contains(QStringLiteral("DevisProvider")));
+    }
+
+    void routesShowTheirScreens_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("inShell");
+        QTest::newRow("home") << "/" << "placeholder_HomeScreen" << true;
+        QTest::newRow("catalogue") << "/catalogue" << "placeholder_CatalogueScreen" << true;
+        QTest::newRow("contact") << "/crm/42" << "placeholder_ContactDetailScreen" << false;
+        QTest::newRow("photo") << "/devis/from_image" << "placeholder_DevisFromImageContent" << false;
+        QTest::newRow("unknown") << "/nowhere" << "placeholder_Page introuvable" << false;
+    }
+
+    void routesShowTheirScreens()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, shown);
+        QFETCH(bool, inShell);
+        m_account = {false, true, true};
+        Router::instance().go(location);
+        QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_") + location);
+        QQuickItem* page = topPage();
+        QTRY_VERIFY(findIn(page, shown));
+        QCOMPARE(bool(findIn(page, QStringLiteral("appShell"))), inShell);
+    }
+
+    void badgesShowTheCounts()
+    {
+        m_account = {false, true, true};
+        Router::instance().refresh();
+        QTRY_VERIFY(find(QStringLiteral("appShell")));
+        HolderRegistry::instance().devis().setFacturesEnRetardAvecEmail(3);
+        HolderRegistry::instance().sandbox().setUnseenCount(0);
+
+        QTRY_VERIFY(find(QStringLiteral("navBadge0"))->isVisible());
+        QCOMPARE(find(QStringLiteral("navBadge0"))->property("text").toString(), QStringLiteral("3"));
+        for (const char* hidden : {"navBadge1", "navBadge2", "navBadge3"})
+            QVERIFY2(!find(QString::fromLatin1(hidden))->isVisible(), hidden);
+
+        HolderRegistry::instance().sandbox().setUnseenCount(12);
+        QTRY_VERIFY(find(QStringLiteral("navBadge2"))->isVisible());
+        QCOMPARE(find(QStringLiteral("navBadge2"))->property("text").toString(), QStringLiteral("12"));
+    }
+
+    void tabsShowTheSelectionAndReplaceTheLocation()
+    {
+        m_account = {false, true, true};
+        Router& router = Router::instance();
+        router.go(QStringLiteral("/devis"));
+        QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_/devis"));
+        QCOMPARE(find(QStringLiteral("tab_0"))->property("selected").toBool(),
+                 true);
+
+        click(find(QStringLiteral("tab_2")));
+        QCOMPARE(router.location(), QStringLiteral("/sandbox"));
+        QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_/sandbox"));
+        QCOMPARE(find(QStringLiteral("tab_2"))->property("selected").toBool(),
+                 true);
+
+        click(find(QStringLiteral("tab_0")));
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        QCOMPARE(router.stack().size(), 1);
+    }
+
+    void focusFlagFollowsTheWindow()
+    {
+        QQuickWindow* window = m_app->window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_COMPARE(m_focus.last(), true);
+
+        // The lifecycle reports the offscreen platform cannot produce itself.
+        const QList<Qt::ApplicationState> away{Qt::ApplicationInactive, Qt::ApplicationHidden,
+                                               Qt::ApplicationSuspended};
+        for (Qt::ApplicationState state : away) {
+            Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+            QCOMPARE(m_focus.last(), true);
+            Q_EMIT qGuiApp->applicationStateChanged(state);
+            QCOMPARE(m_focus.last(), false);
+        }
+
+        // Once the root is gone, reports no longer reach the flag.
+        const qsizetype before = m_focus.size();
+        m_app.reset();
+        Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(m_focus.size(), before);
+    }
+};
+
+QUORVAL_TEST_MAIN(TestShell)
+#include "test_shell.moc"

@@ -1,0 +1,72 @@
+#include "session_store.h"
+
+#include <QDateTime>
+
+namespace {
+const QString kUnknown = QStringLiteral("Session introuvable");
+const QString kNoId = QStringLiteral("Paramètre \"id\" manquant");
+} // namespace
+
+SessionStore::SessionStore(std::function<qint64()> now) : m_now(std::move(now))
+{
+    if (!m_now)
+        m_now = [] { return QDateTime::currentSecsSinceEpoch(); };
+    m_sessions.push_back(
+        Json{{"id", "default"}, {"title", "Conversation"}, {"updated_at", m_now()}, {"message_count", 0}});
+}
+
+bool SessionStore::handles(const QString& method)
+{
+    static const QStringList methods{"session.list",   "session.switch", "session.new",
+                                     "session.rename", "session.delete", "conversation.clear"};
+    return methods.contains(method);
+}
+
+Json* SessionStore::find(const std::string& id)
+{
+    for (Json& session : m_sessions) {
+        if (session["id"] == id)
+            return &session;
+    }
+    return nullptr;
+}
+
+SessionStore::Outcome SessionStore::handle(const QString& method, const Json& params)
+{
+    if (method == QLatin1String("session.list"))
+        return {Json{{"sessions", m_sessions}, {"active_id", m_activeId}}, {}};
+    if (method == QLatin1String("session.new")) {
+        const std::string id = "session_" + std::to_string(m_nextId++);
+        Json session{{"id", id}, {"title", "Nouvelle conversation"}, {"updated_at", m_now()}, {"message_count", 0}};
+        m_sessions.insert(m_sessions.begin(), session);
+        m_activeId = id;
+        return {session, {}};
+    }
+
+    const QString id = JsonUtil::textOr(params, "id");
+    if (id.isEmpty())
+        return {Json::object(), kNoId};
+    Json* session = find(toStd(id));
+    if (!session)
+        return {Json::object(), kUnknown};
+
+    if (method == QLatin1String("session.switch")) {
+        m_activeId = toStd(id);
+    } else if (method == QLatin1String("session.rename")) {
+        (*session)["title"] = toStd(JsonUtil::textOr(params, "title"));
+        (*session)["updated_at"] = m_now();
+    } else if (method == QLatin1String("session.delete")) {
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+            if ((*it)["id"] == toStd(id)) {
+                m_sessions.erase(it);
+                break;
+            }
+        }
+        if (m_activeId == toStd(id))
+            m_activeId = m_sessions.empty() ? "default" : m_sessions.front()["id"].get<std::string>();
+    } else if (method == QLatin1String("conversation.clear")) {
+        (*session)["message_count"] = 0;
+        (*session)["updated_at"] = m_now();
+    }
+    return {Json::object(), {}};
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The development daemon's conversation sessions, kept in memory: the
+// replies of "session.list", "session.switch", "session.new",
+// "session.rename", "session.delete" and "conversation.clear".
+
+#include "core/json.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class SessionStore {
+public:
+    // `now` gives Unix seconds (replaceable in tests).
+    explicit SessionStore(std::function<qint64()> now = {});
+
+    // The "result" of a successful request, or the error message.
+    struct Outcome {
+        Json result = Json::object();
+        std::optional<QString> error;
+    };
+
+    Outcome handle(const QString& method, const Json& params);
+    static bool handles(const QString& method);
+
+private:
+    Json* find(const std::string& id);
+
+    std::function<qint64()> m_now;
+    Json m_sessions = Json::array();
+    std::string m_activeId = "default";
+    int m_nextId = 1;
+};
