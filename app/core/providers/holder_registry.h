@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class AuthProvider;
 class DaemonProvider;
 
 class HolderRegistry {
@@ -22,6 +23,11 @@ public:
     // Destroys every holder (end of the run; tests between cases).
     void tearDown();
 
+    // The account holder comes first: main creates it before the registry
+    // is built and hands it over; the registry then owns it and hands out
+    // that same one (creating one itself only when none was handed over).
+    void setAuth(std::unique_ptr<AuthProvider> auth);
+    AuthProvider& auth();
     DaemonProvider& daemon();
 
     // Class names of the holders created so far, in creation order.
@@ -43,5 +49,6 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
+    AuthProvider* m_auth = nullptr;
     DaemonProvider* m_daemon = nullptr;
 };
