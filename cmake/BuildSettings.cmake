@@ -55,6 +55,7 @@ set(QUORVAL_MICROSOFT_PROVIDER_COMPANY "[Société et adresse du fournisseur Mic
 # The cloud project (identity and document services). The six options below
 # identify it; the local profile uses a demo project, which the local
 # emulators serve without credentials.
+if(QUORVAL_PROFILE STREQUAL "local")
     set(_cloud_api_key "demo-quorval-local-emulator-web-key-039")
     set(_cloud_app_id "1:000000000000:web:0000000000000000000000")
     set(_cloud_sender_id "000000000000")
@@ -64,6 +65,7 @@ set(QUORVAL_MICROSOFT_PROVIDER_COMPANY "[Société et adresse du fournisseur Mic
     set(_identity_url "http://127.0.0.1:9099/identitytoolkit.googleapis.com")
     set(_identity_token_url "http://127.0.0.1:9099/securetoken.googleapis.com")
     set(_documents_url "http://127.0.0.1:8080")
+else()
     set(_cloud_api_key "")
     set(_cloud_app_id "")
     set(_cloud_sender_id "")
@@ -73,6 +75,8 @@ set(QUORVAL_MICROSOFT_PROVIDER_COMPANY "[Société et adresse du fournisseur Mic
     set(_identity_url "https://identitytoolkit.googleapis.com")
     set(_identity_token_url "https://securetoken.googleapis.com")
     set(_documents_url "https://firestore.googleapis.com")
+endif()
+
 set(QUORVAL_CLOUD_API_KEY "${_cloud_api_key}" CACHE STRING "Cloud project: web API key (39 characters)")
 set(QUORVAL_CLOUD_APP_ID "${_cloud_app_id}" CACHE STRING "Cloud project: application id")
 set(QUORVAL_CLOUD_MESSAGING_SENDER_ID "${_cloud_sender_id}" CACHE STRING "Cloud project: messaging sender id")
@@ -82,6 +86,8 @@ set(QUORVAL_CLOUD_STORAGE_BUCKET "${_cloud_storage_bucket}" CACHE STRING "Cloud 
 set(QUORVAL_IDENTITY_URL "${_identity_url}" CACHE STRING "Identity service: accounts interface")
 set(QUORVAL_IDENTITY_TOKEN_URL "${_identity_token_url}" CACHE STRING "Identity service: token interface")
 set(QUORVAL_DOCUMENTS_URL "${_documents_url}" CACHE STRING "Document database: REST interface")
+
 string(LENGTH "${QUORVAL_CLOUD_API_KEY}" _cloud_api_key_length)
 if(NOT _cloud_api_key_length EQUAL 39)
     message(WARNING "QUORVAL_CLOUD_API_KEY should be the project's 39-character web API key")
+endif()
