@@ -170,7 +170,7 @@ DocumentSnapshot DocumentStore::snapshotOf(const Json& document)
     return snapshot;
 }
 
-QCoro::Task<Json> DocumentStore::send(QByteArray verb, QString path, Json body, Ms timeout,
+QCoro::Task<Json> DocumentStore::send(const QByteArray& verb, const QString& path, const Json& body, Ms timeout,
                                       bool* notFound)
 {
     QUrl url = m_endpoint.baseUrl;
@@ -180,16 +180,17 @@ QCoro::Task<Json> DocumentStore::send(QByteArray verb, QString path, Json body, 
         encoded += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(segment, "():"));
     url.setPath(m_endpoint.baseUrl.path() + QStringLiteral("/v1") + encoded, QUrl::StrictMode);
 
+    const QByteArray method = verb;
+    const QByteArray payload = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    if (m_tokens && !m_tokens->currentUid().isEmpty()) {
-        const QString token = co_await m_tokens->idToken(false);
+    QString token;
+    if (m_tokens && !m_tokens->currentUid().isEmpty())
+        token = co_await m_tokens->idToken(false);
+    if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    }
 
-    const RestReply reply = co_await RestCall::send(
-        m_network, request, verb, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()),
-        timeout);
+    const RestReply reply = co_await RestCall::send(m_network, request, method, payload, timeout);
     if (reply.status == 404 && notFound) {
         *notFound = true;
         co_return Json();
@@ -206,13 +207,14 @@ QCoro::Task<Json> DocumentStore::send(QByteArray verb, QString path, Json body, 
     co_return reply.body;
 }
 
-QCoro::Task<DocumentSnapshot> DocumentStore::get(QString collection, QString id, Ms timeout)
+QCoro::Task<DocumentSnapshot> DocumentStore::get(const QString& collection, const QString& id, Ms timeout)
 {
+    const QString documentId = id;
     const QString name = documentName(collection, id);
     bool notFound = false;
     const Json document = co_await send(QByteArrayLiteral("GET"), name, Json(), timeout, &notFound);
     if (notFound)
-        co_return DocumentSnapshot{id, false, {}};
+        co_return DocumentSnapshot{documentId, false, {}};
     co_return snapshotOf(document);
 }
 
@@ -244,17 +246,22 @@ QCoro::Task<> DocumentStore::commit(const QString& collection, const QString& id
         throw unexpected(QStringLiteral("écriture sans résultat"));
 }
 
-QCoro::Task<> DocumentStore::setMerge(QString collection, QString id, QVariantMap fields, Ms timeout)
+// Coroutines here take their arguments by reference and read them before
+// the first suspension: GCC 12 mishandles temporaries passed by value into
+// a coroutine's parameters.
+QCoro::Task<> DocumentStore::setMerge(const QString& collection, const QString& id,
+                                      const QVariantMap& fields, Ms timeout)
 {
-    co_await commit(collection, id, fields, false, timeout);
+    return commit(collection, id, fields, false, timeout);
 }
 
-QCoro::Task<> DocumentStore::update(QString collection, QString id, QVariantMap fields, Ms timeout)
+QCoro::Task<> DocumentStore::update(const QString& collection, const QString& id,
+                                    const QVariantMap& fields, Ms timeout)
 {
-    co_await commit(collection, id, fields, true, timeout);
+    return commit(collection, id, fields, true, timeout);
 }
 
-QCoro::Task<QList<DocumentSnapshot>> DocumentStore::orderedDescending(QString collection, QString field,
+QCoro::Task<QList<DocumentSnapshot>> DocumentStore::orderedDescending(const QString& collection, const QString& field,
                                                                       Ms timeout)
 {
     checkSegment(collection);

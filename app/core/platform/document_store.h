@@ -48,15 +48,17 @@ public:
 
     static QVariant serverTimestamp();
 
-    QCoro::Task<DocumentSnapshot> get(QString collection, QString id, Ms timeout = kRequestTimeout);
+    // Arguments of every call are read before its first suspension.
+    QCoro::Task<DocumentSnapshot> get(const QString& collection, const QString& id,
+                                      Ms timeout = kRequestTimeout);
     // Writes `fields` and keeps the document's other fields; creates it when missing.
-    QCoro::Task<> setMerge(QString collection, QString id, QVariantMap fields,
+    QCoro::Task<> setMerge(const QString& collection, const QString& id, const QVariantMap& fields,
                            Ms timeout = kRequestTimeout);
     // Like setMerge, but fails when the document does not exist.
-    QCoro::Task<> update(QString collection, QString id, QVariantMap fields,
+    QCoro::Task<> update(const QString& collection, const QString& id, const QVariantMap& fields,
                          Ms timeout = kRequestTimeout);
     // Every document that has `field`, ordered by it, highest first.
-    QCoro::Task<QList<DocumentSnapshot>> orderedDescending(QString collection, QString field,
+    QCoro::Task<QList<DocumentSnapshot>> orderedDescending(const QString& collection, const QString& field,
                                                            Ms timeout = kRequestTimeout);
 
     // The wire form of a value and back; decodeValue throws RequestError on
@@ -67,7 +69,7 @@ public:
 private:
     QString databasePath() const;
     QString documentName(const QString& collection, const QString& id) const;
-    QCoro::Task<Json> send(QByteArray verb, QString path, Json body, Ms timeout,
+    QCoro::Task<Json> send(const QByteArray& verb, const QString& path, const Json& body, Ms timeout,
                            bool* notFound = nullptr);
     QCoro::Task<> commit(const QString& collection, const QString& id, const QVariantMap& fields,
                          bool mustExist, Ms timeout);

@@ -54,6 +54,8 @@ IdentityClient::IdentityClient(IdentityEndpoints endpoints, QString sessionEntry
 {
     if (!sessionEntry.isEmpty())
         m_keychain.emplace(std::move(sessionEntry));
+    // Without a keychain entry there is nothing to restore: nobody is signed in.
+    m_known = !m_keychain;
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, &IdentityClient::refreshInBackground);
 }
@@ -106,8 +108,8 @@ std::optional<IdentityUser> IdentityClient::currentUser() const
     return m_session->user;
 }
 
-QCoro::Task<Json> IdentityClient::call(QUrl base, QString path, QByteArray contentType,
-                                       QByteArray body)
+QCoro::Task<Json> IdentityClient::call(const QUrl& base, const QString& path,
+                                       const QByteArray& contentType, const QByteArray& body)
 {
     QUrl url = base;
     url.setPath(base.path() + path);

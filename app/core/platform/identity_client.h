@@ -60,8 +60,8 @@ private:
         QDateTime expiresAt; // UTC; invalid: refresh before use
     };
 
-    QCoro::Task<Json> call(QUrl base, QString path, QByteArray contentType,
-                           QByteArray body);
+    QCoro::Task<Json> call(const QUrl& base, const QString& path, const QByteArray& contentType,
+                           const QByteArray& body);
     QCoro::Task<IdentityUser> startSession(const Json& reply);
     QCoro::Task<> refresh();
     QCoro::Task<> keep();

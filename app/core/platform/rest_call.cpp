@@ -9,10 +9,11 @@
 #include <QTimer>
 #include <memory>
 
-QCoro::Task<RestReply> RestCall::send(QNetworkAccessManager& network, QNetworkRequest request,
-                                      QByteArray verb, QByteArray body,
+QCoro::Task<RestReply> RestCall::send(QNetworkAccessManager& network, const QNetworkRequest& request,
+                                      const QByteArray& verb, const QByteArray& body,
                                       std::chrono::milliseconds timeout)
 {
+    const QString host = request.url().host();
     QNetworkReply* reply = network.sendCustomRequest(request, verb, body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
@@ -31,7 +32,7 @@ QCoro::Task<RestReply> RestCall::send(QNetworkAccessManager& network, QNetworkRe
 
     if (timedOut)
         throw RequestError::timeout(QStringLiteral("Pas de réponse de %1 après %2 ms")
-                                        .arg(request.url().host())
+                                        .arg(host)
                                         .arg(timeout.count()));
 
     RestReply out;

@@ -21,7 +21,9 @@ struct RestReply {
 
 namespace RestCall {
 
-QCoro::Task<RestReply> send(QNetworkAccessManager& network, QNetworkRequest request,
-                            QByteArray verb, QByteArray body, std::chrono::milliseconds timeout);
+// The arguments are read before the first suspension only.
+QCoro::Task<RestReply> send(QNetworkAccessManager& network, const QNetworkRequest& request,
+                            const QByteArray& verb, const QByteArray& body,
+                            std::chrono::milliseconds timeout);
 
 } // namespace RestCall

@@ -56,8 +56,9 @@ QVariant AuthProvider::userForQml() const
                        {QStringLiteral("creationTime"), m_user->creationTime}};
 }
 
-QCoro::Task<> AuthProvider::_onAuthStateChanged(std::optional<IdentityUser> user)
+QCoro::Task<> AuthProvider::_onAuthStateChanged(const std::optional<IdentityUser>& eventUser)
 {
+    const std::optional<IdentityUser> user = eventUser;
     QPointer<AuthProvider> self(this);
     const quint64 event = ++m_latestEvent;
     m_user = user;
@@ -83,8 +84,9 @@ QCoro::Task<> AuthProvider::_onAuthStateChanged(std::optional<IdentityUser> user
     Q_EMIT changed();
 }
 
-QCoro::Task<> AuthProvider::_loadAdminClaim(IdentityUser user, quint64 event, bool forceRefresh)
+QCoro::Task<> AuthProvider::_loadAdminClaim(const IdentityUser& user, quint64 event, bool forceRefresh)
 {
+    Q_UNUSED(user); // the service answers for its signed-in user; `event` tells whether it still counts
     QPointer<AuthProvider> self(this);
     bool admin = false;
     try {
@@ -115,8 +117,10 @@ bool AuthProvider::_jwtAdminClaim(const std::optional<QString>& token)
     return payload && isBooleanTrue(*payload, "admin");
 }
 
-QCoro::Task<> AuthProvider::_loadUserDocument(QString uid, QString email, quint64 event)
+QCoro::Task<> AuthProvider::_loadUserDocument(const QString& uidArg, const QString& emailArg, quint64 event)
 {
+    const QString uid = uidArg;
+    const QString email = emailArg;
     QPointer<AuthProvider> self(this);
     const auto deadline = std::chrono::steady_clock::now() + Timing::scaled(kUserDocumentTimeout);
     const auto remaining = [deadline] {
@@ -167,8 +171,10 @@ QCoro::Task<> AuthProvider::_loadUserDocument(QString uid, QString email, quint6
         m_errorMessage = QStringLiteral("Ce compte a été supprimé. Contactez le support.");
 }
 
-QCoro::Task<> AuthProvider::attempt(bool signingUp, QString email, QString password)
+QCoro::Task<> AuthProvider::attempt(bool signingUp, const QString& emailArg, const QString& passwordArg)
 {
+    const QString email = emailArg;
+    const QString password = passwordArg;
     QPointer<AuthProvider> self(this);
     const QString what = signingUp ? QStringLiteral("signUp") : QStringLiteral("signIn");
     m_isLoading = true;
@@ -216,14 +222,14 @@ QCoro::Task<> AuthProvider::attempt(bool signingUp, QString email, QString passw
     Q_EMIT changed();
 }
 
-QCoro::Task<> AuthProvider::signIn(QString email, QString password)
+QCoro::Task<> AuthProvider::signIn(const QString& email, const QString& password)
 {
-    return attempt(false, std::move(email), std::move(password));
+    return attempt(false, email, password);
 }
 
-QCoro::Task<> AuthProvider::signUp(QString email, QString password)
+QCoro::Task<> AuthProvider::signUp(const QString& email, const QString& password)
 {
-    return attempt(true, std::move(email), std::move(password));
+    return attempt(true, email, password);
 }
 
 QCoro::Task<> AuthProvider::signOut()
@@ -263,8 +269,9 @@ QCoro::Task<QVariantList> AuthProvider::adminListUsers()
     co_return users;
 }
 
-QCoro::Task<> AuthProvider::adminDeleteUser(QString uid)
+QCoro::Task<> AuthProvider::adminDeleteUser(const QString& uidArg)
 {
+    const QString uid = uidArg;
     if (!m_isAdmin)
         co_return;
     if (!m_documents)

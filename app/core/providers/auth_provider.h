@@ -42,15 +42,15 @@ public:
     bool isAdmin() const { return m_isAdmin; }
 
     // Never fail: a failure ends in errorMessage.
-    QCoro::Task<> signIn(QString email, QString password);
-    QCoro::Task<> signUp(QString email, QString password);
+    QCoro::Task<> signIn(const QString& email, const QString& password);
+    QCoro::Task<> signUp(const QString& email, const QString& password);
     // A failure of the identity service reaches the caller.
     QCoro::Task<> signOut();
     // One map per user document ("uid" first, then its fields), newest first;
     // empty for a non-administrator or on failure.
     QCoro::Task<QVariantList> adminListUsers();
     // Marks the user's document deleted; a failure reaches the caller.
-    QCoro::Task<> adminDeleteUser(QString uid);
+    QCoro::Task<> adminDeleteUser(const QString& uid);
 
     // The reading of the administrator claim from a token's payload, and the
     // French text of an identity error code (public for their tests).
@@ -62,10 +62,12 @@ Q_SIGNALS:
     void splashElapsed();
 
 private:
-    QCoro::Task<> _onAuthStateChanged(std::optional<IdentityUser> user);
-    QCoro::Task<> _loadAdminClaim(IdentityUser user, quint64 event, bool forceRefresh = false);
-    QCoro::Task<> _loadUserDocument(QString uid, QString email, quint64 event);
-    QCoro::Task<> attempt(bool signingUp, QString email, QString password);
+    // Coroutines take their arguments by reference and copy them before
+    // their first suspension (GCC 12 mishandles by-value temporaries there).
+    QCoro::Task<> _onAuthStateChanged(const std::optional<IdentityUser>& user);
+    QCoro::Task<> _loadAdminClaim(const IdentityUser& user, quint64 event, bool forceRefresh = false);
+    QCoro::Task<> _loadUserDocument(const QString& uid, const QString& email, quint64 event);
+    QCoro::Task<> attempt(bool signingUp, const QString& email, const QString& password);
     bool isLatest(quint64 event) const { return event == m_latestEvent; }
 
     QPointer<IdentityService> m_identity;
