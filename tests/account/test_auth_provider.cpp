@@ -2,9 +2,9 @@
 #include "core/platform/identity_client.h"
 #include "core/providers/auth_provider.h"
 #include "core/timing.h"
-#include "support/fixtures/await_task.h"
+#include "support/task_wait.h"
 #include "support/fixtures/emulators.h"
-#include "support/fixtures/stub_http_server.h"
+#include "support/loopback_http_server.h"
 #include "support/test_main.h"
 
 #include <QCoroSignal>
@@ -96,13 +96,13 @@ struct Services {
 DocumentSnapshot userDocument(const QString& uid)
 {
     DocumentStore reader(Emulators::documentEndpoint(), nullptr);
-    return awaitTask(reader.get(kUsers, uid));
+    return TaskWait::result(reader.get(kUsers, uid));
 }
 
 void writeUserDocument(const QString& uid, const QVariantMap& fields)
 {
     DocumentStore writer(Emulators::documentEndpoint(), nullptr);
-    awaitTask(writer.setMerge(kUsers, uid, fields));
+    TaskWait::result(writer.setMerge(kUsers, uid, fields));
 }
 
 #define SETTLE(auth) QTRY_VERIFY_WITH_TIMEOUT(!(auth).isLoading(), 10000)
@@ -141,7 +141,7 @@ private Q_SLOTS:
         Emulators::createAccount(QStringLiteral("splash@quorval.test"), kPassword);
         Services services;
         if (signedIn)
-            awaitTask(services.identity.signInWithEmailAndPassword(QStringLiteral("splash@quorval.test"), kPassword));
+            TaskWait::result(services.identity.signInWithEmailAndPassword(QStringLiteral("splash@quorval.test"), kPassword));
         QElapsedTimer clock;
         clock.start();
         AuthProvider auth;
@@ -181,7 +181,7 @@ private Q_SLOTS:
         Services services;
         AuthProvider auth;
         SETTLE(auth);
-        awaitTask(auth.signIn(QStringLiteral("  trim@quorval.test \t"), kPassword));
+        TaskWait::result(auth.signIn(QStringLiteral("  trim@quorval.test \t"), kPassword));
         SETTLE(auth);
         QCOMPARE(auth.user()->uid, uid);
         QVERIFY(auth.errorMessage().isNull());
@@ -191,9 +191,9 @@ private Q_SLOTS:
         QVERIFY(created.isValid());
 
         // A later sign-in leaves the creation time alone.
-        awaitTask(auth.signOut());
+        TaskWait::result(auth.signOut());
         QTRY_VERIFY(!auth.user());
-        awaitTask(auth.signIn(QStringLiteral("trim@quorval.test"), kPassword));
+        TaskWait::result(auth.signIn(QStringLiteral("trim@quorval.test"), kPassword));
         SETTLE(auth);
         QTRY_VERIFY(auth.user());
         QCOMPARE(userDocument(uid).fields.value(QStringLiteral("created_at")).toDateTime(), created);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         Services services;
         AuthProvider auth;
         SETTLE(auth);
-        awaitTask(auth.signIn(QStringLiteral("fail@quorval.test"), QStringLiteral("not it")));
+        TaskWait::result(auth.signIn(QStringLiteral("fail@quorval.test"), QStringLiteral("not it")));
         QVERIFY(!auth.isLoading());
         QCOMPARE(auth.errorMessage(), text);
         QVERIFY(m_log.contains(QStringLiteral("[AuthProvider] signIn error — code: ")));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         Services services;
         AuthProvider auth;
         SETTLE(auth);
-        awaitTask(auth.signUp(QStringLiteral(" fresh@quorval.test "), kPassword));
+        TaskWait::result(auth.signUp(QStringLiteral(" fresh@quorval.test "), kPassword));
         SETTLE(auth);
         QTRY_VERIFY(auth.user());
         const DocumentSnapshot doc = userDocument(auth.user()->uid);
@@ -256,7 +256,7 @@ private Q_SLOTS:
         Services services;
         AuthProvider auth;
         SETTLE(auth);
-        awaitTask(auth.signIn(email, kPassword));
+        TaskWait::result(auth.signIn(email, kPassword));
         SETTLE(auth);
         if (staysSignedIn) {
             QCOMPARE(auth.user()->uid, uid);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         Services services;
         AuthProvider auth;
         SETTLE(auth);
-        awaitTask(auth.signIn(email, kPassword));
+        TaskWait::result(auth.signIn(email, kPassword));
         SETTLE(auth);
         QTRY_VERIFY(auth.user());
         QCOMPARE(auth.isAdmin(), admin);
@@ -334,18 +334,18 @@ private Q_SLOTS:
         Services services;
         AuthProvider auth;
         SETTLE(auth);
-        awaitTask(auth.signIn(QStringLiteral("admin@quorval.test"), kPassword));
+        TaskWait::result(auth.signIn(QStringLiteral("admin@quorval.test"), kPassword));
         SETTLE(auth);
         QTRY_VERIFY(auth.isAdmin());
 
-        const QVariantList users = awaitTask(auth.adminListUsers());
+        const QVariantList users = TaskWait::result(auth.adminListUsers());
         QStringList uids;
         for (const QVariant& user : users)
             uids << user.toMap().value(QStringLiteral("uid")).toString();
         // The admin's own document is the newest; a field "uid" wins over the id.
         QCOMPARE(uids, (QStringList{uid, "late", "own-uid"}));
 
-        awaitTask(auth.adminDeleteUser(QStringLiteral("late")));
+        TaskWait::result(auth.adminDeleteUser(QStringLiteral("late")));
         const DocumentSnapshot marked = userDocument(QStringLiteral("late"));
         QCOMPARE(marked.fields.value(QStringLiteral("status")).toString(), QStringLiteral("deleted"));
         QVERIFY(marked.fields.value(QStringLiteral("deleted_at")).toDateTime().isValid());
@@ -353,14 +353,15 @@ private Q_SLOTS:
 
     void nonAdministratorsNeverReachTheDatabase()
     {
-        StubHttpServer database; // silent: any request would hang until the time-out
+        LoopbackHttpServer database; // silent: any request would hang until the time-out
+        database.staySilent();
         Services services(database.url());
         AuthProvider auth;
         SETTLE(auth);
         QVERIFY(!auth.isAdmin());
-        QVERIFY(awaitTask(auth.adminListUsers()).isEmpty());
-        awaitTask(auth.adminDeleteUser(QStringLiteral("someone")));
-        QCOMPARE(database.requests(), 0);
+        QVERIFY(TaskWait::result(auth.adminListUsers()).isEmpty());
+        TaskWait::result(auth.adminDeleteUser(QStringLiteral("someone")));
+        QCOMPARE(database.requestLines().size(), 0);
     }
 
     // A users document that never answers fails its step after 10 s; the
@@ -368,11 +369,12 @@ private Q_SLOTS:
     void aSilentUserDocumentReadTimesOut()
     {
         const QString uid = Emulators::createAccount(QStringLiteral("slow@quorval.test"), kPassword);
-        StubHttpServer database;
+        LoopbackHttpServer database;
+        database.staySilent();
         Services services(database.url());
         AuthProvider auth;
         SETTLE(auth);
-        awaitTask(auth.signIn(QStringLiteral("slow@quorval.test"), kPassword));
+        TaskWait::result(auth.signIn(QStringLiteral("slow@quorval.test"), kPassword));
         SETTLE(auth);
         QCOMPARE(auth.user()->uid, uid);
         QVERIFY(m_log.contains(QStringLiteral("[AuthProvider] users document step failed: TimeoutException")));
@@ -388,8 +390,8 @@ private Q_SLOTS:
         SETTLE(auth);
         QSignalSpy handled(&auth, &AuthProvider::changed);
         services.gate->close();
-        awaitTask(services.identity.signInWithEmailAndPassword(QStringLiteral("late-admin@quorval.test"), kPassword));
-        awaitTask(services.identity.signOut());
+        TaskWait::result(services.identity.signInWithEmailAndPassword(QStringLiteral("late-admin@quorval.test"), kPassword));
+        TaskWait::result(services.identity.signOut());
         QTRY_COMPARE(handled.count(), 1); // the sign-out's event
         QVERIFY(!auth.user());
         services.gate->open();
@@ -410,9 +412,9 @@ private Q_SLOTS:
         SETTLE(auth);
         QSignalSpy handled(&auth, &AuthProvider::changed);
         services.gate->close();
-        awaitTask(services.identity.signInWithEmailAndPassword(QStringLiteral("gone@quorval.test"), kPassword));
-        awaitTask(services.identity.signOut());
-        awaitTask(services.identity.signInWithEmailAndPassword(QStringLiteral("next@quorval.test"), kPassword));
+        TaskWait::result(services.identity.signInWithEmailAndPassword(QStringLiteral("gone@quorval.test"), kPassword));
+        TaskWait::result(services.identity.signOut());
+        TaskWait::result(services.identity.signInWithEmailAndPassword(QStringLiteral("next@quorval.test"), kPassword));
         services.gate->open();
         // Three events, each handled to its end, the earliest one last.
         QTRY_COMPARE_WITH_TIMEOUT(handled.count(), 3, 10000);

@@ -1,8 +1,8 @@
 #include "core/platform/document_store.h"
 #include "core/request_error.h"
-#include "support/fixtures/await_task.h"
+#include "support/task_wait.h"
 #include "support/fixtures/emulators.h"
-#include "support/fixtures/stub_http_server.h"
+#include "support/loopback_http_server.h"
 #include "support/test_main.h"
 
 namespace {
@@ -11,7 +11,7 @@ const QString kUsers = QStringLiteral("users");
 RequestError::Kind failureOf(QCoro::Task<> task)
 {
     try {
-        awaitTask(std::move(task));
+        TaskWait::result(std::move(task));
     } catch (const RequestError& e) {
         return e.kind();
     }
@@ -28,16 +28,16 @@ private Q_SLOTS:
 
     void setWithMergeKeepsOtherFieldsAndStampsServerTime()
     {
-        QVERIFY(!awaitTask(m_store.get(kUsers, QStringLiteral("u1"))).exists);
-        awaitTask(m_store.setMerge(kUsers, QStringLiteral("u1"),
+        QVERIFY(!TaskWait::result(m_store.get(kUsers, QStringLiteral("u1"))).exists);
+        TaskWait::result(m_store.setMerge(kUsers, QStringLiteral("u1"),
                                    {{QStringLiteral("email"), QStringLiteral("a@b.fr")},
                                     {QStringLiteral("n"), 3},
                                     {QStringLiteral("tags"), QStringList{QStringLiteral("x")}}}));
         const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-        awaitTask(m_store.setMerge(kUsers, QStringLiteral("u1"),
+        TaskWait::result(m_store.setMerge(kUsers, QStringLiteral("u1"),
                                    {{QStringLiteral("created_at"), DocumentStore::serverTimestamp()}}));
 
-        const DocumentSnapshot doc = awaitTask(m_store.get(kUsers, QStringLiteral("u1")));
+        const DocumentSnapshot doc = TaskWait::result(m_store.get(kUsers, QStringLiteral("u1")));
         QVERIFY(doc.exists);
         QCOMPARE(doc.id, QStringLiteral("u1"));
         QCOMPARE(doc.fields.value(QStringLiteral("email")), QVariant(QStringLiteral("a@b.fr")));
@@ -52,17 +52,17 @@ private Q_SLOTS:
         QCOMPARE(failureOf(m_store.update(kUsers, QStringLiteral("ghost"),
                                           {{QStringLiteral("status"), QStringLiteral("deleted")}})),
                  RequestError::Kind::General);
-        QVERIFY(!awaitTask(m_store.get(kUsers, QStringLiteral("ghost"))).exists);
+        QVERIFY(!TaskWait::result(m_store.get(kUsers, QStringLiteral("ghost"))).exists);
     }
 
     void collectionComesOrderedDescending()
     {
         const QDateTime base = QDateTime::fromString(QStringLiteral("2026-01-01T10:00:00Z"), Qt::ISODate);
         for (const auto& [id, days] : QList<std::pair<QString, int>>{{"mid", 5}, {"old", 1}, {"new", 9}})
-            awaitTask(m_store.setMerge(kUsers, id, {{QStringLiteral("created_at"), base.addDays(days)}}));
-        awaitTask(m_store.setMerge(kUsers, QStringLiteral("undated"), {{QStringLiteral("email"), QString()}}));
+            TaskWait::result(m_store.setMerge(kUsers, id, {{QStringLiteral("created_at"), base.addDays(days)}}));
+        TaskWait::result(m_store.setMerge(kUsers, QStringLiteral("undated"), {{QStringLiteral("email"), QString()}}));
         QStringList ids;
-        for (const DocumentSnapshot& doc : awaitTask(m_store.orderedDescending(kUsers, QStringLiteral("created_at"))))
+        for (const DocumentSnapshot& doc : TaskWait::result(m_store.orderedDescending(kUsers, QStringLiteral("created_at"))))
             ids << doc.id;
         QCOMPARE(ids, (QStringList{"new", "mid", "old"}));
     }
@@ -80,27 +80,33 @@ private Q_SLOTS:
     {
         QFETCH(QString, id);
         QCOMPARE(failureOf(m_store.setMerge(kUsers, id, {{QStringLiteral("a"), 1}})), RequestError::Kind::General);
-        QCOMPARE(awaitTask(m_store.orderedDescending(kUsers, QStringLiteral("a"))).size(), 0);
+        QCOMPARE(TaskWait::result(m_store.orderedDescending(kUsers, QStringLiteral("a"))).size(), 0);
     }
 
     void oddOrSilentServicesFailCleanly_data()
     {
-        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status"); // 0: accepts and never answers
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("kind");
-        QTest::newRow("not JSON") << StubHttpServer::reply(200, "<html/>") << int(RequestError::Kind::General);
+        QTest::newRow("not JSON") << 200 << QByteArray("<html/>") << int(RequestError::Kind::General);
         QTest::newRow("unknown value type")
-            << StubHttpServer::reply(200, R"({"name":"x/users/u","fields":{"a":{"oddValue":1}}})")
+            << 200 << QByteArray(R"({"name":"x/users/u","fields":{"a":{"oddValue":1}}})")
             << int(RequestError::Kind::General);
-        QTest::newRow("server error") << StubHttpServer::reply(503, R"({"error":{"status":"UNAVAILABLE"}})")
+        QTest::newRow("server error") << 503 << QByteArray(R"({"error":{"status":"UNAVAILABLE"}})")
                                       << int(RequestError::Kind::General);
-        QTest::newRow("never answers") << QByteArray() << int(RequestError::Kind::Timeout);
+        QTest::newRow("never answers") << 0 << QByteArray() << int(RequestError::Kind::Timeout);
     }
 
     void oddOrSilentServicesFailCleanly()
     {
-        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(int, kind);
-        StubHttpServer stub(reply);
+        LoopbackHttpServer stub;
+        if (status == 0)
+            stub.staySilent();
+        else
+            stub.respond(status, body);
         DocumentStore store({stub.url(), Emulators::projectId()}, nullptr);
         auto read = [&]() -> QCoro::Task<> { co_await store.get(kUsers, QStringLiteral("u"), std::chrono::milliseconds(200)); };
         QCOMPARE(int(failureOf(read())), kind);

@@ -1,9 +1,9 @@
 #include "core/platform/identity_client.h"
 #include "core/platform/jwt.h"
 #include "core/timing.h"
-#include "support/fixtures/await_task.h"
+#include "support/task_wait.h"
 #include "support/fixtures/emulators.h"
-#include "support/fixtures/stub_http_server.h"
+#include "support/loopback_http_server.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -14,7 +14,7 @@ const QString kPassword = QStringLiteral("s3cret pass ");
 template <class T>
 T await(QCoro::Task<T> task)
 {
-    return awaitTask(std::move(task));
+    return TaskWait::result(std::move(task));
 }
 
 // The error code a task ends with ("" when it succeeds).
@@ -22,7 +22,7 @@ template <class T>
 QString codeOf(QCoro::Task<T> task)
 {
     try {
-        awaitTask(std::move(task));
+        TaskWait::result(std::move(task));
     } catch (const IdentityError& e) {
         return e.code();
     }
@@ -174,28 +174,31 @@ private Q_SLOTS:
 
     void unreachableOrOddServicesAreFailuresNotCrashes_data()
     {
-        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status"); // 0: nobody listening
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("code");
-        QTest::newRow("nobody listening") << QByteArray() << "network-request-failed";
-        QTest::newRow("not JSON") << StubHttpServer::reply(200, "<html>proxy</html>") << "internal-error";
-        QTest::newRow("no account in the reply") << StubHttpServer::reply(200, R"({"kind":"x"})")
+        QTest::newRow("nobody listening") << 0 << QByteArray() << "network-request-failed";
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>proxy</html>") << "internal-error";
+        QTest::newRow("no account in the reply") << 200 << QByteArray(R"({"kind":"x"})")
                                                  << "internal-error";
-        QTest::newRow("error without message") << StubHttpServer::reply(500, R"({"error":{}})")
+        QTest::newRow("error without message") << 500 << QByteArray(R"({"error":{}})")
                                                << "internal-error";
     }
 
     void unreachableOrOddServicesAreFailuresNotCrashes()
     {
-        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(QString, code);
         QUrl url;
-        std::unique_ptr<StubHttpServer> stub;
-        if (reply.isEmpty()) {
+        std::unique_ptr<LoopbackHttpServer> stub;
+        if (status == 0) {
             QTcpServer closed;
             closed.listen(QHostAddress::LocalHost, 0);
             url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
         } else {
-            stub = std::make_unique<StubHttpServer>(reply);
+            stub = std::make_unique<LoopbackHttpServer>();
+            stub->respond(status, body);
             url = stub->url();
         }
         IdentityClient client(endpointsAt(url), {});

@@ -1,6 +1,6 @@
 // Runs on a private session bus with an unlocked keyring (with_keyring.sh).
 #include "core/platform/identity_client.h"
-#include "support/fixtures/await_task.h"
+#include "support/task_wait.h"
 #include "support/fixtures/emulators.h"
 #include "support/test_main.h"
 
@@ -39,23 +39,23 @@ private Q_SLOTS:
         QString uid;
         {
             IdentityClient first(Emulators::identityEndpoints(), kEntry);
-            uid = awaitTask(first.signInWithEmailAndPassword(kEmail, kPassword)).uid;
+            uid = TaskWait::result(first.signInWithEmailAndPassword(kEmail, kPassword)).uid;
         }
 
         IdentityClient restarted(Emulators::identityEndpoints(), kEntry);
         QSignalSpy accountChanges(&restarted, &IdentityService::accountStateChanged);
-        awaitTask(restarted.restoreSession());
+        TaskWait::result(restarted.restoreSession());
         QCOMPARE(accountChanges.count(), 1);
         QCOMPARE(restarted.currentUid(), uid);
         QCOMPARE(restarted.currentUser()->email, kEmail);
         // The kept refresh token still opens the account.
-        const QString token = awaitTask(restarted.idToken(false));
+        const QString token = TaskWait::result(restarted.idToken(false));
         QVERIFY(!token.isEmpty());
         QVERIFY(!foundInHome(token.toUtf8().left(40)));
 
-        awaitTask(restarted.signOut());
+        TaskWait::result(restarted.signOut());
         IdentityClient again(Emulators::identityEndpoints(), kEntry);
-        awaitTask(again.restoreSession());
+        TaskWait::result(again.restoreSession());
         QVERIFY(again.isAccountStateKnown());
         QVERIFY(!again.currentUser());
     }
@@ -63,11 +63,11 @@ private Q_SLOTS:
     void theKeptSecretIsNeverWrittenInTheClear()
     {
         IdentityClient client(Emulators::identityEndpoints(), kEntry);
-        awaitTask(client.signInWithEmailAndPassword(kEmail, kPassword));
+        TaskWait::result(client.signInWithEmailAndPassword(kEmail, kPassword));
         // The emulator's refresh tokens all begin with the same base64 text.
         QVERIFY(!foundInHome("eyJfQXV0aEVtdWxhdG9yUmVmcmVzaFRva2Vu"));
         QVERIFY(!foundInHome("_AuthEmulatorRefreshToken"));
-        awaitTask(client.signOut());
+        TaskWait::result(client.signOut());
     }
 };
 
