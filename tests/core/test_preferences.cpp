@@ -8,13 +8,6 @@
 class TestPreferences : public QObject {
     Q_OBJECT
 
-    static void writeIni(const QString& path, const QByteArray& body)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[General]\n" + body);
-    }
-
 private Q_SLOTS:
     void typedReadsAcceptIniTextForms_data()
     {
@@ -47,8 +40,7 @@ private Q_SLOTS:
         QFETCH(QVariant, expected);
 
         TempPreferences prefs;
-        writeIni(prefs.path(), line + "\n");
-        Preferences::setFilePath(prefs.path()); // reopen, as a new run would
+        prefs.writeIni(line + "\n");
 
         auto& store = Preferences::instance();
         QVariant got;
@@ -107,16 +99,9 @@ private Q_SLOTS:
 
     void failedWriteIsReported()
     {
-        // A store whose folder is a regular file cannot be written, even as root.
-        QTemporaryDir dir;
-        const QString blocker = dir.filePath(QStringLiteral("file"));
-        QFile f(blocker);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
-        Preferences::setFilePath(blocker + QStringLiteral("/preferences.ini"));
+        UnwritablePreferences prefs;
         QVERIFY_THROWS_EXCEPTION(PreferencesError,
                                  Preferences::instance().setBool(QStringLiteral("k"), true));
-        Preferences::setFilePath(QString());
     }
 };
 

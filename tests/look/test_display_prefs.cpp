@@ -66,18 +66,12 @@ private slots:
 
     void themeChangeStaysWhenTheSaveFails()
     {
-        // A store whose folder cannot be created: every write fails.
-        QTemporaryDir dir;
-        QFile blocker(dir.filePath("file"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        Preferences::setFilePath(dir.filePath("file/preferences.ini"));
+        UnwritablePreferences prefs;
         ThemeProvider theme;
         QSignalSpy changed(&theme, &ThemeProvider::changed);
         theme.setMode(ThemeProvider::System);
         QCOMPARE(theme.mode(), ThemeProvider::System);
         QCOMPARE(changed.count(), 1);
-        Preferences::setFilePath(QString());
     }
 
     void panelSideRepeatedSetSavesOnce()
@@ -116,17 +110,12 @@ private slots:
             QVERIFY(log.contains("[UiPrefsProvider] Erreur chargement : "));
         }
         {
-            QTemporaryDir dir;
-            QFile blocker(dir.filePath("file"));
-            QVERIFY(blocker.open(QIODevice::WriteOnly));
-            blocker.close();
-            Preferences::setFilePath(dir.filePath("file/preferences.ini"));
+            UnwritablePreferences prefs;
             LogCapture log;
             UiPrefsProvider ui;
             ui.setSessionPanelRight(true);
             QCOMPARE(ui.sessionPanelRight(), true);
             QCOMPARE(log.count("[UiPrefsProvider] Erreur sauvegarde : "), 1);
-            Preferences::setFilePath(QString());
         }
     }
 };

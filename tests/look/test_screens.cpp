@@ -136,12 +136,7 @@ private slots:
 
     void failedWriteStillLeadsToLogin()
     {
-        // A store whose folder cannot be created: the write fails.
-        QTemporaryDir dir;
-        QFile blocker(dir.filePath("file"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        Preferences::setFilePath(dir.filePath("file/preferences.ini"));
+        UnwritablePreferences prefs;
         OnboardingCache::init(Preferences::instance());
 
         LogCapture log;

@@ -56,15 +56,9 @@ private Q_SLOTS:
 
     void storeFailuresReachTheCaller()
     {
-        QTemporaryDir dir;
-        const QString blocker = dir.filePath(QStringLiteral("file"));
-        QFile f(blocker);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
-        Preferences::setFilePath(blocker + QStringLiteral("/preferences.ini"));
+        UnwritablePreferences prefs;
         QVERIFY_THROWS_EXCEPTION(PreferencesError, LogoService::setLogo("logo"));
         QVERIFY_THROWS_EXCEPTION(PreferencesError, LogoService::clearLogo());
-        Preferences::setFilePath(QString());
     }
 };
 

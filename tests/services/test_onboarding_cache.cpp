@@ -8,13 +8,6 @@
 class TestOnboardingCache : public QObject {
     Q_OBJECT
 
-    static void writeIni(const QString& path, const QByteArray& body)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[General]\n" + body);
-    }
-
 private Q_SLOTS:
     void initReadsTheStoredFlag_data()
     {
@@ -37,8 +30,7 @@ private Q_SLOTS:
             OnboardingCache::markSeen(); // a flag left from before must not survive init
         }
         TempPreferences prefs;
-        writeIni(prefs.path(), ini);
-        Preferences::setFilePath(prefs.path());
+        prefs.writeIni(ini);
 
         LogCapture log;
         OnboardingCache::init(Preferences::instance());
@@ -61,13 +53,7 @@ private Q_SLOTS:
 
     void failedWriteStillLetsTheUserGoOn()
     {
-        // A store whose folder is a regular file cannot be written.
-        QTemporaryDir dir;
-        const QString blocker = dir.filePath(QStringLiteral("file"));
-        QFile f(blocker);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
-        Preferences::setFilePath(blocker + QStringLiteral("/preferences.ini"));
+        UnwritablePreferences prefs;
         OnboardingCache::init(Preferences::instance());
 
         LogCapture log;
@@ -76,10 +62,9 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("[OnboardingCache] Écriture impossible")));
 
         // Nothing was stored: the next run shows the onboarding again.
-        Preferences::setFilePath(blocker + QStringLiteral("/preferences.ini"));
+        prefs.reopen();
         OnboardingCache::init(Preferences::instance());
         QVERIFY(!OnboardingCache::hasSeen());
-        Preferences::setFilePath(QString());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/platform/preferences.h"
 #include "core/timing.h"
 
+#include <QFile>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -65,6 +66,37 @@ TempPreferences::TempPreferences() : m_path(m_dir.filePath(QStringLiteral("prefe
 TempPreferences::~TempPreferences()
 {
     Preferences::setFilePath(QString());
+}
+
+void TempPreferences::writeIni(const QByteArray& lines)
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(m_path));
+    f.write("[General]\n" + lines);
+    f.close();
+    Preferences::setFilePath(m_path);
+}
+
+UnwritablePreferences::UnwritablePreferences()
+{
+    const QString blocker = m_dir.filePath(QStringLiteral("file"));
+    QFile f(blocker);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot create %s", qPrintable(blocker));
+    f.close();
+    m_path = blocker + QStringLiteral("/preferences.ini");
+    Preferences::setFilePath(m_path);
+}
+
+UnwritablePreferences::~UnwritablePreferences()
+{
+    Preferences::setFilePath(QString());
+}
+
+void UnwritablePreferences::reopen()
+{
+    Preferences::setFilePath(m_path);
 }
 
 LogCapture::LogCapture() : m_lines(std::make_shared<QStringList>())

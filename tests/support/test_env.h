@@ -27,6 +27,24 @@ public:
     TempPreferences();
     ~TempPreferences();
     QString path() const { return m_path; }
+    // Replaces the file with an INI [General] section holding `lines`
+    // ("key=value\n" ...) and reopens the store, as a new run would read it.
+    void writeIni(const QByteArray& lines);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// Points the preferences store at a place that cannot be written (its
+// folder is a regular file, which stops even root) for its lifetime: every
+// write fails, and every reopening of the store finds it empty.
+class UnwritablePreferences {
+public:
+    UnwritablePreferences();
+    ~UnwritablePreferences();
+    // Opens the store anew, as the next run would.
+    void reopen();
 
 private:
     QTemporaryDir m_dir;
