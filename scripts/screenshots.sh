@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Renders the onboarding pages, the legal notice and the component kit in
-# light and dark into build/screenshots/ under a private Xvfb display,
-# stopped by its process id at the end.
+# Renders the onboarding pages, the legal notice, the login screen and the
+# component kit in light and dark into build/screenshots/ under a private
+# Xvfb display, stopped by its process id at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

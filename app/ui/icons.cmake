@@ -18,6 +18,8 @@ set(QUORVAL_ICONS
     group
     home
     info
+    lock
+    mail
     privacy_tip
     rocket_launch
     settings

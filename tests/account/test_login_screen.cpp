@@ -15,6 +15,10 @@
 
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 
+// TextInput.Normal and TextInput.Password.
+constexpr int kEchoNormal = 0;
+constexpr int kEchoPassword = 2;
+
 class TestLoginScreen : public QObject {
     Q_OBJECT
     std::unique_ptr<IdentityClient> m_identity;
@@ -35,6 +39,19 @@ class TestLoginScreen : public QObject {
         QQuickItem* i = item(name);
         return i->isVisible() ? i->property("text").toString() : QString();
     }
+    // The message a field shows under itself.
+    QString fieldError(const char* field) const
+    {
+        return shown((QByteArray(field) + "Help").constData());
+    }
+    QQuickItem* focused() const { return m_view->activeFocusItem(); }
+    void press(Qt::Key key) { QTest::keyClick(m_view.get(), key); }
+    void mouseClick(const char* name)
+    {
+        QQuickItem* i = item(name);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -52,11 +69,13 @@ private Q_SLOTS:
     void init()
     {
         m_view = std::make_unique<QQuickView>();
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
         m_view->setSource(QUrl(QStringLiteral("qrc:/Quorval/screens/LoginScreen.qml")));
         QCOMPARE(m_view->status(), QQuickView::Ready);
         m_view->resize(600, 900);
         m_view->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
     }
 
     void cleanupTestCase()
@@ -104,12 +123,13 @@ private Q_SLOTS:
     void messagesShowOnSubmitAndGoWithTheModeSwitch()
     {
         click("submitButton");
-        QCOMPARE(shown("emailError"), QStringLiteral("Email requis"));
-        QCOMPARE(shown("passwordError"), QStringLiteral("Mot de passe requis"));
+        QCOMPARE(fieldError("emailField"), QStringLiteral("Email requis"));
+        QCOMPARE(fieldError("passwordField"), QStringLiteral("Mot de passe requis"));
+        QVERIFY(item("emailField")->property("hasError").toBool());
         click("modeButton");
         QCOMPARE(shown("subtitle"), QStringLiteral("Créer votre compte"));
-        QCOMPARE(shown("emailError"), QString());
-        QCOMPARE(shown("passwordError"), QString());
+        QCOMPARE(fieldError("emailField"), QString());
+        QCOMPARE(fieldError("passwordField"), QString());
     }
 
     void signUpNeedsTheTermsThenCreatesTheAccount()
@@ -140,6 +160,74 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(item("passwordField"), "accepted");
         QTRY_COMPARE_WITH_TIMEOUT(shown("errorText"), QStringLiteral("Mot de passe incorrect."), 10000);
         QVERIFY(item("errorBox")->isVisible());
+    }
+
+    void keyboardWalksTheFieldsAndEnterSubmitsOnlyFromTheLastOne()
+    {
+        // Sign-in: the cursor starts in the e-mail field; Tab skips the eye.
+        QCOMPARE(focused(), item("emailFieldInput"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), item("passwordFieldInput"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), item("submitButton"));
+
+        // Sign-up: Enter in the password field moves on without submitting.
+        click("modeButton");
+        item("emailField")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QCOMPARE(focused(), item("passwordFieldInput"));
+        press(Qt::Key_Return);
+        QCOMPARE(focused(), item("confirmationFieldInput"));
+        QCOMPARE(fieldError("emailField"), QString());
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), item("termsBox"));
+        press(Qt::Key_Space);
+        QVERIFY(item("termsBox")->property("checked").toBool());
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), item("termsText"));
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), item("submitButton"));
+
+        // Enter in the confirmation submits.
+        item("confirmationField")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QCOMPARE(fieldError("emailField"), QStringLiteral("Email requis"));
+    }
+
+    void theEyeShowsBothPasswordsAndKeepsTheCursor()
+    {
+        click("modeButton");
+        item("passwordField")->forceActiveFocus();
+        mouseClick("eyeButton");
+        QCOMPARE(item("passwordFieldInput")->property("echoMode").toInt(), kEchoNormal);
+        QCOMPARE(item("confirmationFieldInput")->property("echoMode").toInt(), kEchoNormal);
+        QCOMPARE(item("eyeButton")->property("iconName").toString(), QStringLiteral("visibility_off"));
+        QCOMPARE(focused(), item("passwordFieldInput"));
+
+        mouseClick("eyeButton");
+        QCOMPARE(item("confirmationFieldInput")->property("echoMode").toInt(), kEchoPassword);
+        QCOMPARE(item("eyeButton")->property("iconName").toString(), QStringLiteral("visibility"));
+        // Switching mode keeps the flag.
+        mouseClick("eyeButton");
+        click("modeButton");
+        QCOMPARE(item("passwordFieldInput")->property("echoMode").toInt(), kEchoNormal);
+    }
+
+    void theSentenceTicksTheBoxAndTheBoxUnticks()
+    {
+        click("modeButton");
+        QQuickItem* text = item("termsText");
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          text->mapToScene(QPointF(8, text->height() / 2)).toPoint());
+        QVERIFY(item("termsBox")->property("checked").toBool());
+        QVERIFY(Router::instance().location() != QStringLiteral("/legal"));
+        mouseClick("termsBox");
+        QVERIFY(!item("termsBox")->property("checked").toBool());
+        // Leaving the mode unticks a ticked box.
+        mouseClick("termsBox");
+        click("modeButton");
+        click("modeButton");
+        QVERIFY(!item("termsBox")->property("checked").toBool());
     }
 
     void theTermsLinkOpensTheLegalNotice()

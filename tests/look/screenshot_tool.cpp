@@ -1,10 +1,12 @@
-// Renders the onboarding pages and the legal notice, in light and in dark,
-// into PNG files for a person to look at (run by scripts/screenshots.sh
+// Renders the onboarding pages, the legal notice, the login screen and the
+// component kit, in light and in dark, into PNG files for a person to look at (run by scripts/screenshots.sh
 // under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
+#include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
+#include "core/providers/auth_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/timing.h"
@@ -25,6 +27,35 @@
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 
 namespace {
+
+// Nobody is signed in, and every sign-in is refused, so that the login
+// screen can be shown with the account holder's error text.
+class RefusingIdentity : public IdentityService {
+public:
+    QString currentUid() const override { return {}; }
+    QCoro::Task<QString> idToken(bool) override
+    {
+        throw IdentityError(QStringLiteral("no-current-user"), QStringLiteral("Nobody is signed in"));
+        co_return QString();
+    }
+    QCoro::Task<IdentityUser> signInWithEmailAndPassword(const QString&, const QString&) override
+    {
+        throw IdentityError(QStringLiteral("invalid-credential"), QStringLiteral("refused for the picture"));
+        co_return IdentityUser{};
+    }
+};
+
+QQuickItem* child(QQuickItem* root, const char* name)
+{
+    return root->findChild<QQuickItem*>(QString::fromLatin1(name));
+}
+
+void fillLoginForm(QQuickItem* root, const QString& email, const QString& password, const QString& confirmation)
+{
+    child(root, "emailField")->setProperty("text", email);
+    child(root, "passwordField")->setProperty("text", password);
+    child(root, "confirmationField")->setProperty("text", confirmation);
+}
 
 // Every component of the kit on one page.
 const QByteArray kKitGallery = R"(
@@ -57,6 +88,8 @@ Rectangle {
             SegmentedButton { model: ["Clair", "Système", "Sombre"]; currentIndex: 2 }
             Switch { checked: true }
             Switch { }
+            Checkbox { checked: true }
+            Checkbox { text: "Se souvenir de moi" }
         }
         RowLayout {
             spacing: 16
@@ -138,6 +171,8 @@ int main(int argc, char** argv)
     QTemporaryDir prefs;
     Preferences::setFilePath(prefs.filePath(QStringLiteral("preferences.ini")));
     Timing::setScale(0.01);
+    RefusingIdentity identity;
+    IdentityService::setInstance(&identity);
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -175,6 +210,39 @@ int main(int argc, char** argv)
                       });
         ok &= capture(engine, kKitGallery,
                       QStringLiteral("%1/kit-%2.png").arg(out, suffix), nullptr);
+
+        // Sign-up with the fields' messages, then with the terms left unticked.
+        Router::instance().reset();
+        ok &= capture(engine, "import Quorval\nLoginScreen {}",
+                      QStringLiteral("%1/login-signup-errors-%2.png").arg(out, suffix), [](QQuickItem* root) {
+                          QMetaObject::invokeMethod(child(root, "modeButton"), "clicked");
+                          fillLoginForm(root, QStringLiteral("marie.exemple.fr"), QStringLiteral("12345"),
+                                        QStringLiteral("1234"));
+                          QMetaObject::invokeMethod(child(root, "submitButton"), "clicked");
+                      });
+        ok &= capture(engine, "import Quorval\nLoginScreen {}",
+                      QStringLiteral("%1/login-signup-terms-%2.png").arg(out, suffix), [](QQuickItem* root) {
+                          QMetaObject::invokeMethod(child(root, "modeButton"), "clicked");
+                          fillLoginForm(root, QStringLiteral("marie@exemple.fr"), QStringLiteral("secret1"),
+                                        QStringLiteral("secret1"));
+                          QMetaObject::invokeMethod(child(root, "submitButton"), "clicked");
+                      });
+    }
+
+    // Sign-in after a refused attempt: the holder's error text stays shown
+    // (done last, since it stays until the next attempt).
+    AuthProvider& auth = HolderRegistry::instance().auth();
+    QTest::qWaitFor([&] { return !auth.isLoading(); });
+    auth.signIn(QStringLiteral("marie@exemple.fr"), QStringLiteral("faux"));
+    QTest::qWaitFor([&] { return !auth.isLoading(); });
+    for (const bool dark : {false, true}) {
+        HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+        QTest::qWait(50);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        ok &= capture(engine, "import Quorval\nLoginScreen {}",
+                      QStringLiteral("%1/login-signin-%2.png").arg(out, suffix), [](QQuickItem* root) {
+                          child(root, "emailField")->setProperty("text", QStringLiteral("marie@exemple.fr"));
+                      });
     }
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;

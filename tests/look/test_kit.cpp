@@ -51,6 +51,7 @@ private slots:
                     OutlinedTextField { label: "E-mail"; errorText: "Invalide" }
                     SegmentedButton { model: ["Clair", "Système", "Sombre"] }
                     Switch { text: "Thème sombre"; checked: true }
+                    Checkbox { text: "Accepter"; checked: true }
                     LinearProgress { indeterminate: true }
                     CircularProgress {}
                     ListTile { text: "Titre"; subtitle: "Détail"; iconName: "info" }
@@ -154,6 +155,37 @@ private slots:
         QVERIFY(w.find("third")->property("visualFocus").toBool());
         QTest::keyClick(&w.window(), Qt::Key_Space);
         QCOMPARE(w.root()->property("clicks").toInt(), 11);
+    }
+
+    void checkboxTogglesByMouseAndSpaceNotWhenDisabled()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Column {
+                Checkbox { objectName: "terms" }
+                Checkbox { objectName: "off"; enabled: false }
+                Checkbox { objectName: "labelled"; text: "Se souvenir de moi" }
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        auto* box = w.find("terms");
+        w.click(box);
+        QVERIFY(box->property("checked").toBool());
+        w.click(w.find("off"));
+        QVERIFY(!w.find("off")->property("checked").toBool());
+
+        // Tab skips the disabled box; Space toggles and shows the focus ring.
+        box->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&w.window(), Qt::Key_Space);
+        QVERIFY(!box->property("checked").toBool());
+        QTest::keyClick(&w.window(), Qt::Key_Tab);
+        auto* labelled = w.find("labelled");
+        QVERIFY(labelled->hasActiveFocus());
+        QVERIFY(labelled->property("visualFocus").toBool());
+        QTest::keyClick(&w.window(), Qt::Key_Space);
+        QVERIFY(labelled->property("checked").toBool());
+        // The label makes room for its text beside the box.
+        QVERIFY(labelled->width() > box->width() + 100);
     }
 
     void snackBarClosesAfterItsDurationAndRunsItsAction()
