@@ -11,6 +11,10 @@
 #include <QLocale>
 #include <QtQml/QQmlExtensionPlugin>
 
+#ifdef QUORVAL_TEST_HOOKS
+#include "test_hook.h"
+#endif
+
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 
 int main(int argc, char* argv[])
@@ -50,6 +54,9 @@ int main(int argc, char* argv[])
                     [](bool focused) { NotificationService::appFocused = focused; });
     if (!root.start())
         return 1;
+#ifdef QUORVAL_TEST_HOOKS
+    TestHook testHook(*root.window());
+#endif
 
     const int code = app.exec();
     HolderRegistry::instance().tearDown();

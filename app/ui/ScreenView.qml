@@ -9,7 +9,9 @@ Item {
 
     // name → [file, takes the route's arguments]
     readonly property var known: ({
-        "LoadingScreen": ["LoadingScreen.qml", false]
+        "LoadingScreen": ["LoadingScreen.qml", false],
+        "OnboardingScreen": ["screens/OnboardingScreen.qml", false],
+        "LegalScreen": ["screens/LegalScreen.qml", false]
     })
 
     Loader {
