@@ -245,6 +245,7 @@ private Q_SLOTS:
         LinkFixture link({.uid = QString(), .port = duringHandshake ? int(silent.serverPort()) : -1});
         link.peer.replyNever(QStringLiteral("ping"));
         link.identity.signIn(QStringLiteral("uid-1"));
+        LogCapture logs;
         int connects = 0;
         auto attempt = [&]() -> QCoro::Task<> {
             co_await link.daemon->connect();
@@ -255,8 +256,9 @@ private Q_SLOTS:
         else
             QVERIFY(!link.peer.waitForMethod(QStringLiteral("ping")).is_null());
         link.identity.signOut(); // the account reaction disconnects
+        QCOMPARE(connects, 1); // at once, not at the opening's or the ping's time-out
         TaskWait::result(std::move(attempt));
-        QCOMPARE(connects, 1);
+        QVERIFY(!logs.contains(QStringLiteral("sans réponse")));
         QVERIFY(!link.daemon->isConnected());
         // And it stays down: nothing retries for the signed-out account.
         QCOMPARE(TaskWait::failureText(link.daemon->sendMcpRequest(QStringLiteral("crm.list"), Json::object())),

@@ -1,8 +1,10 @@
 #include "core/providers/profile_provider.h"
 #include "core/providers/settings_provider.h"
+#include "core/providers/update_provider.h"
 #include "holder_fixture.h"
 #include "settings_records.h"
 #include "support/test_main.h"
+#include "update_endpoint.h"
 
 // The holders against the development daemon's records: what the local
 // stack shows is what the holders read.
@@ -56,6 +58,17 @@ private Q_SLOTS:
 
         ProfileProvider other(*f.daemon);
         QVERIFY(QTest::qWaitFor([&] { return other.profile() == data; }));
+    }
+
+    void updateEndpointAnnouncesTheRunningVersion()
+    {
+        TempPreferences prefs;
+        UpdateEndpoint endpoint(0);
+        QVERIFY(endpoint.isListening());
+        UpdateProvider p(endpoint.url());
+        TaskWait::result(p.checkForUpdate());
+        QCOMPARE(p.latestVersion().value_or(QString()), QStringLiteral("0.4.0"));
+        QVERIFY(!p.updateAvailable());
     }
 };
 

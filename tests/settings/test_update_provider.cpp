@@ -1,6 +1,6 @@
 #include "core/platform/preferences.h"
 #include "core/providers/update_provider.h"
-#include "support/http_test_server.h"
+#include "support/loopback_http_server.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(bool, available);
 
         TempPreferences prefs;
-        HttpTestServer server;
+        LoopbackHttpServer server;
         server.respond(status, body);
         UpdateProvider provider(server.url());
         check(provider);
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void silentEndpointTimesOut()
     {
         TempPreferences prefs;
-        HttpTestServer server;
+        LoopbackHttpServer server;
         server.staySilent();
         UpdateProvider provider(server.url());
         QSignalSpy changes(&provider, &UpdateProvider::changed);
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void dismissalIsKeptAcrossRuns()
     {
         TempPreferences prefs;
-        HttpTestServer server;
+        LoopbackHttpServer server;
         server.respond(200, json("{'version':'0.5.0','url':'https://dl.example/'}"));
 
         {

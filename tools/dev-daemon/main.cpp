@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "session_store.h"
 #include "settings_records.h"
+#include "update_endpoint.h"
 #include "support/daemon_peer.h"
 
 #include <QCommandLineParser>
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
         });
     }
     SettingsRecords settings(peer);
+    UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
 

@@ -35,7 +35,7 @@ SettingsRecords::SettingsRecords(DaemonPeer& peer) : m_profile(emptyProfile())
         return DaemonPeer::okReply(request, Json{{"browser_name", "Chromium"},
                                                  {"browser_status", "auto_detected"},
                                                  {"browser_path", "/usr/bin/chromium"},
-                                                 {"config_path", "~/.config/pelumar_daemon/config.json"},
+                                                 {"config_path", "~/.config/quorval-dev-daemon/config.json"},
                                                  {"gemini_model", "modele-de-developpement"},
                                                  {"image_model", "modele-images-de-developpement"},
                                                  {"gemini_key_masked", ""},

@@ -119,6 +119,8 @@ void DaemonProvider::start()
     m_started = true;
     loadSavedUrl();
     if (!m_identity)
+        m_identity = IdentityService::instance(); // set by main after this holder existed
+    if (!m_identity)
         return;
     QObject::connect(m_identity, &IdentityService::accountStateChanged, this, &DaemonProvider::onAccountState);
     onAccountState(); // the account stream reports the current state on subscription
@@ -299,6 +301,7 @@ QCoro::Task<bool> DaemonProvider::openSocket(QWebSocket* socket, quint64 epoch)
     const auto c3 = QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
                                      [opened](QAbstractSocket::SocketError) mutable { opened.complete(false); });
     m_opening = socket;
+    m_openingDone = opened;
     socket->open(QUrl(daemonUrl()));
 
     // A peer that accepts the connection and never completes the handshake
@@ -311,8 +314,10 @@ QCoro::Task<bool> DaemonProvider::openSocket(QWebSocket* socket, quint64 epoch)
     }
     if (!self)
         co_return false;
-    if (m_opening == socket)
+    if (m_opening == socket) {
         m_opening = nullptr;
+        m_openingDone.reset();
+    }
     if (!result) {
         log(QStringLiteral("Ouverture du socket sans réponse après %1s → abandon").arg(seconds(kOpenTimeout)));
         co_return false;
@@ -512,11 +517,13 @@ void DaemonProvider::disconnect()
         identify->complete();
     Q_EMIT changed();
 
-    // Last, since aborting resumes the attempt that was opening it.
-    if (m_opening) {
-        QPointer<QWebSocket> opening = m_opening;
+    // Last, since this resumes the attempt that was opening a socket: it
+    // ends failed at once (and drops that socket) instead of at its time-out.
+    if (m_openingDone) {
+        Completion<bool> opening = *m_openingDone;
+        m_openingDone.reset();
         m_opening = nullptr;
-        opening->abort();
+        opening.complete(false);
     }
 }
 

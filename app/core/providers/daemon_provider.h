@@ -163,6 +163,7 @@ private:
     QPointer<QWebSocket> m_channel;
     std::vector<QMetaObject::Connection> m_subscription;
     QPointer<QWebSocket> m_opening;
+    std::optional<Completion<bool>> m_openingDone;
     bool m_connected = false;
     // Raised by every disconnect(): an attempt that sees it change ends failed.
     quint64 m_epoch = 0;

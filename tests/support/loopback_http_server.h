@@ -1,7 +1,8 @@
 #pragma once
-// A loopback HTTP/1.1 server for tests: answers every request with one
-// scripted response, or accepts connections and stays silent. It records
-// the request lines it received ("GET /version").
+// A loopback HTTP/1.1 server: answers every request with one scripted
+// response, or accepts connections and stays silent. It records the request
+// lines it received ("GET /version"). The tests use it as the update
+// endpoint, and so does the development daemon. Free of QtTest.
 
 #include <QByteArray>
 #include <QList>
@@ -12,11 +13,13 @@
 
 class QTcpSocket;
 
-class HttpTestServer : public QObject {
+class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
-    explicit HttpTestServer(QObject* parent = nullptr);
-    ~HttpTestServer() override;
+    // Listens on 127.0.0.1:`port` (0: any free port).
+    explicit LoopbackHttpServer(quint16 port = 0, QObject* parent = nullptr);
+    bool isListening() const { return m_server.isListening(); }
+    ~LoopbackHttpServer() override;
 
     // The base address, http://127.0.0.1:<port>.
     QUrl url() const;

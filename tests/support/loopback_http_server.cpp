@@ -1,26 +1,26 @@
-#include "support/http_test_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QHash>
 #include <QTcpSocket>
 
-HttpTestServer::HttpTestServer(QObject* parent) : QObject(parent)
+LoopbackHttpServer::LoopbackHttpServer(quint16 port, QObject* parent) : QObject(parent)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &HttpTestServer::onNewConnection);
-    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onNewConnection);
+    m_server.listen(QHostAddress::LocalHost, port);
 }
 
-HttpTestServer::~HttpTestServer()
+LoopbackHttpServer::~LoopbackHttpServer()
 {
     for (QTcpSocket* s : m_sockets)
         s->abort();
 }
 
-QUrl HttpTestServer::url() const
+QUrl LoopbackHttpServer::url() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
 }
 
-void HttpTestServer::respond(int status, const QByteArray& body, const QByteArray& contentType)
+void LoopbackHttpServer::respond(int status, const QByteArray& body, const QByteArray& contentType)
 {
     m_silent = false;
     m_status = status;
@@ -28,12 +28,12 @@ void HttpTestServer::respond(int status, const QByteArray& body, const QByteArra
     m_contentType = contentType;
 }
 
-void HttpTestServer::staySilent()
+void LoopbackHttpServer::staySilent()
 {
     m_silent = true;
 }
 
-void HttpTestServer::onNewConnection()
+void LoopbackHttpServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
@@ -42,7 +42,7 @@ void HttpTestServer::onNewConnection()
     }
 }
 
-void HttpTestServer::onReadyRead(QTcpSocket* socket)
+void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
 {
     // Requests of the tests have no body: everything up to the blank line.
     QByteArray head = socket->property("head").toByteArray() + socket->readAll();
