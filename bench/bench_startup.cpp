@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
+// The first run warms the file cache (libraries, fonts) and is not counted.
+constexpr int kWarmUpRuns = 1;
 constexpr int kStepMs = 30000;
 constexpr double kFirstFrameTargetMs = 300;
 constexpr double kResidentTargetMib = 120;
@@ -42,7 +44,7 @@ int main(int argc, char* argv[])
     std::vector<double> firstFrameMs;
     std::vector<double> residentMib;
     QString measuredOn;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = -kWarmUpRuns; run < kRuns; ++run) {
         AppSession session(options);
         if (!session.startStack() || !session.startApp() || !session.waitForFrame(kStepMs)
             || !session.firstFrameAfterStartNs()) {
@@ -53,17 +55,21 @@ int main(int argc, char* argv[])
         if (session.firstFrameLocation() != QLatin1String("/loading"))
             std::fprintf(stderr, "run %d: the first frame showed %s, not /loading\n", run,
                          qPrintable(session.firstFrameLocation()));
-        firstFrameMs.push_back(double(*session.firstFrameAfterStartNs()) / 1e6);
+        const double frameMs = double(*session.firstFrameAfterStartNs()) / 1e6;
 
         if (!session.finishOnboarding(kStepMs)) {
             std::fprintf(stderr, "run %d failed: %s\n", run, qPrintable(session.error()));
             return 1;
         }
         measuredOn = QStringLiteral("login screen");
-        residentMib.push_back(double(session.peakResidentKib()) / 1024.0);
+        const double resident = double(session.peakResidentKib()) / 1024.0;
         session.quitApp();
-        std::fprintf(stderr, "run %d: first frame %.1f ms, peak resident %.1f MiB\n", run,
-                     firstFrameMs.back(), residentMib.back());
+        std::fprintf(stderr, "run %d%s: first frame %.1f ms, peak resident %.1f MiB\n", run,
+                     run < 0 ? " (warm-up)" : "", frameMs, resident);
+        if (run >= 0) {
+            firstFrameMs.push_back(frameMs);
+            residentMib.push_back(resident);
+        }
     }
 
     const double frame = median(firstFrameMs);

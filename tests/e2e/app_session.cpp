@@ -126,6 +126,11 @@ bool AppSession::startApp()
     // Tells Qt's own messages apart from the application's "[Class] ..." lines.
     env.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                QStringLiteral("qt.%{type} %{if-category}%{category}: %{endif}%{message}"));
+    // Without a session bus of the run's own, libdbus would launch one
+    // through X11 that outlives the run: point it at nothing instead.
+    if (!env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + m_scratch.filePath(QStringLiteral("no-bus")));
     env.insert(m_options.extraEnvironment);
 
     m_app = std::make_unique<QProcess>();
