@@ -1,7 +1,11 @@
 // Start-up: the steps run in this order, each after the previous one.
 
+#include "core/build_config.h"
 #include "core/log.h"
+#include "core/platform/document_store.h"
+#include "core/platform/identity_client.h"
 #include "core/platform/preferences.h"
+#include "core/providers/auth_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/services/notification_service.h"
 #include "core/services/onboarding_cache.h"
@@ -9,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
 #ifdef QUORVAL_TEST_HOOKS
@@ -16,6 +21,29 @@
 #endif
 
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
+
+namespace {
+
+QString setting(const char* value)
+{
+    return QString::fromUtf8(value);
+}
+
+// What makes the cloud options unusable; empty when they are fine. The
+// application starts either way: the identity layer then fails each call
+// with its own error, which the login screen shows.
+QString cloudOptionsProblem(const IdentityEndpoints& endpoints, const QUrl& documents)
+{
+    if (endpoints.apiKey.isEmpty())
+        return QStringLiteral("clé d'API du projet absente");
+    if (!endpoints.accountsUrl.isValid() || !endpoints.tokenUrl.isValid() || !documents.isValid())
+        return QStringLiteral("adresse de service invalide");
+    if (setting(BuildConfig::cloudProjectId).isEmpty())
+        return QStringLiteral("identifiant du projet absent");
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -31,8 +59,17 @@ int main(int argc, char* argv[])
     //    and pickers stay in US English; French texts are the application's.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    // 4. Cloud initialisation through the identity layer.
-    // TODO(account): initialise the identity layer; log "Firebase init : <error>" on failure.
+    // 4. The cloud services: the identity layer and the document store.
+    const IdentityEndpoints endpoints{setting(BuildConfig::cloudApiKey),
+                                      QUrl(setting(BuildConfig::identityUrl)),
+                                      QUrl(setting(BuildConfig::identityTokenUrl))};
+    const QUrl documentsUrl(setting(BuildConfig::documentsUrl));
+    if (const QString problem = cloudOptionsProblem(endpoints, documentsUrl); !problem.isEmpty())
+        Log::line(u"main", QStringLiteral("Firebase init : %1").arg(problem));
+    IdentityClient identity(endpoints, QStringLiteral("session:%1").arg(setting(BuildConfig::cloudProjectId)));
+    IdentityService::setInstance(&identity);
+    DocumentStore documents({documentsUrl, setting(BuildConfig::cloudProjectId)}, &identity);
+    DocumentStore::setInstance(&documents);
 
     // 5. Desktop notifications. Started, not awaited: it never fails, and a
     //    session bus that does not answer must not hold the window back.
@@ -41,17 +78,20 @@ int main(int argc, char* argv[])
     // 6. Preferences store and the onboarding flag.
     OnboardingCache::init(Preferences::instance());
 
-    // 7. The account holder.
-    // TODO(account): AuthProvider& auth = ...; its changed() re-runs the redirect.
+    // 7. The account holder; it follows the account state from now on, which
+    //    is known once the session kept by an earlier run has been read.
+    HolderRegistry::instance().setAuth(std::make_unique<AuthProvider>());
+    AuthProvider& auth = HolderRegistry::instance().auth();
+    identity.restoreSession();
 
     // 8. The holder registry (ChatProvider, and through it the daemon link),
-    //    then the root.
+    //    then the root, whose redirect follows the account holder.
     HolderRegistry::instance().build();
-
-    // TODO(account): read isLoading and the user from AuthProvider, and pass
-    // it as the notifier whose changed() re-runs the redirect.
-    PelumarApp root([] { return RedirectState{false, false, OnboardingCache::hasSeen()}; }, nullptr,
-                    [](bool focused) { NotificationService::appFocused = focused; });
+    PelumarApp root(
+        [&auth] {
+            return RedirectState{auth.isLoading(), auth.user().has_value(), OnboardingCache::hasSeen()};
+        },
+        &auth, [](bool focused) { NotificationService::appFocused = focused; });
     if (!root.start())
         return 1;
 #ifdef QUORVAL_TEST_HOOKS

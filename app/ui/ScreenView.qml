@@ -11,6 +11,7 @@ Item {
     readonly property var known: ({
         "LoadingScreen": ["LoadingScreen.qml", false],
         "OnboardingScreen": ["screens/OnboardingScreen.qml", false],
+        "LoginScreen": ["screens/LoginScreen.qml", false],
         "LegalScreen": ["screens/LegalScreen.qml", false]
     })
 

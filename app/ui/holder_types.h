@@ -4,6 +4,7 @@
 // One wrapper per holder, in the order of the holder table.
 
 #include "core/providers/holder_registry.h"
+#include "core/providers/auth_provider.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/profile_provider.h"
@@ -22,6 +23,15 @@ Holder* exposeHolder(Holder& holder)
     QJSEngine::setObjectOwnership(&holder, QJSEngine::CppOwnership);
     return &holder;
 }
+
+struct AuthProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(AuthProvider)
+    QML_NAMED_ELEMENT(AuthProvider)
+    QML_SINGLETON
+public:
+    static AuthProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().auth()); }
+};
 
 struct ThemeProviderForeign {
     Q_GADGET

@@ -24,6 +24,43 @@ int remaining(const QDeadlineTimer& deadline)
 
 } // namespace
 
+LocalEmulators::LocalEmulators() = default;
+
+LocalEmulators::~LocalEmulators()
+{
+    for (const QString& name : std::as_const(m_started)) {
+        QProcess stop;
+        stop.start(QStringLiteral("bash"), {QStringLiteral(QUORVAL_EMULATOR_SCRIPTS "/emulator_stop.sh"), name,
+                                            m_state.path()});
+        stop.waitForFinished(30000);
+    }
+}
+
+bool LocalEmulators::start()
+{
+    const std::pair<const char*, int> emulators[] = {{"auth", QUORVAL_AUTH_EMULATOR_PORT},
+                                                     {"firestore", QUORVAL_FIRESTORE_EMULATOR_PORT}};
+    for (const auto& [name, port] : emulators) {
+        if (port == 0)
+            return m_error = QStringLiteral("the build's cloud options name no local emulator"), false;
+        QProcess start;
+        start.setProcessChannelMode(QProcess::MergedChannels);
+        start.start(QStringLiteral("bash"), {QStringLiteral(QUORVAL_EMULATOR_SCRIPTS "/emulator_start.sh"),
+                                             QString::fromLatin1(name), m_state.path(), QString::number(port)});
+        // The script waits until the emulator answers, within its own limit.
+        const bool finished = start.waitForFinished(120000);
+        m_started << QString::fromLatin1(name);
+        if (!finished || start.exitCode() != 0) {
+            m_error = QStringLiteral("the %1 emulator did not start on port %2: %3")
+                          .arg(QString::fromLatin1(name))
+                          .arg(port)
+                          .arg(QString::fromUtf8(start.readAll()));
+            return false;
+        }
+    }
+    return true;
+}
+
 AppSession::AppSession(Options options) : m_options(std::move(options)) {}
 
 AppSession::~AppSession()
@@ -290,6 +327,33 @@ bool AppSession::finishOnboarding(int timeoutMs)
         return false;
     if (!waitForLocation(QStringLiteral("/login"), timeoutMs))
         return m_error = QStringLiteral("the login screen does not follow the onboarding"), false;
+    return true;
+}
+
+bool AppSession::signUp(const QString& email, const QString& password, int timeoutMs)
+{
+    if (!waitForLocation(QStringLiteral("/login"), timeoutMs))
+        return m_error = QStringLiteral("the login screen is not shown"), false;
+    if (!click(QStringLiteral("modeButton"), timeoutMs))
+        return false;
+    if (!waitForProperty(QStringLiteral("subtitle"), QStringLiteral("text"), QStringLiteral("Créer votre compte"),
+                         timeoutMs))
+        return m_error = QStringLiteral("the login screen did not switch to account creation"), false;
+    const std::pair<const char*, QString> fields[] = {
+        {"emailField", email}, {"passwordField", password}, {"confirmationField", password}};
+    for (const auto& [field, text] : fields) {
+        const QString name = QString::fromLatin1(field);
+        if (!click(name, timeoutMs) || !waitForProperty(name, QStringLiteral("activeFocus"), QStringLiteral("true"), timeoutMs)
+            || !type(text) || !waitForProperty(name, QStringLiteral("text"), text, timeoutMs))
+            return m_error = QStringLiteral("could not fill %1: %2").arg(name, m_error), false;
+    }
+    if (!click(QStringLiteral("termsBox"), timeoutMs)
+        || !waitForProperty(QStringLiteral("termsBox"), QStringLiteral("checked"), QStringLiteral("true"), timeoutMs))
+        return m_error = QStringLiteral("the terms box did not tick"), false;
+    if (!click(QStringLiteral("submitButton"), timeoutMs))
+        return false;
+    if (!waitForLocation(QStringLiteral("/"), timeoutMs))
+        return m_error = QStringLiteral("the shell does not follow the account creation"), false;
     return true;
 }
 

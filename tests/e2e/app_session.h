@@ -21,6 +21,25 @@
 #include <optional>
 #include <vector>
 
+// The identity and document emulators on the ports the build's cloud options
+// name (the application reaches them there), started by the fixture scripts
+// and stopped by their process ids when this ends.
+class LocalEmulators {
+public:
+    LocalEmulators();
+    ~LocalEmulators();
+    LocalEmulators(const LocalEmulators&) = delete;
+    LocalEmulators& operator=(const LocalEmulators&) = delete;
+
+    bool start();
+    QString error() const { return m_error; }
+
+private:
+    QTemporaryDir m_state;
+    QStringList m_started;
+    QString m_error;
+};
+
 class AppSession {
 public:
     struct Options {
@@ -66,6 +85,9 @@ public:
     // onboarding's four pages turned by its main button, which on the last
     // page leads to the login screen.
     bool finishOnboarding(int timeoutMs);
+    // On the login screen: switches to account creation, fills the form,
+    // accepts the terms and creates the account, which leads to the shell.
+    bool signUp(const QString& email, const QString& password, int timeoutMs);
 
     // The first frame as the hook reported it: nanoseconds after the process
     // was created, and the location it showed.

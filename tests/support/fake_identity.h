@@ -17,7 +17,12 @@ public:
 
     // Signs in `uid` (empty: signs out) and reports it on both signals.
     void signIn(const QString& uid, const QString& token = QStringLiteral("token-1"));
-    void signOut() { signIn(QString(), QString()); }
+    // Synchronous: the task has completed when the call returns.
+    QCoro::Task<> signOut() override
+    {
+        signIn(QString(), QString());
+        co_return;
+    }
     // Changes the token and reports it as a token change.
     void changeToken(const QString& token);
 

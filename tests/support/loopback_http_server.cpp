@@ -44,12 +44,18 @@ void LoopbackHttpServer::onNewConnection()
 
 void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
 {
-    // Requests of the tests have no body: everything up to the blank line.
+    // One request per connection, read up to its blank line; a body that
+    // follows is read and ignored.
+    if (socket->property("seen").toBool()) {
+        socket->readAll();
+        return;
+    }
     QByteArray head = socket->property("head").toByteArray() + socket->readAll();
     socket->setProperty("head", head);
     const qsizetype end = head.indexOf("\r\n\r\n");
     if (end < 0)
         return;
+    socket->setProperty("seen", true);
     m_requestLines << QString::fromLatin1(head.left(head.indexOf("\r\n"))).section(QLatin1Char(' '), 0, 1);
     if (m_silent)
         return;

@@ -1,5 +1,6 @@
 #include "holder_registry.h"
 
+#include "auth_provider.h"
 #include "chat_provider.h"
 #include "daemon_provider.h"
 #include "devis_provider.h"
@@ -30,6 +31,7 @@ void HolderRegistry::tearDown()
 {
     while (!m_created.empty())
         m_created.pop_back();
+    m_auth = nullptr;
     m_theme = nullptr;
     m_uiPrefs = nullptr;
     m_update = nullptr;
@@ -42,6 +44,19 @@ void HolderRegistry::tearDown()
 }
 
 // The accessors follow the order of the holder table.
+
+void HolderRegistry::setAuth(std::unique_ptr<AuthProvider> auth)
+{
+    if (m_auth || !auth)
+        return;
+    m_auth = auth.get();
+    m_created.insert(m_created.begin(), std::move(auth));
+}
+
+AuthProvider& HolderRegistry::auth()
+{
+    return lazy(m_auth, [] { return new AuthProvider(); });
+}
 
 ThemeProvider& HolderRegistry::theme()
 {

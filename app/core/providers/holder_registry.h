@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class AuthProvider;
 class ThemeProvider;
 class UiPrefsProvider;
 class UpdateProvider;
@@ -31,6 +32,11 @@ public:
     void tearDown();
 
     // In the order of the holder table.
+    // The account holder comes first: main creates it before the registry
+    // is built and hands it over; the registry then owns it and hands out
+    // that same one (creating one itself only when none was handed over).
+    void setAuth(std::unique_ptr<AuthProvider> auth);
+    AuthProvider& auth();
     ThemeProvider& theme();
     UiPrefsProvider& uiPrefs();
     UpdateProvider& update();
@@ -60,6 +66,7 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
+    AuthProvider* m_auth = nullptr;
     ThemeProvider* m_theme = nullptr;
     UiPrefsProvider* m_uiPrefs = nullptr;
     UpdateProvider* m_update = nullptr;
