@@ -16,6 +16,10 @@
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
+#ifdef QUORVAL_TEST_HOOKS
+#include "test_hook.h"
+#endif
+
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 
 namespace {
@@ -90,6 +94,9 @@ int main(int argc, char* argv[])
         &auth, [](bool focused) { NotificationService::appFocused = focused; });
     if (!root.start())
         return 1;
+#ifdef QUORVAL_TEST_HOOKS
+    TestHook testHook(*root.window());
+#endif
 
     const int code = app.exec();
     HolderRegistry::instance().tearDown();

@@ -115,6 +115,8 @@ private Q_SLOTS:
         QTest::newRow("catalogue") << "/catalogue" << "placeholder_CatalogueScreen" << true;
         QTest::newRow("contact") << "/crm/42" << "placeholder_ContactDetailScreen" << false;
         QTest::newRow("photo") << "/devis/from_image" << "placeholder_DevisFromImageContent" << false;
+        QTest::newRow("onboarding") << "/onboarding" << "onboardingScreen" << false;
+        QTest::newRow("legal") << "/legal" << "legalScreen" << false;
         QTest::newRow("unknown") << "/nowhere" << "placeholder_Page introuvable" << false;
     }
 

@@ -1,0 +1,81 @@
+#include "app_session.h"
+#include "support/test_main.h"
+
+#include <QTest>
+#include <QUuid>
+
+// The application's first run on the local stack, under Xvfb, driven by
+// real X11 input: the loading screen, the onboarding, the login screen, the
+// sign-up and the shell. A picture of each step goes to build/screenshots/;
+// any Qt warning or QML diagnostic in the application's output fails it.
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+    static constexpr int kStepMs = 20000;
+
+    static QString shot(const char* name)
+    {
+        return QStringLiteral(QUORVAL_SCREENSHOT_DIR "/e2e-") + QLatin1String(name) + QStringLiteral(".png");
+    }
+
+    static AppSession::Options options()
+    {
+        AppSession::Options o;
+        o.appBinary = QStringLiteral(QUORVAL_E2E_APP);
+        o.devDaemonBinary = QStringLiteral(QUORVAL_DEV_DAEMON);
+        return o;
+    }
+
+private Q_SLOTS:
+    void firstRunGoesFromOnboardingThroughSignUpToTheShell()
+    {
+        LocalEmulators emulators;
+        QVERIFY2(emulators.start(), qPrintable(emulators.error()));
+        AppSession session(options());
+        QVERIFY2(session.startStack(), qPrintable(session.error()));
+        QVERIFY2(session.startApp(), qPrintable(session.error()));
+
+        // The loading screen: the first frame shows it, and its content
+        // fades in while the account state settles.
+        QVERIFY2(session.waitForFrame(kStepMs), qPrintable(session.appLog()));
+        QVERIFY(session.firstFrameAfterStartNs());
+        QCOMPARE(session.firstFrameLocation(), QStringLiteral("/loading"));
+        QVERIFY(session.waitForProperty(QStringLiteral("loadingContent"), QStringLiteral("opacity"),
+                                        QStringLiteral("1"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("1-loading")), qPrintable(session.error()));
+
+        // First run, nobody signed in: the onboarding. Its main button turns
+        // the four pages and, on the last, leads to the login screen.
+        QVERIFY2(session.waitForLocation(QStringLiteral("/onboarding"), kStepMs), qPrintable(session.appLog()));
+        QVERIFY(session.waitForItem(QStringLiteral("pageTitle0"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("2-onboarding")), qPrintable(session.error()));
+        QVERIFY2(session.finishOnboarding(kStepMs), qPrintable(session.error()));
+
+        // The login screen; a new account leads to the shell's home tab.
+        QVERIFY(session.waitForItem(QStringLiteral("submitButton"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("3-login")), qPrintable(session.error()));
+        const QString email = QStringLiteral("e2e-%1@example.com")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        QVERIFY2(session.signUp(email, QStringLiteral("motdepasse-e2e"), kStepMs),
+                 qPrintable(session.error() + QLatin1Char('\n') + session.appLog()));
+
+        // The shell with its four tabs, "Accueil" selected.
+        QVERIFY(session.waitForItem(QStringLiteral("appShell"), kStepMs));
+        for (int tab = 0; tab < 4; ++tab)
+            QVERIFY2(session.waitForItem(QStringLiteral("tab_%1").arg(tab), kStepMs), qPrintable(QString::number(tab)));
+        QVERIFY(session.waitForProperty(QStringLiteral("tab_0"), QStringLiteral("selected"), QStringLiteral("true"),
+                                        kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("4-shell")), qPrintable(session.error()));
+
+        QVERIFY2(session.quitApp(), qPrintable(session.appLog()));
+        const QStringList problems = session.appProblems();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+};
+
+QUORVAL_TEST_MAIN(TestEndToEnd)
+#include "test_e2e.moc"
