@@ -1,6 +1,8 @@
 #include "core/platform/preferences.h"
 #include "core/providers/update_provider.h"
 #include "support/loopback_http_server.h"
+#include "core/timing.h"
+#include "support/task_wait.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -13,9 +15,13 @@ class TestUpdateProvider : public QObject {
     // Fixtures are written with single quotes for readability.
     static QByteArray json(const char* text) { return QByteArray(text).replace('\'', '"'); }
 
-    static void check(UpdateProvider& provider) { QCoro::waitFor(provider.checkForUpdate()); }
+    static void check(UpdateProvider& provider) { TaskWait::result(provider.checkForUpdate()); }
 
 private Q_SLOTS:
+    // The 8 s time-outs become 0.8 s: short enough for the silent listener,
+    // long enough for a loopback exchange on a loaded machine.
+    void initTestCase() { Timing::setScale(0.1); }
+
     void versionComparison_data()
     {
         QTest::addColumn<QString>("remote");
