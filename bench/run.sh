@@ -9,4 +9,4 @@ for b in bench_link; do
     QT_QPA_PLATFORM=offscreen "build/bench/bench/$b" 2> >(grep -v '^\[DaemonProvider\]' >&2)
 done
 # The start-up runs the application under its own Xvfb and private D-Bus bus.
-QT_QPA_PLATFORM=offscreen tests/support/fixtures/with-session-bus.sh -- build/bench/bench/bench_startup
+QT_QPA_PLATFORM=offscreen tests/support/fixtures/with-session-bus.sh --keyring -- build/bench/bench/bench_startup
