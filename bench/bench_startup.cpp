@@ -41,9 +41,14 @@ int main(int argc, char* argv[])
     options.devDaemonBinary = QStringLiteral(QUORVAL_DEV_DAEMON);
     options.extraEnvironment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
 
+    LocalEmulators emulators;
+    if (!emulators.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(emulators.error()));
+        return 1;
+    }
+
     std::vector<double> firstFrameMs;
     std::vector<double> residentMib;
-    QString measuredOn;
     for (int run = -kWarmUpRuns; run < kRuns; ++run) {
         AppSession session(options);
         if (!session.startStack() || !session.startApp() || !session.waitForFrame(kStepMs)
@@ -57,11 +62,13 @@ int main(int argc, char* argv[])
                          qPrintable(session.firstFrameLocation()));
         const double frameMs = double(*session.firstFrameAfterStartNs()) / 1e6;
 
-        if (!session.finishOnboarding(kStepMs)) {
+        const QString email = QStringLiteral("bench-%1@example.com")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        if (!session.finishOnboarding(kStepMs) || !session.signUp(email, QStringLiteral("motdepasse-bench"), kStepMs)
+            || !session.waitForItem(QStringLiteral("appShell"), kStepMs) || !session.waitForFrame()) {
             std::fprintf(stderr, "run %d failed: %s\n", run, qPrintable(session.error()));
             return 1;
         }
-        measuredOn = QStringLiteral("login screen");
         const double resident = double(session.peakResidentKib()) / 1024.0;
         session.quitApp();
         std::fprintf(stderr, "run %d%s: first frame %.1f ms, peak resident %.1f MiB\n", run,
@@ -77,8 +84,8 @@ int main(int argc, char* argv[])
     std::printf("start-up, median of %d runs (Xvfb, software renderer):\n", kRuns);
     std::printf("  first frame of the loading screen: %.1f ms after process start (target %.0f ms) %s\n",
                 frame, kFirstFrameTargetMs, frame <= kFirstFrameTargetMs ? "ok" : "OVER");
-    std::printf("  peak resident memory with the %s shown: %.1f MiB (target %.0f MB) %s\n",
-                qPrintable(measuredOn), resident, kResidentTargetMib,
+    std::printf("  peak resident memory with the shell shown: %.1f MiB (target %.0f MB) %s\n",
+                resident, kResidentTargetMib,
                 resident <= kResidentTargetMib ? "ok" : "OVER");
     return 0;
 }

@@ -8,5 +8,6 @@ cmake --build build/bench -j4 --target benchmarks
 for b in bench_link; do
     QT_QPA_PLATFORM=offscreen "build/bench/bench/$b" 2> >(grep -v '^\[DaemonProvider\]' >&2)
 done
-# The start-up runs the application under its own Xvfb and private D-Bus bus.
+# The start-up runs the application under its own Xvfb and a private D-Bus bus
+# without a keychain, so that no run finds the session of the one before.
 QT_QPA_PLATFORM=offscreen tests/support/fixtures/with-session-bus.sh -- build/bench/bench/bench_startup

@@ -1,6 +1,8 @@
+#include "core/providers/auth_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/sandbox_provider.h"
+#include "support/fake_identity.h"
 #include "support/test_main.h"
 #include "ui/pelumar_app.h"
 
@@ -19,6 +21,7 @@ class TestShell : public QObject {
     RedirectState m_account{true, false, false};
     QList<bool> m_focus;
     std::unique_ptr<TempPreferences> m_prefs;
+    FakeIdentity m_identity;
     std::unique_ptr<PelumarApp> m_app;
 
     // Items by objectName, through the visual tree (loaded items have no
@@ -61,6 +64,9 @@ private Q_SLOTS:
         m_account = {true, false, false};
         m_focus.clear();
         Router::instance().reset();
+        // As in main: the account holder first, then the registry.
+        IdentityService::setInstance(&m_identity);
+        HolderRegistry::instance().setAuth(std::make_unique<AuthProvider>());
         HolderRegistry::instance().build();
         m_app = std::make_unique<PelumarApp>([this] { return m_account; }, nullptr,
                                              [this](bool focused) { m_focus << focused; });
@@ -89,11 +95,9 @@ private Q_SLOTS:
 
     void onlyTheEagerHoldersExistBeforeAnyScreenAsks()
     {
-        // TODO(account): AuthProvider, made by main before the registry, joins
-        // this list when it lands.
         QStringList before = HolderRegistry::instance().createdHolders();
         before.sort();
-        QCOMPARE(before, (QStringList{QStringLiteral("ChatProvider"), QStringLiteral("DaemonProvider"),
+        QCOMPARE(before, (QStringList{QStringLiteral("AuthProvider"), QStringLiteral("ChatProvider"), QStringLiteral("DaemonProvider"),
                                       QStringLiteral("ThemeProvider")}));
 
         // The shell creates the sandbox and documents holders for its badges.
