@@ -1,5 +1,6 @@
 #include "test_hook.h"
 
+#include "support/qml_find.h"
 #include "ui/router.h"
 
 #include <QGuiApplication>
@@ -25,15 +26,7 @@ QQuickItem* topPage(QQuickWindow& window)
 
 QQuickItem* findIn(QQuickItem* root, const QString& name)
 {
-    if (!root || !root->isVisible())
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
+    return QmlFind::item(root, name, QmlFind::Visibility::VisibleOnly);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // Loads QML of the Quorval module into a window of its own (offscreen in
 // tests, a real one under Xvfb for pictures) and finds items by name.
 
+#include "support/qml_find.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -58,15 +60,7 @@ public:
 
     static QQuickItem* findIn(QQuickItem* item, const QString& objectName)
     {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == objectName)
-            return item;
-        const auto children = item->childItems();
-        for (QQuickItem* child : children)
-            if (QQuickItem* found = findIn(child, objectName))
-                return found;
-        return nullptr;
+        return QmlFind::item(item, objectName);
     }
 
     // Clicks the middle of an item.

@@ -3,6 +3,7 @@
 #include "core/providers/holder_registry.h"
 #include "core/providers/sandbox_provider.h"
 #include "support/fake_identity.h"
+#include "support/qml_find.h"
 #include "support/test_main.h"
 #include "ui/pelumar_app.h"
 
@@ -28,15 +29,7 @@ class TestShell : public QObject {
     // QObject parent to search).
     static QQuickItem* findIn(QQuickItem* root, const QString& name)
     {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem* child : root->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
+        return QmlFind::item(root, name);
     }
 
     QQuickItem* find(const QString& name) const { return findIn(topPage(), name); }
