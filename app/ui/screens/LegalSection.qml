@@ -20,11 +20,21 @@ Card {
         width: parent.width
         spacing: 12
 
+        // Both top-aligned: a wrapping title can report two lines during the
+        // first layout pass, which would push a centred icon below its text.
         RowLayout {
             spacing: 10
-            Icon { name: section.iconName; filled: false; size: 18; color: Theme.primary }
+            Icon {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 2
+                name: section.iconName
+                filled: false
+                size: 18
+                color: Theme.primary
+            }
             Text {
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
                 text: section.title
                 font.family: Typography.family
                 font.pixelSize: 16
