@@ -8,8 +8,8 @@ Rectangle {
     color: Theme.surface
 
     readonly property color primary: Theme.primary
-    readonly property int fadeInMs: 600
-    readonly property int pulseMs: 1600
+    readonly property int fadeInMs: Motion.scaled(600)
+    readonly property int pulseMs: Motion.scaled(1600)
 
     Column {
         id: content
