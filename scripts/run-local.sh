@@ -33,11 +33,11 @@ daemon_pid=$!
 echo "[run-local] development daemon on ws://127.0.0.1:$daemon_port/ws (pid $daemon_pid)"
 
 if [ -f "$fixtures/emulator_start.sh" ]; then
-  for spec in auth:9099 firestore:8080; do
-    name=${spec%%:*}
+  for service in auth:9099 firestore:8080; do
+    name=${service%%:*}
     emulators+=("$name")
-    bash "$fixtures/emulator_start.sh" "$name" "$state" "${spec##*:}"
-    echo "[run-local] $name emulator on 127.0.0.1:${spec##*:}"
+    bash "$fixtures/emulator_start.sh" "$name" "$state" "${service##*:}"
+    echo "[run-local] $name emulator on 127.0.0.1:${service##*:}"
   done
 else
   echo "[run-local] warning: the emulator scripts are missing; sign-in will fail" >&2

@@ -108,7 +108,7 @@ struct TonePair {
     bool stayTogether;
 };
 
-struct RoleSpec {
+struct RoleRule {
     Palette palette = Palette::Neutral;
     double lightTone = 0;
     double darkTone = 0;
@@ -118,8 +118,8 @@ struct RoleSpec {
     double contrast = 0; // minimum ratio against the background
     std::optional<TonePair> pair;
 
-    RoleSpec() = default;
-    RoleSpec(Palette p, double light, double dark, bool isBg = false, int bgRole = kNoBackground,
+    RoleRule() = default;
+    RoleRule(Palette p, double light, double dark, bool isBg = false, int bgRole = kNoBackground,
              int secondBgRole = kNoBackground, double minContrast = 0,
              std::optional<TonePair> tonePair = std::nullopt)
         : palette(p), lightTone(light), darkTone(dark), isBackground(isBg), background(bgRole),
@@ -143,13 +143,13 @@ TonePair fixedPair(Role fixed, Role fixedDim)
     return {fixed, fixedDim, 10, Polarity::Lighter, true};
 }
 
-const RoleSpec& specOf(Role role)
+const RoleRule& ruleOf(Role role)
 {
     using P = Palette;
     constexpr int H = kHighestSurface;
-    static const std::array<RoleSpec, ColorScheme::roleCount> specs = [] {
-        std::array<RoleSpec, ColorScheme::roleCount> s{};
-        auto set = [&s](Role r, RoleSpec spec) { s[size_t(r)] = spec; };
+    static const std::array<RoleRule, ColorScheme::roleCount> rules = [] {
+        std::array<RoleRule, ColorScheme::roleCount> s{};
+        auto set = [&s](Role r, RoleRule rule) { s[size_t(r)] = rule; };
         auto accent = [&](Role main, Role on, Role container, Role onContainer, P p) {
             set(main, {p, 40, 80, true, H, kNoBackground, 4.5, containerPair(container, main)});
             set(on, {p, 100, 20, false, bg(main), kNoBackground, 7});
@@ -199,7 +199,7 @@ const RoleSpec& specOf(Role role)
               P::Tertiary);
         return s;
     }();
-    return specs[size_t(role)];
+    return rules[size_t(role)];
 }
 
 // ---- Resolving tones. -----------------------------------------------------
@@ -219,7 +219,7 @@ public:
 private:
     double initialTone(Role role) const
     {
-        const auto& s = specOf(role);
+        const auto& s = ruleOf(role);
         return m_dark ? s.darkTone : s.lightTone;
     }
 
@@ -234,7 +234,7 @@ private:
 
     double compute(Role role)
     {
-        const auto& s = specOf(role);
+        const auto& s = ruleOf(role);
         if (s.pair)
             return pairedTone(role, s);
         double answer = initialTone(role);
@@ -270,7 +270,7 @@ private:
         return dark < 0 ? 0 : dark;
     }
 
-    double pairedTone(Role role, const RoleSpec& s)
+    double pairedTone(Role role, const RoleRule& s)
     {
         const TonePair& pair = *s.pair;
         const double bgTone = tone(*backgroundOf(s.background));
@@ -281,7 +281,7 @@ private:
         const double delta = pair.delta;
 
         auto reach = [&](Role r) {
-            const double wanted = specOf(r).contrast;
+            const double wanted = ruleOf(r).contrast;
             const double initial = initialTone(r);
             return ratioOfTones(bgTone, initial) >= wanted ? initial : foregroundTone(bgTone, wanted);
         };
@@ -344,7 +344,7 @@ ColorScheme ColorScheme::tonalSpot(QRgb seed, bool dark)
     scheme.m_dark = dark;
     ToneResolver resolver(dark);
     for (Role role : allRoles()) {
-        const auto& palette = palettes[size_t(specOf(role).palette)];
+        const auto& palette = palettes[size_t(ruleOf(role).palette)];
         scheme.m_colors[size_t(role)] = palette.tone(resolver.tone(role));
     }
     return scheme;
