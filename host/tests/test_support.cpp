@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "utils.h"
 #include "win32_window.h"
 
 ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const std::wstring& value) : _name(name) {
@@ -107,12 +108,4 @@ std::wstring programFolder() {
   return folder.substr(0, folder.find_last_of(L'\\'));
 }
 
-std::string utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
-                      nullptr, nullptr);
-  return result;
-}
+std::string utf8(const std::wstring& text) { return wideToUtf8(text.c_str()); }
