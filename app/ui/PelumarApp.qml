@@ -8,12 +8,7 @@ import Quorval
 Window {
     id: root
     objectName: "pelumarApp"
-    title: "QUORVAL"
-    width: 1280
-    height: 800
-    minimumWidth: 400
-    minimumHeight: 300
-    visible: false  // placed and shown by the start-up code
+    visible: false  // titled, sized, placed and shown by WindowSetup
     color: Theme.surface
 
     Repeater {

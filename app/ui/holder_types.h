@@ -14,15 +14,10 @@
 #include "core/providers/ui_prefs_provider.h"
 #include "core/providers/update_provider.h"
 
-#include <QJSEngine>
+#include "ui/cpp_owned.h"
+
 #include <QtQml/qqml.h>
 
-template <class Holder>
-Holder* exposeHolder(Holder& holder)
-{
-    QJSEngine::setObjectOwnership(&holder, QJSEngine::CppOwnership);
-    return &holder;
-}
 
 struct AuthProviderForeign {
     Q_GADGET
@@ -30,7 +25,7 @@ struct AuthProviderForeign {
     QML_NAMED_ELEMENT(AuthProvider)
     QML_SINGLETON
 public:
-    static AuthProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().auth()); }
+    static AuthProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().auth()); }
 };
 
 struct ThemeProviderForeign {
@@ -39,7 +34,7 @@ struct ThemeProviderForeign {
     QML_NAMED_ELEMENT(ThemeProvider)
     QML_SINGLETON
 public:
-    static ThemeProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().theme()); }
+    static ThemeProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().theme()); }
 };
 
 struct UiPrefsProviderForeign {
@@ -48,7 +43,7 @@ struct UiPrefsProviderForeign {
     QML_NAMED_ELEMENT(UiPrefsProvider)
     QML_SINGLETON
 public:
-    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().uiPrefs()); }
+    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().uiPrefs()); }
 };
 
 struct UpdateProviderForeign {
@@ -57,7 +52,7 @@ struct UpdateProviderForeign {
     QML_NAMED_ELEMENT(UpdateProvider)
     QML_SINGLETON
 public:
-    static UpdateProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().update()); }
+    static UpdateProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().update()); }
 };
 
 struct DaemonProviderForeign {
@@ -66,7 +61,7 @@ struct DaemonProviderForeign {
     QML_NAMED_ELEMENT(DaemonProvider)
     QML_SINGLETON
 public:
-    static DaemonProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().daemon()); }
+    static DaemonProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().daemon()); }
 };
 
 struct SandboxProviderForeign {
@@ -75,7 +70,7 @@ struct SandboxProviderForeign {
     QML_NAMED_ELEMENT(SandboxProvider)
     QML_SINGLETON
 public:
-    static SandboxProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().sandbox()); }
+    static SandboxProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().sandbox()); }
 };
 
 struct SettingsProviderForeign {
@@ -84,7 +79,7 @@ struct SettingsProviderForeign {
     QML_NAMED_ELEMENT(SettingsProvider)
     QML_SINGLETON
 public:
-    static SettingsProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().settings()); }
+    static SettingsProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().settings()); }
 };
 
 struct ProfileProviderForeign {
@@ -93,7 +88,7 @@ struct ProfileProviderForeign {
     QML_NAMED_ELEMENT(ProfileProvider)
     QML_SINGLETON
 public:
-    static ProfileProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().profile()); }
+    static ProfileProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().profile()); }
 };
 
 struct DevisProviderForeign {
@@ -102,5 +97,5 @@ struct DevisProviderForeign {
     QML_NAMED_ELEMENT(DevisProvider)
     QML_SINGLETON
 public:
-    static DevisProvider* create(QQmlEngine*, QJSEngine*) { return exposeHolder(HolderRegistry::instance().devis()); }
+    static DevisProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().devis()); }
 };

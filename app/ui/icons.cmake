@@ -5,7 +5,6 @@
 set(QUORVAL_ICONS
     add
     arrow_back
-    arrow_forward
     balance
     business
     check

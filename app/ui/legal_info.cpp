@@ -12,9 +12,14 @@ QString text(const char* utf8)
 
 LegalInfo::LegalInfo(QObject* parent) : QObject(parent), m_year(Clock::now().date().year()) {}
 
+QString LegalInfo::version() const
+{
+    return text(BuildConfig::version);
+}
+
 QString LegalInfo::appVersion() const
 {
-    return QStringLiteral("QUORVAL v") + text(BuildConfig::version);
+    return QStringLiteral("QUORVAL v") + version();
 }
 
 QString LegalInfo::publisherName() const { return text(BuildConfig::Legal::publisherName); }

@@ -11,6 +11,7 @@ class LegalInfo : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     Q_PROPERTY(QString publisherName READ publisherName CONSTANT)
     Q_PROPERTY(QString publisherAddress READ publisherAddress CONSTANT)
@@ -28,6 +29,7 @@ class LegalInfo : public QObject {
 public:
     explicit LegalInfo(QObject* parent = nullptr);
 
+    QString version() const;      // "0.4.0", the build's version
     QString appVersion() const;   // "QUORVAL v0.4.0"
     QString publisherName() const;
     QString publisherAddress() const;  // two lines

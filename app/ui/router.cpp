@@ -1,5 +1,7 @@
 #include "router.h"
 
+#include "cpp_owned.h"
+
 #include "core/log.h"
 
 #include <QJSEngine>
@@ -109,8 +111,7 @@ Router& Router::instance()
 
 Router* Router::create(QQmlEngine*, QJSEngine*)
 {
-    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
-    return &instance();
+    return cppOwned(instance());
 }
 
 Router::Router(QObject* parent) : QObject(parent)

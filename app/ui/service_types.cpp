@@ -20,20 +20,25 @@ void OnboardingCacheQml::markSeen()
     Q_EMIT changed();
 }
 
-bool LogoServiceQml::hasLogo() const
+std::optional<QByteArray> LogoServiceQml::readLogo()
 {
-    return !source().isEmpty();
-}
-
-QString LogoServiceQml::source() const
-{
-    std::optional<QByteArray> logo;
     try {
-        logo = LogoService::getLogo();
+        return LogoService::getLogo();
     } catch (const PreferencesError& e) {
         Log::line(u"LogoService",
                   QStringLiteral("Lecture impossible : %1").arg(QString::fromUtf8(e.what())));
     }
+    return std::nullopt;
+}
+
+bool LogoServiceQml::hasLogo() const
+{
+    return readLogo().has_value();
+}
+
+QString LogoServiceQml::source() const
+{
+    const std::optional<QByteArray> logo = readLogo();
     if (!logo)
         return {};
     const QString mime = QMimeDatabase().mimeTypeForData(*logo).name();

@@ -2,10 +2,12 @@
 // QML faces of the static services: the onboarding flag and the logo store.
 // They hold no state of their own; they forward to the C++ services.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqml.h>
+#include <optional>
 
 class OnboardingCacheQml : public QObject {
     Q_OBJECT
@@ -43,5 +45,6 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static std::optional<QByteArray> readLogo();
     void throwToCaller(const QString& message);
 };

@@ -1,5 +1,7 @@
 #include "theme.h"
 
+#include "cpp_owned.h"
+
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/timing.h"
@@ -68,9 +70,7 @@ Theme& Theme::instance()
 
 Theme* Theme::create(QQmlEngine*, QJSEngine*)
 {
-    Theme* theme = &instance();
-    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-    return theme;
+    return cppOwned(instance());
 }
 
 QString Theme::fontFamily() const

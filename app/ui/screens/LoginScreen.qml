@@ -239,7 +239,7 @@ Rectangle {
                 objectName: "footer"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 24
-                text: "v0.4.0  ·  Données hébergées en France"
+                text: "v" + LegalInfo.version + "  ·  Données hébergées en France"
                 font: Typography.bodySmall
                 color: Theme.onSurface
                 opacity: 0.5

@@ -35,7 +35,7 @@ T.AbstractButton {
                 height: 32
                 radius: 16
                 color: item.selected ? Theme.secondaryContainer : "transparent"
-                Behavior on width { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                Behavior on width { NumberAnimation { duration: Motion.scaled(200); easing.type: Easing.OutCubic } }
 
                 StateLayer {
                     control: item

@@ -14,5 +14,5 @@ Rectangle {
            : control.pressed || control.down ? 0.10
            : control.visualFocus ? 0.10
            : control.hovered ? 0.08 : 0
-    Behavior on opacity { NumberAnimation { duration: 90 } }
+    Behavior on opacity { NumberAnimation { duration: Motion.scaled(90) } }
 }
