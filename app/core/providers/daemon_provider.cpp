@@ -1,5 +1,7 @@
 #include "daemon_provider.h"
 
+#include "reply_shape.h"
+
 #include "core/build_config.h"
 #include "core/clock.h"
 #include "core/log.h"
@@ -11,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QUrl>
 #include <QWebSocket>
@@ -574,9 +575,6 @@ QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json par
     const std::string id = nextRequestId(method).toStdString();
     Completion<Json> entry;
     const qint64 deadline = steadyMs() + Timing::scaled(timeout).count();
-    auto previous = m_pending.find(id);
-    if (previous != m_pending.end())
-        erasePending(previous); // cannot happen with distinct ids; replaced as before
     m_pending.emplace(id, Pending{entry, m_deadlines.emplace(deadline, id), method, timeout});
     armDeadlineTimer();
     if (params.is_null())
@@ -913,31 +911,17 @@ QCoro::Task<> DaemonProvider::loadSessions()
         const Json reply = co_await sendMcpRequest(QStringLiteral("session.list"), Json::object());
         if (!self)
             co_return;
-        Json result = reply.value("result", Json());
-        if (result.is_null())
-            result = Json::object();
-        if (!result.is_object())
-            throw std::runtime_error("\"result\" n'est pas un objet");
+        const Json& result = ReplyShape::result(reply);
 
+        // The list is replaced once read whole; the active id only after it.
         std::vector<Json> sessions;
-        const auto list = result.find("sessions");
-        if (list != result.end() && !list->is_null()) {
-            if (!list->is_array())
-                throw std::runtime_error("\"sessions\" n'est pas une liste");
-            for (const Json& s : *list) {
-                if (!s.is_object())
-                    throw std::runtime_error("une session n'est pas un objet");
-                sessions.push_back(s);
-            }
+        for (const Json& s : ReplyShape::list(result, "sessions")) {
+            if (!s.is_object())
+                throw ReplyShape::Error("une session n'est pas un objet");
+            sessions.push_back(s);
         }
         m_sessions = std::move(sessions);
-
-        const auto active = result.find("active_id");
-        if (active != result.end() && !active->is_null() && !active->is_string())
-            throw std::runtime_error("\"active_id\" n'est pas un texte");
-        m_activeSessionId = (active == result.end() || active->is_null())
-                                ? QStringLiteral("default")
-                                : fromStd(active->get<std::string>());
+        m_activeSessionId = ReplyShape::text(result, "active_id", QStringLiteral("default"));
         Q_EMIT changed();
     } catch (const std::exception& e) {
         if (self)
@@ -1000,11 +984,7 @@ QCoro::Task<> DaemonProvider::clearSession(const QString& id)
 
 QVariantList DaemonProvider::sessionsForQml() const
 {
-    QVariantList out;
-    out.reserve(qsizetype(m_sessions.size()));
-    for (const Json& s : m_sessions)
-        out.append(QJsonDocument::fromJson(JsonUtil::dump(s).toUtf8()).toVariant());
-    return out;
+    return ReplyShape::objects(Json(m_sessions));
 }
 
 QString DaemonProvider::currentSessionTitle() const

@@ -342,15 +342,9 @@ QCoro::Task<bool> SettingsProvider::_addAccount(bool google)
     const auto status = reply.find("status");
     if (status == reply.end() || *status != "ok") {
         // The daemon's own message when it gave one as text, else ours.
-        QString message = google ? QStringLiteral("Échec de la connexion Google.")
+        const QString message = google ? QStringLiteral("Échec de la connexion Google.")
                                  : QStringLiteral("Échec de la connexion Microsoft.");
-        const auto err = reply.find("error");
-        if (err != reply.end() && err->is_object()) {
-            const auto text = err->find("message");
-            if (text != err->end() && text->is_string())
-                message = fromStd(text->get<std::string>());
-        }
-        error = message;
+        error = JsonUtil::textOr(reply.value("error", Json::object()), "message", message);
         connecting = false;
         Q_EMIT changed();
         co_return false;
