@@ -23,8 +23,7 @@ test-host: deps
 
 test: test-app test-host
 
-bench: build
-	@cmake --build --preset dev --target benchmarks
+bench: deps
 	@bash bench/run.sh
 
 screenshots: build

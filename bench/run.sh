@@ -5,9 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVAL_PROFILE=local >/dev/null
 cmake --build build/bench -j4 --target benchmarks
-for b in bench_link; do
-    QT_QPA_PLATFORM=offscreen "build/bench/bench/$b" 2> >(grep -v '^\[DaemonProvider\]' >&2)
-done
+QT_QPA_PLATFORM=offscreen build/bench/bench/bench_link 2> >(grep -v '^\[DaemonProvider\]' >&2)
 # The start-up runs the application under its own Xvfb and a private D-Bus bus
 # without a keychain, so that no run finds the session of the one before.
 QT_QPA_PLATFORM=offscreen tests/support/fixtures/with-session-bus.sh -- build/bench/bench/bench_startup

@@ -1,4 +1,4 @@
-// Runs on a private session bus with an unlocked keyring (with_keyring.sh).
+// Runs on a private session bus with an unlocked keyring (quorval_add_test ... KEYRING).
 #include "core/platform/identity_client.h"
 #include "support/task_wait.h"
 #include "support/fixtures/emulators.h"

@@ -1,8 +1,6 @@
 #include "core/platform/preferences.h"
 #include "support/test_main.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 // The store is read the way a new process reads it: from the INI text.
 class TestPreferences : public QObject {
@@ -88,7 +86,7 @@ private Q_SLOTS:
             store.setStringList(QStringLiteral("one"), {QStringLiteral("x")});
             store.setStringList(QStringLiteral("none"), {});
         }
-        Preferences::setFilePath(prefs.path());
+        prefs.reopen();
         auto& store = Preferences::instance();
         QCOMPARE(*store.getString(QStringLiteral("daemon_host")), QStringLiteral("localhost"));
         QCOMPARE(*store.getInt(QStringLiteral("daemon_port")), 8443);

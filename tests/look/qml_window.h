@@ -45,7 +45,7 @@ public:
     QQuickWindow& window() { return m_window; }
     QQmlEngine& engine() { return m_engine; }
 
-    // The visible item of that name anywhere in the window (popups
+    // The item of that name, shown or hidden, anywhere in the window (popups
     // included), searched through the item tree, since the items a
     // Repeater makes have no QObject parent.
     QQuickItem* find(const QString& objectName) const

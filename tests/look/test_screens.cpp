@@ -81,7 +81,7 @@ private slots:
                  QStringLiteral("true"));
 
         // The next start, signed out, goes straight to the login screen.
-        Preferences::setFilePath(m_prefs->path());
+        m_prefs->reopen();
         OnboardingCache::init(Preferences::instance());
         Router::instance().reset();
         Router::instance().setRedirectSource([] { return RedirectState{false, false, OnboardingCache::hasSeen()}; });

@@ -2,8 +2,6 @@
 #include "core/services/logo_service.h"
 #include "support/test_main.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 class TestLogoService : public QObject {
     Q_OBJECT
@@ -23,7 +21,7 @@ private Q_SLOTS:
             const QString stored =
                 *Preferences::instance().getString(QStringLiteral("pelumar_logo_b64"));
             QCOMPARE(stored, QString::fromLatin1(logo.toBase64()));
-            Preferences::setFilePath(prefs.path()); // read back as a new run would
+            prefs.reopen(); // as a new run would
             QCOMPARE(LogoService::getLogo(), std::optional<QByteArray>(logo));
         }
 
@@ -50,7 +48,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         TempPreferences prefs;
         Preferences::instance().setString(QStringLiteral("pelumar_logo_b64"), stored);
-        Preferences::setFilePath(prefs.path());
+        prefs.reopen();
         QVERIFY(!LogoService::getLogo());
     }
 

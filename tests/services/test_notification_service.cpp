@@ -5,9 +5,9 @@
 #include "core/platform/dbus_notifier.h"
 #include "core/services/notification_service.h"
 #include "support/notification_test_server.h"
+#include "support/task_wait.h"
 #include "support/test_main.h"
 
-#include <QCoroTask>
 #include <memory>
 
 namespace {
@@ -31,7 +31,7 @@ class TestNotificationService : public QObject {
     static void initOnSessionBus()
     {
         NotificationService::setNotifier(std::make_unique<DBusNotifier>());
-        QCoro::waitFor(NotificationService::init());
+        TaskWait::result(NotificationService::init());
     }
 
 private Q_SLOTS:
@@ -82,11 +82,11 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("[NotificationService] Initialisé.")));
 
         if (kind == QLatin1String("task"))
-            QCoro::waitFor(NotificationService::showTaskDone(input));
+            TaskWait::result(NotificationService::showTaskDone(input));
         else if (kind == QLatin1String("file"))
-            QCoro::waitFor(NotificationService::showFileSaved(input));
+            TaskWait::result(NotificationService::showFileSaved(input));
         else
-            QCoro::waitFor(NotificationService::showDailyBriefing(input));
+            TaskWait::result(NotificationService::showDailyBriefing(input));
 
         QCOMPARE(m_server->received().size(), 1);
         const auto& n = m_server->received().constFirst();
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         startServer();
         initOnSessionBus();
-        QCoro::waitFor(NotificationService::showTaskDone(text));
+        TaskWait::result(NotificationService::showTaskDone(text));
         QCOMPARE(m_server->received().size(), 1);
         QCOMPARE(m_server->received().constFirst().body, body);
         QVERIFY(body.size() <= 120);
@@ -131,13 +131,13 @@ private Q_SLOTS:
         startServer();
         initOnSessionBus();
         NotificationService::appFocused = true;
-        QCoro::waitFor(NotificationService::showTaskDone(QStringLiteral("pendant le focus")));
-        QCoro::waitFor(NotificationService::showFileSaved(QStringLiteral("pendant.pdf")));
-        QCoro::waitFor(NotificationService::showDailyBriefing(QStringLiteral("pendant le focus")));
+        TaskWait::result(NotificationService::showTaskDone(QStringLiteral("pendant le focus")));
+        TaskWait::result(NotificationService::showFileSaved(QStringLiteral("pendant.pdf")));
+        TaskWait::result(NotificationService::showDailyBriefing(QStringLiteral("pendant le focus")));
         QCOMPARE(m_server->received().size(), 0);
 
         NotificationService::appFocused = false;
-        QCoro::waitFor(NotificationService::showFileSaved(QStringLiteral("après.pdf")));
+        TaskWait::result(NotificationService::showFileSaved(QStringLiteral("après.pdf")));
         QCOMPARE(m_server->received().size(), 1);
         QCOMPARE(m_server->received().constFirst().body, QStringLiteral("après.pdf"));
     }
@@ -157,14 +157,14 @@ private Q_SLOTS:
             withBus ? QDBusConnection::sessionBus()
                     : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
                                                     QStringLiteral("no-bus"))));
-        QCoro::waitFor(NotificationService::init());
+        TaskWait::result(NotificationService::init());
         QCOMPARE(log.count(QStringLiteral("[NotificationService] Erreur init : ")), 1);
         QVERIFY(!log.contains(QStringLiteral("Initialisé.")));
 
         startServer(); // the service appears later in the run
-        QCoro::waitFor(NotificationService::showTaskDone(QStringLiteral("fini")));
-        QCoro::waitFor(NotificationService::showFileSaved(QStringLiteral("a.pdf")));
-        QCoro::waitFor(NotificationService::showDailyBriefing(QStringLiteral("bonjour")));
+        TaskWait::result(NotificationService::showTaskDone(QStringLiteral("fini")));
+        TaskWait::result(NotificationService::showFileSaved(QStringLiteral("a.pdf")));
+        TaskWait::result(NotificationService::showDailyBriefing(QStringLiteral("bonjour")));
         QCOMPARE(m_server->received().size(), 0);
         QCOMPARE(log.count(QStringLiteral("[NotificationService]")), 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         initOnSessionBus();
         m_server->failNotifyWith(QStringLiteral("org.freedesktop.Notifications.Error.Busy"));
         LogCapture log;
-        QCoro::waitFor(NotificationService::showTaskDone(QStringLiteral("fini")));
+        TaskWait::result(NotificationService::showTaskDone(QStringLiteral("fini")));
         QVERIFY(log.contains(QStringLiteral(
             "[NotificationService] Erreur show : org.freedesktop.Notifications.Error.Busy")));
     }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         startServer(capabilities);
         initOnSessionBus();
-        QCoro::waitFor(
+        TaskWait::result(
             NotificationService::showFileSaved(QStringLiteral("<b>Marge</b> < 5 % & TVA")));
         QCOMPARE(m_server->received().size(), 1);
         QCOMPARE(m_server->received().constFirst().body, body);

@@ -2,8 +2,6 @@
 #include "core/services/onboarding_cache.h"
 #include "support/test_main.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 class TestOnboardingCache : public QObject {
     Q_OBJECT
@@ -46,7 +44,7 @@ private Q_SLOTS:
         QVERIFY(OnboardingCache::markSeen());
         QVERIFY(OnboardingCache::hasSeen());
 
-        Preferences::setFilePath(prefs.path()); // a new run reads the file
+        prefs.reopen(); // as a new run would
         OnboardingCache::init(Preferences::instance());
         QVERIFY(OnboardingCache::hasSeen());
     }

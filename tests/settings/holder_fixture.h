@@ -11,9 +11,6 @@
 
 #include <QSignalSpy>
 
-// Json compared as compact text, so that key order counts.
-#define QCOMPARE_JSON(actual, expected) QCOMPARE(JsonUtil::dump(actual), JsonUtil::dump(expected))
-
 struct HolderFixture : LinkFixture {
     HolderFixture()
     {

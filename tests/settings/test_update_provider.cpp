@@ -146,7 +146,7 @@ private Q_SLOTS:
             QCOMPARE(server.requestLines().size(), 1);
         }
 
-        Preferences::setFilePath(prefs.path()); // a new run reads the file again
+        prefs.reopen(); // as a new run would
         {
             UpdateProvider provider(server.url());
             check(provider);

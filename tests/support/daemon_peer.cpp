@@ -71,6 +71,14 @@ Json DaemonPeer::okReply(const Json& request, Json result)
     return Json{{"id", request.value("id", Json())}, {"status", "ok"}, {"result", std::move(result)}};
 }
 
+Json DaemonPeer::errorReply(const Json& request, const std::optional<QString>& message)
+{
+    Json reply{{"id", request.value("id", Json())}, {"status", "error"}};
+    if (message)
+        reply["error"] = Json{{"message", toStd(*message)}};
+    return reply;
+}
+
 void DaemonPeer::onNewConnection()
 {
     while (QWebSocket* client = m_server->nextPendingConnection()) {
@@ -129,9 +137,7 @@ void DaemonPeer::onText(QWebSocket* client, const QString& text)
         reply["result"] = script.result;
         break;
     case Script::Kind::Error:
-        reply["status"] = "error";
-        if (script.errorMessage)
-            reply["error"] = Json{{"message", script.errorMessage->toStdString()}};
+        reply = errorReply(request, script.errorMessage);
         break;
     case Script::Kind::NoStatus:
         for (auto it = script.result.begin(); it != script.result.end(); ++it)

@@ -58,6 +58,8 @@ public:
     // by a handler that returned nullopt). "id" is taken from the request.
     void answer(const Json& request, Json reply);
     static Json okReply(const Json& request, Json result);
+    // An error reply; without a message it carries no "error" member.
+    static Json errorReply(const Json& request, const std::optional<QString>& message);
 
     // To every open client.
     void pushEvent(const QString& eventType, Json payload = Json::object());

@@ -78,6 +78,11 @@ void TempPreferences::writeIni(const QByteArray& lines)
     Preferences::setFilePath(m_path);
 }
 
+void TempPreferences::reopen()
+{
+    Preferences::setFilePath(m_path);
+}
+
 UnwritablePreferences::UnwritablePreferences()
 {
     const QString blocker = m_dir.filePath(QStringLiteral("file"));

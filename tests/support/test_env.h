@@ -9,7 +9,7 @@
 
 namespace TestEnv {
 
-// Environment for a test process: offscreen platform, UTF-8, and the
+// Environment for a test process: the offscreen platform and the
 // timing scale (QUORVAL_TEST_TIME_SCALE, 0.01 by default).
 void prepareProcess();
 // Every Qt warning or critical message from now on fails the run.
@@ -30,6 +30,8 @@ public:
     // Replaces the file with an INI [General] section holding `lines`
     // ("key=value\n" ...) and reopens the store, as a new run would read it.
     void writeIni(const QByteArray& lines);
+    // Opens the store anew, as the next run would.
+    void reopen();
 
 private:
     QTemporaryDir m_dir;

@@ -1,4 +1,5 @@
 #include "session_store.h"
+#include "support/json_compare.h"
 #include "support/test_main.h"
 
 // The development daemon's sessions: what the link's session methods get.
@@ -9,25 +10,25 @@ private Q_SLOTS:
     {
         SessionStore store([] { return qint64(1767225600); });
         auto list = [&store] { return store.handle(QStringLiteral("session.list"), Json::object()).result; };
-        QCOMPARE(JsonUtil::dump(list()["active_id"]), JsonUtil::dump(Json("default")));
+        QCOMPARE_JSON(list()["active_id"], Json("default"));
         QCOMPARE(list()["sessions"].size(), size_t(1));
 
         const Json created = store.handle(QStringLiteral("session.new"), Json::object()).result;
         const std::string id = created["id"].get<std::string>();
-        QCOMPARE(JsonUtil::dump(list()["active_id"]), JsonUtil::dump(Json(id)));
-        QCOMPARE(JsonUtil::dump(list()["sessions"][0]["id"]), JsonUtil::dump(Json(id)));  // newest first
-        QCOMPARE(JsonUtil::dump(list()["sessions"][0]["updated_at"]), JsonUtil::dump(Json(1767225600)));
+        QCOMPARE_JSON(list()["active_id"], Json(id));
+        QCOMPARE_JSON(list()["sessions"][0]["id"], Json(id));  // newest first
+        QCOMPARE_JSON(list()["sessions"][0]["updated_at"], Json(1767225600));
 
         QVERIFY(!store.handle(QStringLiteral("session.rename"), Json{{"id", id}, {"title", "Devis Roux"}}).error);
-        QCOMPARE(JsonUtil::dump(list()["sessions"][0]["title"]), JsonUtil::dump(Json("Devis Roux")));
+        QCOMPARE_JSON(list()["sessions"][0]["title"], Json("Devis Roux"));
 
         QVERIFY(!store.handle(QStringLiteral("session.switch"), Json{{"id", "default"}}).error);
-        QCOMPARE(JsonUtil::dump(list()["active_id"]), JsonUtil::dump(Json("default")));
+        QCOMPARE_JSON(list()["active_id"], Json("default"));
 
         // Deleting the active session makes another one active.
         QVERIFY(!store.handle(QStringLiteral("session.switch"), Json{{"id", id}}).error);
         QVERIFY(!store.handle(QStringLiteral("session.delete"), Json{{"id", id}}).error);
-        QCOMPARE(JsonUtil::dump(list()["active_id"]), JsonUtil::dump(Json("default")));
+        QCOMPARE_JSON(list()["active_id"], Json("default"));
         QCOMPARE(list()["sessions"].size(), size_t(1));
     }
 

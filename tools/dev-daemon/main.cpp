@@ -33,22 +33,7 @@ int main(int argc, char* argv[])
 
     DaemonPeer peer;
     SessionStore sessions;
-    for (const char* method : {"session.list", "session.switch", "session.new", "session.rename",
-                               "session.delete", "conversation.clear"}) {
-        peer.setHandler(QString::fromLatin1(method), [&sessions, method](const Json& request) {
-            const auto outcome = sessions.handle(QString::fromLatin1(method),
-                                                 request.value("params", Json::object()));
-            Json reply{{"id", request["id"]}};
-            if (outcome.error) {
-                reply["status"] = "error";
-                reply["error"] = Json{{"message", toStd(*outcome.error)}};
-            } else {
-                reply["status"] = "ok";
-                reply["result"] = outcome.result;
-            }
-            return std::optional<Json>(reply);
-        });
-    }
+    sessions.install(peer);
     SettingsRecords settings(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's

@@ -1,5 +1,7 @@
 #include "session_store.h"
 
+#include "support/daemon_peer.h"
+
 #include <QDateTime>
 
 namespace {
@@ -15,11 +17,18 @@ SessionStore::SessionStore(std::function<qint64()> now) : m_now(std::move(now))
         Json{{"id", "default"}, {"title", "Conversation"}, {"updated_at", m_now()}, {"message_count", 0}});
 }
 
-bool SessionStore::handles(const QString& method)
+void SessionStore::install(DaemonPeer& peer)
 {
-    static const QStringList methods{"session.list",   "session.switch", "session.new",
-                                     "session.rename", "session.delete", "conversation.clear"};
-    return methods.contains(method);
+    for (const char* name : {"session.list", "session.switch", "session.new", "session.rename",
+                             "session.delete", "conversation.clear"}) {
+        const QString method = QString::fromLatin1(name);
+        peer.setHandler(method, [this, method](const Json& request) -> std::optional<Json> {
+            const Outcome outcome = handle(method, request.value("params", Json::object()));
+            if (outcome.error)
+                return DaemonPeer::errorReply(request, outcome.error);
+            return DaemonPeer::okReply(request, outcome.result);
+        });
+    }
 }
 
 Json* SessionStore::find(const std::string& id)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class DaemonPeer;
+
 class SessionStore {
 public:
     // `now` gives Unix seconds (replaceable in tests).
@@ -21,7 +23,8 @@ public:
     };
 
     Outcome handle(const QString& method, const Json& params);
-    static bool handles(const QString& method);
+    // Answers the six methods on `peer`; the store must outlive the peer's use.
+    void install(DaemonPeer& peer);
 
 private:
     Json* find(const std::string& id);

@@ -61,7 +61,7 @@ SettingsRecords::SettingsRecords(DaemonPeer& peer) : m_profile(emptyProfile())
         const QString group = JsonUtil::textOr(params, "group");
         const auto enabled = params.find("enabled");
         if (group.isEmpty() || enabled == params.end() || !enabled->is_boolean())
-            return errorReply(request, QStringLiteral("Paramètres invalides : group et enabled attendus"));
+            return DaemonPeer::errorReply(request, QStringLiteral("Paramètres invalides : group et enabled attendus"));
         if (enabled->get<bool>())
             m_disabledGroups.remove(group);
         else
@@ -75,7 +75,7 @@ SettingsRecords::SettingsRecords(DaemonPeer& peer) : m_profile(emptyProfile())
     peer.setHandler(QStringLiteral("profile.set"), [this](const Json& request) -> std::optional<Json> {
         const Json params = request.value("params", Json::object());
         if (!params.is_object())
-            return errorReply(request, QStringLiteral("Profil invalide"));
+            return DaemonPeer::errorReply(request, QStringLiteral("Profil invalide"));
         Json profile = emptyProfile();
         for (const char* key : kProfileTextKeys) {
             const auto it = params.find(key);
@@ -87,11 +87,6 @@ SettingsRecords::SettingsRecords(DaemonPeer& peer) : m_profile(emptyProfile())
         m_profile = std::move(profile);
         return DaemonPeer::okReply(request, Json::object());
     });
-}
-
-Json SettingsRecords::errorReply(const Json& request, const QString& message)
-{
-    return Json{{"id", request.value("id", Json())}, {"status", "error"}, {"error", {{"message", toStd(message)}}}};
 }
 
 void SettingsRecords::installConnector(DaemonPeer& peer, Connector& c)
@@ -130,7 +125,7 @@ void SettingsRecords::installConnector(DaemonPeer& peer, Connector& c)
         const auto it = std::find_if(c.accounts.begin(), c.accounts.end(),
                                      [&](const Json& a) { return a.value("id", "") == id; });
         if (it == c.accounts.end())
-            return errorReply(request, QStringLiteral("Compte inconnu"));
+            return DaemonPeer::errorReply(request, QStringLiteral("Compte inconnu"));
         const bool wasActive = it->value("is_active", false);
         c.accounts.erase(it);
         if (wasActive && !c.accounts.empty())
@@ -142,7 +137,7 @@ void SettingsRecords::installConnector(DaemonPeer& peer, Connector& c)
         const bool known = std::any_of(c.accounts.begin(), c.accounts.end(),
                                        [&](const Json& a) { return a.value("id", "") == id; });
         if (!known)
-            return errorReply(request, QStringLiteral("Compte inconnu"));
+            return DaemonPeer::errorReply(request, QStringLiteral("Compte inconnu"));
         for (Json& account : c.accounts)
             account["is_active"] = account.value("id", "") == id;
         return DaemonPeer::okReply(request, Json::object());

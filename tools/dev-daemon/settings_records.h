@@ -27,7 +27,6 @@ private:
     };
 
     void installConnector(DaemonPeer& peer, Connector& connector);
-    static Json errorReply(const Json& request, const QString& message);
 
     Connector m_google{QStringLiteral("google")};
     Connector m_microsoft{QStringLiteral("microsoft")};
