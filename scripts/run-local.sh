@@ -9,8 +9,12 @@ cd "$(dirname "$0")/.."
 bin=build/dev/bin
 state=build/dev/local-stack
 fixtures=tests/support/fixtures
-daemon_port=$(sed -n 's/^QUORVAL_DEFAULT_DAEMON_PORT:STRING=//p' build/dev/CMakeCache.txt)
-daemon_port=${daemon_port:-8765}
+cache=build/dev/CMakeCache.txt
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$cache"; }
+port_of() { printf '%s\n' "$1" | sed -n 's#^[a-z]*://[^:/]*:\([0-9]*\).*#\1#p'; }
+daemon_port=$(setting QUORVAL_DEFAULT_DAEMON_PORT)
+auth_port=$(port_of "$(setting QUORVAL_IDENTITY_URL)")
+firestore_port=$(port_of "$(setting QUORVAL_DOCUMENTS_URL)")
 mkdir -p "$state"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -32,15 +36,12 @@ trap stop_services EXIT
 daemon_pid=$!
 echo "[run-local] development daemon on ws://127.0.0.1:$daemon_port/ws (pid $daemon_pid)"
 
-if [ -f "$fixtures/emulator_start.sh" ]; then
-  for service in auth:9099 firestore:8080; do
-    name=${service%%:*}
-    emulators+=("$name")
-    bash "$fixtures/emulator_start.sh" "$name" "$state" "${service##*:}"
-    echo "[run-local] $name emulator on 127.0.0.1:${service##*:}"
-  done
-else
-  echo "[run-local] warning: the emulator scripts are missing; sign-in will fail" >&2
-fi
+# The emulators listen where the build's local profile says the services are.
+for service in "auth:$auth_port" "firestore:$firestore_port"; do
+  name=${service%%:*}
+  emulators+=("$name")
+  bash "$fixtures/emulator_start.sh" "$name" "$state" "${service##*:}"
+  echo "[run-local] $name emulator on 127.0.0.1:${service##*:}"
+done
 
 "$bin/quorval" "$@"
