@@ -37,7 +37,7 @@ void Icon::setColor(const QColor& color)
     if (color == m_color)
         return;
     m_color = color;
-    invalidate();
+    invalidateTint();
 }
 
 void Icon::setSize(qreal size)
@@ -51,6 +51,14 @@ void Icon::setSize(qreal size)
 
 void Icon::invalidate()
 {
+    m_coverage = QImage();
+    invalidateTint();
+}
+
+// A colour change (every frame of a theme fade, each hover) only re-tints the
+// cached shape; the SVG is not read again.
+void Icon::invalidateTint()
+{
     m_cache = QImage();
     Q_EMIT changed();
     update();
@@ -63,6 +71,11 @@ QString Icon::resourcePath(const QString& name, bool filled)
 
 QImage Icon::render(const QString& name, bool filled, const QColor& color, int pixels)
 {
+    return tinted(coverage(name, filled, pixels), color);
+}
+
+QImage Icon::coverage(const QString& name, bool filled, int pixels)
+{
     const QString path = resourcePath(name, filled);
     if (pixels <= 0 || !QFile::exists(path))
         return {};
@@ -74,6 +87,15 @@ QImage Icon::render(const QString& name, bool filled, const QColor& color, int p
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     svg.render(&p, QRectF(0, 0, pixels, pixels));
+    return image;
+}
+
+QImage Icon::tinted(const QImage& coverage, const QColor& color)
+{
+    if (coverage.isNull())
+        return {};
+    QImage image = coverage;
+    QPainter p(&image);
     // Keep the icon's coverage, take the colour.
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(image.rect(), color);
@@ -87,8 +109,12 @@ void Icon::paint(QPainter* painter)
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const int pixels = qCeil(side * dpr);
-    if (m_cache.width() != pixels)
-        m_cache = render(m_name, m_filled, m_color, pixels);
+    if (m_coverage.width() != pixels) {
+        m_coverage = coverage(m_name, m_filled, pixels);
+        m_cache = QImage();
+    }
+    if (m_cache.isNull())
+        m_cache = tinted(m_coverage, m_color);
     if (m_cache.isNull())
         return;
     const QRectF target((width() - side) / 2, (height() - side) / 2, side, side);

@@ -34,6 +34,9 @@ public:
     static QString resourcePath(const QString& name, bool filled);
     // The icon rendered in `color` at `pixels` × `pixels` (null if unknown).
     static QImage render(const QString& name, bool filled, const QColor& color, int pixels);
+    // The icon's coverage (its shape, in any colour), and that shape in `color`.
+    static QImage coverage(const QString& name, bool filled, int pixels);
+    static QImage tinted(const QImage& coverage, const QColor& color);
 
     void paint(QPainter* painter) override;
 
@@ -41,11 +44,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void invalidate();
+    void invalidate();      // the shape changed: name, style or size
+    void invalidateTint();  // only the colour changed
 
     QString m_name;
     bool m_filled = true;
     QColor m_color = Qt::black;
     qreal m_size = 24;
-    QImage m_cache;
+    QImage m_coverage; // parsed and rasterised once per shape
+    QImage m_cache;    // m_coverage in m_color
 };
