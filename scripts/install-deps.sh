@@ -20,7 +20,9 @@ APT_PACKAGES=(
   qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
   qml6-module-qtquick-pdf qml6-module-qtqml-models
   qml6-module-qt-labs-platform qml6-module-qttest
-  qml6-module-qtwebsockets
+  qml6-module-qtwebsockets qml6-module-qtwebengine qt6-webengine-dev
+  # PDF document information and the PDF checks of the tests
+  libqpdf-dev poppler-utils
   # fonts and assets
   fonts-roboto-unhinted librsvg2-bin
   # local services and tests: emulators, D-Bus, keychain, display

@@ -8,12 +8,14 @@ Rectangle {
     id: shell
     objectName: "appShell"
     property string screen
+    property string screenFile
     property var routeArguments: ({})
     color: Theme.surface
 
     ScreenView {
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: bar.top }
         screen: shell.screen
+        screenFile: shell.screenFile
         routeArguments: shell.routeArguments
     }
 

@@ -20,6 +20,7 @@ Window {
             required property int index
             required property string location
             required property string screen
+            required property string screenFile
             required property bool inShell
             required property var screenArguments
 
@@ -28,7 +29,8 @@ Window {
             height: root.height
             visible: index === Router.pages.count - 1
             Component.onCompleted: setSource(inShell ? "AppShell.qml" : "ScreenView.qml",
-                                             { screen: screen, routeArguments: screenArguments })
+                                             { screen: screen, screenFile: screenFile,
+                                               routeArguments: screenArguments })
         }
     }
 }

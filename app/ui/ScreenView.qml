@@ -1,28 +1,24 @@
 import QtQuick
 
-// Shows the screen a route names. Screens that later areas build show a
-// plain placeholder page with their name until then.
+// Shows the screen of a route: the route table (Router) names the screen and
+// its file. A screen that is not built yet shows a plain placeholder page
+// with its name; routes with parameters or extras hand them to the screen as
+// `routeArguments`.
 Item {
     id: view
     property string screen
+    property string screenFile
     property var routeArguments: ({})
-
-    // name → [file, takes the route's arguments]
-    readonly property var known: ({
-        "LoadingScreen": ["LoadingScreen.qml", false],
-        "OnboardingScreen": ["screens/OnboardingScreen.qml", false],
-        "LoginScreen": ["screens/LoginScreen.qml", false],
-        "LegalScreen": ["screens/LegalScreen.qml", false]
-    })
 
     Loader {
         anchors.fill: parent
         Component.onCompleted: {
-            const entry = view.known[view.screen]
-            if (entry)
-                setSource(entry[0], entry[1] ? { routeArguments: view.routeArguments } : {})
-            else
+            if (view.screenFile.length === 0)
                 setSource("PlaceholderScreen.qml", { screenName: view.screen || "Page introuvable" })
+            else if (Object.keys(view.routeArguments).length > 0)
+                setSource(view.screenFile, { routeArguments: view.routeArguments })
+            else
+                setSource(view.screenFile)
         }
     }
 }

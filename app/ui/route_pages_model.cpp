@@ -15,6 +15,8 @@ QVariant RoutePagesModel::data(const QModelIndex& index, int role) const
         return page.location;
     case ScreenRole:
         return page.screen;
+    case ScreenFileRole:
+        return page.screenFile;
     case InShellRole:
         return page.inShell;
     case ArgumentsRole:
@@ -28,6 +30,7 @@ QHash<int, QByteArray> RoutePagesModel::roleNames() const
 {
     return {{LocationRole, "location"},
             {ScreenRole, "screen"},
+            {ScreenFileRole, "screenFile"},
             {InShellRole, "inShell"},
             {ArgumentsRole, "screenArguments"}};
 }

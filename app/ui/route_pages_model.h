@@ -10,7 +10,8 @@
 
 struct RoutePage {
     QString location;
-    QString screen;   // empty when no route matches the location
+    QString screen;       // empty when no route matches the location
+    QString screenFile;   // the screen's QML file; empty while it is not built
     bool inShell = false;
     QVariantMap arguments;
 };
@@ -20,7 +21,7 @@ class RoutePagesModel : public QAbstractListModel {
     QML_ANONYMOUS
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
-    enum Role { LocationRole = Qt::UserRole + 1, ScreenRole, InShellRole, ArgumentsRole };
+    enum Role { LocationRole = Qt::UserRole + 1, ScreenRole, ScreenFileRole, InShellRole, ArgumentsRole };
 
     using QAbstractListModel::QAbstractListModel;
 

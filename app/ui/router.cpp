@@ -18,32 +18,35 @@ const QString kHome = QStringLiteral("/");
 struct RouteDef {
     const char* pattern;
     const char* screen;
+    // The QML file that shows the screen, relative to the UI module; empty
+    // while the screen is not built (a placeholder with its name shows).
+    const char* file;
     bool inShell;
 };
 
 // In matching order: the first pattern that matches a location wins.
 // Full-window routes first, then the routes shown inside the shell.
 constexpr std::array<RouteDef, 20> kRoutes{{
-    {"/loading", "LoadingScreen", false},
-    {"/onboarding", "OnboardingScreen", false},
-    {"/login", "LoginScreen", false},
-    {"/admin", "AdminScreen", false},
-    {"/legal", "LegalScreen", false},
-    {"/crm/:id", "ContactDetailScreen", false},
-    {"/devis/from_image", "DevisFromImageContent", false},
-    {"/devis/new", "DevisFormScreen", false},
-    {"/devis/:id", "DevisFormScreen", false},
-    {"/", "HomeScreen", true},
-    {"/agents", "AgentsScreen", true},
-    {"/sandbox", "SandboxScreen", true},
-    {"/settings", "SettingsScreen", true},
-    {"/scheduler", "SchedulerScreen", true},
-    {"/procedures", "ProceduresScreen", true},
-    {"/crm", "CrmScreen", true},
-    {"/devis", "DevisScreen", true},
-    {"/tresorerie", "TresorerieScreen", true},
-    {"/coffre", "CoffreScreen", true},
-    {"/catalogue", "CatalogueScreen", true},
+    {"/loading", "LoadingScreen", "LoadingScreen.qml", false},
+    {"/onboarding", "OnboardingScreen", "screens/OnboardingScreen.qml", false},
+    {"/login", "LoginScreen", "screens/LoginScreen.qml", false},
+    {"/admin", "AdminScreen", "", false},
+    {"/legal", "LegalScreen", "screens/LegalScreen.qml", false},
+    {"/crm/:id", "ContactDetailScreen", "", false},
+    {"/devis/from_image", "DevisFromImageContent", "", false},
+    {"/devis/new", "DevisFormScreen", "", false},
+    {"/devis/:id", "DevisFormScreen", "", false},
+    {"/", "HomeScreen", "", true},
+    {"/agents", "AgentsScreen", "", true},
+    {"/sandbox", "SandboxScreen", "", true},
+    {"/settings", "SettingsScreen", "", true},
+    {"/scheduler", "SchedulerScreen", "", true},
+    {"/procedures", "ProceduresScreen", "", true},
+    {"/crm", "CrmScreen", "", true},
+    {"/devis", "DevisScreen", "", true},
+    {"/tresorerie", "TresorerieScreen", "", true},
+    {"/coffre", "CoffreScreen", "", true},
+    {"/catalogue", "CatalogueScreen", "", true},
 }};
 
 constexpr std::array<const char*, Router::tabCount> kTabPaths{{"/", "/agents", "/sandbox", "/settings"}};
@@ -229,9 +232,10 @@ void Router::syncPages()
 
 RoutePage Router::pageFor(const Entry& entry) const
 {
-    RoutePage page{entry.location, {}, false, {}};
+    RoutePage page{entry.location, {}, {}, false, {}};
     if (const auto found = match(entry.location, entry.extra)) {
         page.screen = found->screen;
+        page.screenFile = found->screenFile;
         page.inShell = found->inShell;
         page.arguments = found->arguments;
     }
@@ -260,8 +264,8 @@ std::optional<RouteMatch> Router::match(const QString& location, const QVariant&
     for (const RouteDef& route : kRoutes) {
         const QString pattern = QString::fromLatin1(route.pattern);
         if (const auto params = matchPattern(pattern, path)) {
-            return RouteMatch{pattern, QString::fromLatin1(route.screen), route.inShell,
-                              argumentsFor(pattern, *params, extra)};
+            return RouteMatch{pattern, QString::fromLatin1(route.screen), QString::fromLatin1(route.file),
+                              route.inShell, argumentsFor(pattern, *params, extra)};
         }
     }
     return std::nullopt;

@@ -34,6 +34,7 @@ struct RedirectState {
 struct RouteMatch {
     QString pattern;        // the route's path, e.g. "/devis/:id"
     QString screen;         // the screen that shows it, e.g. "DevisFormScreen"
+    QString screenFile;     // its QML file in the UI module; empty while not built
     bool inShell = false;   // shown inside the four-tab shell
     QVariantMap arguments;  // what the screen is made with (path parameters, extras)
 };
