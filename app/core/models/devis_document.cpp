@@ -54,7 +54,7 @@ Json optionalText(const std::optional<QString>& value)
 
 QVariant optionalVariant(const std::optional<QString>& value)
 {
-    return value ? QVariant(*value) : QVariant();
+    return value ? QVariant(*value) : QVariant::fromValue(nullptr);
 }
 
 // seconds × 1000 < nowMs, without forming seconds × 1000 (which may not fit).
@@ -73,16 +73,9 @@ bool secondsBefore(qint64 seconds, qint64 nowMs)
 
 DevisDocument DevisDocument::fromJson(const Json& object)
 {
-    if (!object.is_object())
-        WireRead::fail("(document)", "objet", object);
     DevisDocument d;
-    int hint = 0;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const Json& v = it.value();
-        if (v.is_null())
-            continue;
-        const std::string_view key = it.key();
-        switch (WireRead::keyIndex(key, kKeys, KeyCount, hint)) {
+    const auto read = [&d](int index, std::string_view key, const Json& v) {
+        switch (index) {
         case Id:
             d.m_id = WireRead::text(v, key);
             break;
@@ -140,10 +133,9 @@ DevisDocument DevisDocument::fromJson(const Json& object)
         case UpdatedAtUnix:
             d.m_updatedAtUnix = WireRead::unixSeconds(v, key);
             break;
-        default:
-            break; // a key the record does not name
         }
-    }
+    };
+    WireRead::forEachMember(object, "(document)", kKeys, KeyCount, read);
     return d;
 }
 
@@ -315,11 +307,11 @@ QVariant DevisDocument::devisOrigineIdForQml() const
 
 QVariant DevisDocument::echeanceUnixForQml() const
 {
-    return m_echeanceUnix ? QVariant(*m_echeanceUnix) : QVariant();
+    return m_echeanceUnix ? QVariant(*m_echeanceUnix) : QVariant::fromValue(nullptr);
 }
 
 QVariant DevisDocument::echeanceForQml() const
 {
     const auto when = echeance();
-    return when ? QVariant(*when) : QVariant();
+    return when ? QVariant(*when) : QVariant::fromValue(nullptr);
 }

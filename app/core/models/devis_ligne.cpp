@@ -22,16 +22,9 @@ DevisLigne::DevisLigne(QString id, QString designation, double quantite, QString
 
 DevisLigne DevisLigne::fromJson(const Json& object)
 {
-    if (!object.is_object())
-        WireRead::fail("(ligne)", "objet", object);
     DevisLigne line;
-    int hint = 0;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const Json& v = it.value();
-        if (v.is_null())
-            continue;
-        const std::string_view key = it.key();
-        switch (WireRead::keyIndex(key, kKeys, KeyCount, hint)) {
+    const auto read = [&line](int index, std::string_view key, const Json& v) {
+        switch (index) {
         case Id:
             line.m_id = WireRead::text(v, key);
             break;
@@ -53,10 +46,9 @@ DevisLigne DevisLigne::fromJson(const Json& object)
         case RemisePct:
             line.m_remisePct = WireRead::number(v, key);
             break;
-        default:
-            break; // a key the record does not name
         }
-    }
+    };
+    WireRead::forEachMember(object, "(ligne)", kKeys, KeyCount, read);
     return line;
 }
 

@@ -33,16 +33,9 @@ DevisTemplate::DevisTemplate(QString name, QString typeDoc, QString objet, QList
 
 DevisTemplate DevisTemplate::fromJson(const Json& object)
 {
-    if (!object.is_object())
-        WireRead::fail("(modèle)", "objet", object);
     DevisTemplate t;
-    int hint = 0;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const Json& v = it.value();
-        if (v.is_null())
-            continue;
-        const std::string_view key = it.key();
-        switch (WireRead::keyIndex(key, kKeys, KeyCount, hint)) {
+    const auto read = [&t](int index, std::string_view key, const Json& v) {
+        switch (index) {
         case Id:
             t.m_id = WireRead::text(v, key);
             break;
@@ -73,10 +66,9 @@ DevisTemplate DevisTemplate::fromJson(const Json& object)
         case UpdatedAtUnix:
             t.m_updatedAtUnix = WireRead::unixSeconds(v, key);
             break;
-        default:
-            break; // a key the record does not name
         }
-    }
+    };
+    WireRead::forEachMember(object, "(modèle)", kKeys, KeyCount, read);
     return t;
 }
 

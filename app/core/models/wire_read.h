@@ -42,4 +42,24 @@ inline int smallInteger(const Json& value, std::string_view key)
 // or -1. `hint` moves past the key found.
 int keyIndex(std::string_view key, const std::string_view* keys, int count, int& hint);
 
+// One pass over a record's members: `read(index, key, value)` for each
+// member named in `keys` whose value is not null (null is absent: the field
+// keeps its default). Keys the record does not name are ignored; `object`
+// must be a JSON object (`what` names it in the failure).
+template <class Read>
+void forEachMember(const Json& object, const char* what, const std::string_view* keys, int count,
+                   Read&& read)
+{
+    if (!object.is_object())
+        fail(what, "objet", object);
+    int hint = 0;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().is_null())
+            continue;
+        const std::string_view key = it.key();
+        if (const int index = keyIndex(key, keys, count, hint); index >= 0)
+            read(index, key, it.value());
+    }
+}
+
 } // namespace WireRead

@@ -98,12 +98,12 @@ template <class T> QVariantList toVariantList(const QList<T>& values)
 template <class T> QCoro::Task<QVariant> valueForQml(QCoro::Task<std::optional<T>> task)
 {
     const std::optional<T> value = co_await std::move(task);
-    co_return value ? QVariant::fromValue(*value) : QVariant();
+    co_return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
 }
 
 QCoro::Task<QVariant> nullForQml()
 {
-    co_return QVariant();
+    co_return QVariant::fromValue(nullptr);
 }
 
 QCoro::Task<QVariant> boolForQml(QCoro::Task<bool> task)
@@ -425,21 +425,28 @@ QCoro::Task<std::optional<DevisDocument>> DevisProvider::convertToFacture(const 
                                           ResultRule::AbsentFails);
 }
 
-QCoro::Task<bool> DevisProvider::deleteDocument(const QString& id)
+QCoro::Task<bool> DevisProvider::_sendDeletion(const QString& methodName, const QString& id)
 {
+    const QString method = methodName;
+    const Json params = idParams(id);
     if (!_checkConnected())
         co_return false;
     QPointer<DevisProvider> self(this);
-    const QString target = id;
     try {
-        co_await m_daemon.sendMcpRequest(QStringLiteral("devis.delete"), idParams(target));
+        co_await m_daemon.sendMcpRequest(method, params);
     } catch (const std::exception& e) {
         if (self)
             _fail(RequestError::messageOf(e));
         co_return false;
     }
-    if (!self)
-        co_return true;
+    co_return bool(self);
+}
+
+QCoro::Task<bool> DevisProvider::deleteDocument(const QString& id)
+{
+    const QString target = id;
+    if (!co_await _sendDeletion(QStringLiteral("devis.delete"), target))
+        co_return false;
     m_documents.removeIf([&target](const DevisDocument& d) { return d.id() == target; });
     Q_EMIT changed();
     co_return true;
@@ -518,19 +525,9 @@ QCoro::Task<std::optional<DevisTemplate>> DevisProvider::saveTemplate(const Devi
 
 QCoro::Task<bool> DevisProvider::deleteTemplate(const QString& id)
 {
-    if (!_checkConnected())
-        co_return false;
-    QPointer<DevisProvider> self(this);
     const QString target = id;
-    try {
-        co_await m_daemon.sendMcpRequest(QStringLiteral("devis.template.delete"), idParams(target));
-    } catch (const std::exception& e) {
-        if (self)
-            _fail(RequestError::messageOf(e));
+    if (!co_await _sendDeletion(QStringLiteral("devis.template.delete"), target))
         co_return false;
-    }
-    if (!self)
-        co_return true;
     m_templates.removeIf([&target](const DevisTemplate& t) { return t.id() == target; });
     Q_EMIT changed();
     co_return true;

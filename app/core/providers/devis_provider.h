@@ -135,6 +135,8 @@ private:
     // refresh; sets `error` on failure.
     QCoro::Task<std::optional<DevisDocument>>
     _documentOperation(const QString& method, const Json& params, ResultRule rule);
+    // Sends a deletion by id; true once the daemon accepted it.
+    QCoro::Task<bool> _sendDeletion(const QString& method, const QString& id);
     void _fail(const QString& message);
     bool _checkConnected();
 
