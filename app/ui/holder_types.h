@@ -5,6 +5,7 @@
 
 #include "core/providers/holder_registry.h"
 #include "core/providers/auth_provider.h"
+#include "core/providers/crm_provider.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/profile_provider.h"
@@ -89,6 +90,15 @@ struct ProfileProviderForeign {
     QML_SINGLETON
 public:
     static ProfileProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().profile()); }
+};
+
+struct CrmProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(CrmProvider)
+    QML_NAMED_ELEMENT(CrmProvider)
+    QML_SINGLETON
+public:
+    static CrmProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().crm()); }
 };
 
 struct DevisProviderForeign {

@@ -2,6 +2,7 @@
 
 #include "auth_provider.h"
 #include "chat_provider.h"
+#include "crm_provider.h"
 #include "daemon_provider.h"
 #include "devis_provider.h"
 #include "profile_provider.h"
@@ -40,6 +41,7 @@ void HolderRegistry::tearDown()
     m_sandbox = nullptr;
     m_settings = nullptr;
     m_profile = nullptr;
+    m_crm = nullptr;
     m_devis = nullptr;
 }
 
@@ -100,6 +102,11 @@ SettingsProvider& HolderRegistry::settings()
 ProfileProvider& HolderRegistry::profile()
 {
     return lazy(m_profile, [this] { return new ProfileProvider(daemon()); });
+}
+
+CrmProvider& HolderRegistry::crm()
+{
+    return lazy(m_crm, [this] { return new CrmProvider(daemon()); });
 }
 
 DevisProvider& HolderRegistry::devis()

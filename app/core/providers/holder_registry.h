@@ -19,6 +19,7 @@ class ChatProvider;
 class SandboxProvider;
 class SettingsProvider;
 class ProfileProvider;
+class CrmProvider;
 class DevisProvider;
 
 class HolderRegistry {
@@ -45,6 +46,7 @@ public:
     SandboxProvider& sandbox();
     SettingsProvider& settings();
     ProfileProvider& profile();
+    CrmProvider& crm();
     DevisProvider& devis();
 
     // Class names of the holders created so far, in creation order.
@@ -75,5 +77,6 @@ private:
     SandboxProvider* m_sandbox = nullptr;
     SettingsProvider* m_settings = nullptr;
     ProfileProvider* m_profile = nullptr;
+    CrmProvider* m_crm = nullptr;
     DevisProvider* m_devis = nullptr;
 };
