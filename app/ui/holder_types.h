@@ -5,6 +5,7 @@
 
 #include "core/providers/holder_registry.h"
 #include "core/providers/auth_provider.h"
+#include "core/providers/chat_provider.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/profile_provider.h"
@@ -62,6 +63,22 @@ struct DaemonProviderForeign {
     QML_SINGLETON
 public:
     static DaemonProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().daemon()); }
+};
+
+struct ChatProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ChatProvider)
+    QML_NAMED_ELEMENT(ChatProvider)
+    QML_SINGLETON
+public:
+    static ChatProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().chat()); }
+};
+
+// The type of ChatProvider.messages, known to QML but not created there.
+struct ChatMessageModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ChatMessageModel)
+    QML_ANONYMOUS
 };
 
 struct SandboxProviderForeign {

@@ -76,11 +76,16 @@ const Json& ReplyShape::list(const Json& object, const char* key)
     return *value;
 }
 
+QString ReplyShape::asText(const Json& value)
+{
+    return value.is_string() ? fromStd(value.get<std::string>()) : JsonUtil::dump(value);
+}
+
 QStringList ReplyShape::elementsAsText(const Json& list)
 {
     QStringList out;
     for (const Json& element : list)
-        out << (element.is_string() ? fromStd(element.get<std::string>()) : JsonUtil::dump(element));
+        out << asText(element);
     return out;
 }
 
