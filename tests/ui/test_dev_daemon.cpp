@@ -30,6 +30,13 @@ private Q_SLOTS:
         QVERIFY(!store.handle(QStringLiteral("session.delete"), Json{{"id", id}}).error);
         QCOMPARE_JSON(list()["active_id"], Json("default"));
         QCOMPARE(list()["sessions"].size(), size_t(1));
+
+        // An exchange with the agent counts in the active session; a clear
+        // without an id empties the active one.
+        store.recordExchange();
+        QCOMPARE_JSON(list()["sessions"][0]["message_count"], Json(2));
+        QVERIFY(!store.handle(QStringLiteral("conversation.clear"), Json::object()).error);
+        QCOMPARE_JSON(list()["sessions"][0]["message_count"], Json(0));
     }
 
     void unknownOrMissingIdsAreErrors_data()
@@ -40,8 +47,9 @@ private Q_SLOTS:
         for (const char* method : {"session.switch", "session.rename", "session.delete", "conversation.clear"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 unknown").arg(QLatin1String(method))))
                 << method << R"({"id":"nope"})" << "Session introuvable";
-            QTest::newRow(qPrintable(QStringLiteral("%1 no id").arg(QLatin1String(method))))
-                << method << "{}" << "Paramètre \"id\" manquant";
+            if (QLatin1String(method) != QLatin1String("conversation.clear")) // without an id: the active one
+                QTest::newRow(qPrintable(QStringLiteral("%1 no id").arg(QLatin1String(method))))
+                    << method << "{}" << "Paramètre \"id\" manquant";
         }
     }
 

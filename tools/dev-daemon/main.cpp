@@ -2,6 +2,7 @@
 // its records in memory, so that the application runs on one machine.
 // Usage: quorval-dev-daemon [--port N]   (default: the build's daemon port)
 
+#include "chat_agent.h"
 #include "core/log.h"
 #include "session_store.h"
 #include "settings_records.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     SessionStore sessions;
     sessions.install(peer);
     SettingsRecords settings(peer);
+    ChatAgent agent(peer, sessions);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.

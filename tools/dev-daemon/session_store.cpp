@@ -40,6 +40,14 @@ Json* SessionStore::find(const std::string& id)
     return nullptr;
 }
 
+void SessionStore::recordExchange()
+{
+    if (Json* session = find(m_activeId)) {
+        (*session)["message_count"] = (*session)["message_count"].get<int>() + 2;
+        (*session)["updated_at"] = m_now();
+    }
+}
+
 SessionStore::Outcome SessionStore::handle(const QString& method, const Json& params)
 {
     if (method == QLatin1String("session.list"))
@@ -52,7 +60,9 @@ SessionStore::Outcome SessionStore::handle(const QString& method, const Json& pa
         return {session, {}};
     }
 
-    const QString id = JsonUtil::textOr(params, "id");
+    QString id = JsonUtil::textOr(params, "id");
+    if (id.isEmpty() && method == QLatin1String("conversation.clear"))
+        id = fromStd(m_activeId);
     if (id.isEmpty())
         return {Json::object(), kNoId};
     Json* session = find(toStd(id));

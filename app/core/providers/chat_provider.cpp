@@ -280,7 +280,7 @@ QCoro::Task<> ChatProvider::sendMessage(const QString& textIn, const QVariantLis
     std::optional<Json> reply;
     QString failure;
     try {
-        reply = co_await m_daemon.sendMcpRequest(QStringLiteral("agent.chat"), std::move(params), kChatTimeout);
+        reply = co_await m_daemon.sendMcpRequest(QStringLiteral("agent.chat"), std::move(params), m_requestTimeout);
     } catch (const std::exception& e) {
         failure = RequestError::messageOf(e);
     }

@@ -126,9 +126,13 @@ public:
     // nothing opened) for another scheme than http, https or mailto.
     Q_INVOKABLE bool openLink(const QString& url);
 
-    // The reply guard's nominal duration; tests set it below the request's
-    // time-out, which is otherwise shorter.
-    void setReplyGuard(std::chrono::milliseconds nominal) { m_replyGuard = nominal; }
+    // Nominal durations of an exchange's request time-out and reply guard.
+    // Tests shorten them, and set the guard below the time-out to reach it.
+    void setExchangeDurations(std::chrono::milliseconds requestTimeout, std::chrono::milliseconds replyGuard)
+    {
+        m_requestTimeout = requestTimeout;
+        m_replyGuard = replyGuard;
+    }
 
 Q_SIGNALS:
     void changed();
@@ -188,6 +192,7 @@ private:
     QString m_account;
     std::map<quint64, ExchangePtr> m_exchanges; // requests in flight
     quint64 m_nextSeq = 1;
+    std::chrono::milliseconds m_requestTimeout = kChatTimeout;
     std::chrono::milliseconds m_replyGuard = kReplyGuard;
     QString m_lastError;
 };
