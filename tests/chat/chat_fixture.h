@@ -27,14 +27,20 @@ struct ChatFixture : HolderFixture {
             return std::nullopt;
         });
     }
-    bool waitHeld(int count) { return QTest::qWaitFor([&] { return held.size() >= count; }); }
+    bool waitHeld(int count)
+    {
+        return QTest::qWaitFor([&] { return held.size() >= count; });
+    }
     void release(int index, const QString& reply)
     {
         Json result = Json::object();
         result["reply"] = toStd(reply);
         peer.answer(held[index], DaemonPeer::okReply(held[index], std::move(result)));
     }
-    bool waitIdle() { return QTest::qWaitFor([&] { return !chat->isThinking(); }); }
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([&] { return !chat->isThinking(); });
+    }
 
     // Events pushed before it have been handled when it returns.
     void push(const QString& type, const Json& payload)
@@ -45,8 +51,8 @@ struct ChatFixture : HolderFixture {
 
     static QString line(const ChatMessage& m)
     {
-        return wireName(m.type()) + u'|' + m.text() + u'|' + m.toolStatus().value_or(QString()) + u'|' +
-               m.toolDetail().value_or(QString());
+        return wireName(m.type()) + u'|' + m.text() + u'|' + m.toolStatus().value_or(QString()) +
+               u'|' + m.toolDetail().value_or(QString());
     }
     QStringList conversation() const
     {
@@ -55,7 +61,13 @@ struct ChatFixture : HolderFixture {
             out << line(m);
         return out;
     }
-    QString last() const { return chat->messages().empty() ? QString() : line(chat->messages().back()); }
+    QString last() const
+    {
+        return chat->messages().empty() ? QString() : line(chat->messages().back());
+    }
 
-    std::optional<QString> stored(const QString& key) const { return Preferences::instance().getString(key); }
+    std::optional<QString> stored(const QString& key) const
+    {
+        return Preferences::instance().getString(key);
+    }
 };

@@ -27,7 +27,8 @@ private Q_SLOTS:
         QCOMPARE(conversation.size(), 3);
         QCOMPARE(conversation[0], QStringLiteral("user|Bonjour\nça va ?||"));
         QCOMPARE(conversation[1], QStringLiteral("toolUse|fs_list_directory|done|devis"));
-        QVERIFY(conversation[2].startsWith(QStringLiteral("agent|Ici le daemon de développement de QUORVAL")));
+        QVERIFY(conversation[2].startsWith(
+            QStringLiteral("agent|Ici le daemon de développement de QUORVAL")));
         QVERIFY(conversation[2].contains(QStringLiteral("> Bonjour\n> ça va ?")));
         QCOMPARE(finishedTools, QStringList{QStringLiteral("fs_list_directory")});
 

@@ -65,12 +65,14 @@ private Q_SLOTS:
         const int from = int(f.peer.frames().size());
 
         f.chat->send(QStringLiteral("  Fais-moi un devis pour Martin  "));
-        QCOMPARE(f.conversation(), QStringList{QStringLiteral("user|Fais-moi un devis pour Martin||")});
+        QCOMPARE(f.conversation(),
+                 QStringList{QStringLiteral("user|Fais-moi un devis pour Martin||")});
         QVERIFY(f.chat->isThinking());
         QVERIFY(f.waitHeld(1));
         QCOMPARE_JSON(f.held[0]["params"], (Json{{"message", "Fais-moi un devis pour Martin"}}));
         const Json rename = f.peer.waitForMethod(QStringLiteral("session.rename"), from);
-        QCOMPARE_JSON(rename["params"], (Json{{"id", "default"}, {"title", "Fais-moi un devis pour Martin"}}));
+        QCOMPARE_JSON(rename["params"],
+                      (Json{{"id", "default"}, {"title", "Fais-moi un devis pour Martin"}}));
 
         f.release(0, QStringLiteral("Devis **D-042** créé."));
         QVERIFY(f.waitIdle());
@@ -79,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(n.shown(), QStringList{kTaskDone + QStringLiteral("|Devis **D-042** créé.")});
 
         // Kept under the account and the session.
-        const Json stored = Json::parse(f.stored(QStringLiteral("chat_history_uid-1_default")).value().toStdString());
+        const Json stored = Json::parse(
+            f.stored(QStringLiteral("chat_history_uid-1_default")).value().toStdString());
         QCOMPARE(stored.size(), size_t(2));
         QCOMPARE_JSON(stored[1]["text"], Json("Devis **D-042** créé."));
     }
@@ -95,8 +98,9 @@ private Q_SLOTS:
         f.daemon->disconnect();
         TaskWait::result(f.chat->sendMessage(QStringLiteral("Bonjour")));
         QCOMPARE(f.conversation(),
-                 QStringList{QStringLiteral("error|Le daemon n'est pas connecté. Revenez à l'accueil et cliquez sur "
-                                            "\"Connecter le Daemon\".||")});
+                 QStringList{QStringLiteral(
+                     "error|Le daemon n'est pas connecté. Revenez à l'accueil et cliquez sur "
+                     "\"Connecter le Daemon\".||")});
         QVERIFY(!f.chat->isThinking());
         QCOMPARE(f.peer.methods().mid(frames).count(QStringLiteral("agent.chat")), 0);
     }
@@ -114,9 +118,13 @@ private Q_SLOTS:
         const ChatMessage user = f.chat->messages().front();
         QCOMPARE(user.text(), QStringLiteral("(image jointe)"));
         QCOMPARE(user.images().value_or(QStringList()), QStringList{QStringLiteral("iVBORw0K")});
-        QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("agent.chat"), from)->at("params"),
-                      Json::parse(R"j({"message":"(analyse ces images)","images":[{"data":"iVBORw0K","mime":"image/png"},{"mime":"image/jpeg"}]})j"));
-        QCOMPARE_JSON(f.peer.waitForMethod(QStringLiteral("session.rename"), from)["params"]["title"], Json(""));
+        QCOMPARE_JSON(
+            f.peer.frameOf(QStringLiteral("agent.chat"), from)->at("params"),
+            Json::parse(
+                R"j({"message":"(analyse ces images)","images":[{"data":"iVBORw0K","mime":"image/png"},{"mime":"image/jpeg"}]})j"));
+        QCOMPARE_JSON(
+            f.peer.waitForMethod(QStringLiteral("session.rename"), from)["params"]["title"],
+            Json(""));
 
         // Reloaded, the message has its text and no images.
         TaskWait::result(f.chat->loadHistory());
@@ -143,7 +151,9 @@ private Q_SLOTS:
         f.peer.replyOk(QStringLiteral("agent.chat"), Json{{"reply", "D'accord."}});
         const int from = int(f.peer.frames().size());
         TaskWait::result(f.chat->sendMessage(text));
-        QCOMPARE_JSON(f.peer.waitForMethod(QStringLiteral("session.rename"), from)["params"]["title"], Json(toStd(title)));
+        QCOMPARE_JSON(
+            f.peer.waitForMethod(QStringLiteral("session.rename"), from)["params"]["title"],
+            Json(toStd(title)));
 
         // The second message does not rename; after a clear the next one does.
         const int second = int(f.peer.frames().size());
@@ -152,26 +162,33 @@ private Q_SLOTS:
         QVERIFY(!f.peer.frameOf(QStringLiteral("session.rename"), second));
         f.chat->clearHistory();
         TaskWait::result(f.chat->sendMessage(QStringLiteral("Nouveau sujet")));
-        QCOMPARE_JSON(f.peer.waitForMethod(QStringLiteral("session.rename"), second)["params"]["title"],
-                      Json("Nouveau sujet"));
+        QCOMPARE_JSON(
+            f.peer.waitForMethod(QStringLiteral("session.rename"), second)["params"]["title"],
+            Json("Nouveau sujet"));
     }
 
     void failuresBecomeTheirMessage_data()
     {
         QTest::addColumn<QString>("daemonError");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("key missing") << "Variable GEMINI_API_KEY absente"
-                                     << "⚙️ Clé API Gemini non configurée dans le daemon.\nCréez .env depuis "
-                                        ".env.example et relancez le daemon.";
-        QTest::newRow("invalide wins over quota") << "Clé invalide, quota inconnu"
-                                                  << "🔑 Clé API Gemini invalide ou expirée.\nVérifiez "
-                                                     "GEMINI_API_KEY dans votre fichier .env.";
-        QTest::newRow("quota") << "HTTP 429" << "⏳ Quota Gemini atteint. Attendez quelques instants avant de réessayer.";
-        QTest::newRow("lost connection") << "connexion interrompue"
-                                         << "🔌 Connexion au daemon perdue. Rechargez la page ou relancez le daemon.";
+        QTest::newRow("key missing")
+            << "Variable GEMINI_API_KEY absente"
+            << "⚙️ Clé API Gemini non configurée dans le daemon.\nCréez .env depuis "
+               ".env.example et relancez le daemon.";
+        QTest::newRow("invalide wins over quota")
+            << "Clé invalide, quota inconnu"
+            << "🔑 Clé API Gemini invalide ou expirée.\nVérifiez "
+               "GEMINI_API_KEY dans votre fichier .env.";
+        QTest::newRow("quota")
+            << "HTTP 429"
+            << "⏳ Quota Gemini atteint. Attendez quelques instants avant de réessayer.";
+        QTest::newRow("lost connection")
+            << "connexion interrompue"
+            << "🔌 Connexion au daemon perdue. Rechargez la page ou relancez le daemon.";
         QTest::newRow("capital Connexion is not a match") << "Connexion WebSocket fermée"
                                                           << "❌ Connexion WebSocket fermée";
-        QTest::newRow("anything else") << "Outil indisponible" << "❌ Outil indisponible";
+        QTest::newRow("anything else") << "Outil indisponible"
+                                       << "❌ Outil indisponible";
     }
 
     void failuresBecomeTheirMessage()
@@ -209,10 +226,12 @@ private Q_SLOTS:
         QVERIFY(f.waitHeld(1));
         f.push(QStringLiteral("tool.use"), Json{{"name", "browser_open"}, {"status", "executing"}});
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.conversation().mid(2),
-                 (QStringList{QStringLiteral("user|Deux||"), QStringLiteral("toolUse|browser_open|error|"),
-                              QStringLiteral("error|⏱ L'agent a mis trop de temps à répondre (réseau ou trop "
-                                             "d'outils ?).||")}));
+        QCOMPARE(
+            f.conversation().mid(2),
+            (QStringList{
+                QStringLiteral("user|Deux||"), QStringLiteral("toolUse|browser_open|error|"),
+                QStringLiteral("error|⏱ L'agent a mis trop de temps à répondre (réseau ou trop "
+                               "d'outils ?).||")}));
 
         // The link closes during the exchange.
         f.chat->send(QStringLiteral("Trois"));
@@ -258,14 +277,19 @@ private Q_SLOTS:
         f.hold(QStringLiteral("agent.chat"));
         f.chat->send(QStringLiteral("Analyse mes impayés"));
         QVERIFY(f.waitHeld(1));
-        f.push(QStringLiteral("tool.use"), Json{{"name", "fs_read_file"}, {"args", {{"filename", "factures.json"}}}});
+        f.push(QStringLiteral("tool.use"),
+               Json{{"name", "fs_read_file"}, {"args", {{"filename", "factures.json"}}}});
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.conversation().mid(1),
-                 (QStringList{QStringLiteral("toolUse|fs_read_file|error|factures.json"),
-                              QStringLiteral("error|La réponse a pris trop de temps. Essaie de renvoyer ton message.||")}));
+        QCOMPARE(
+            f.conversation().mid(1),
+            (QStringList{
+                QStringLiteral("toolUse|fs_read_file|error|factures.json"),
+                QStringLiteral(
+                    "error|La réponse a pris trop de temps. Essaie de renvoyer ton message.||")}));
 
         f.release(0, QStringLiteral("3 factures en retard."));
-        QVERIFY(QTest::qWaitFor([&] { return f.last() == QStringLiteral("agent|3 factures en retard.||"); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f.last() == QStringLiteral("agent|3 factures en retard.||"); }));
         QVERIFY(!f.chat->isThinking());
         QVERIFY(QTest::qWaitFor([&] { return n.shown().size() == 1; }));
         QCOMPARE(n.shown().front(), kTaskDone + QStringLiteral("|3 factures en retard."));
@@ -283,11 +307,13 @@ private Q_SLOTS:
 
         f.chat->send(QStringLiteral("Premier"));
         QVERIFY(f.waitHeld(1));
-        f.push(QStringLiteral("tool.use"), Json{{"name", "browser_open"}, {"args", {{"url", "https://impots.gouv.fr/x"}}}});
+        f.push(QStringLiteral("tool.use"),
+               Json{{"name", "browser_open"}, {"args", {{"url", "https://impots.gouv.fr/x"}}}});
         f.chat->stopGeneration();
         QVERIFY(!f.chat->isThinking());
         QCOMPARE(f.conversation(),
-                 (QStringList{QStringLiteral("user|Premier||"), QStringLiteral("toolUse|browser_open|error|impots.gouv.fr"),
+                 (QStringList{QStringLiteral("user|Premier||"),
+                              QStringLiteral("toolUse|browser_open|error|impots.gouv.fr"),
                               QStringLiteral("agent|⏹ Génération interrompue.||")}));
         // The stopped agent goes on working: its steps are not shown.
         f.push(QStringLiteral("tool.use"), Json{{"name", "browser_open"}, {"status", "done"}});
@@ -306,9 +332,12 @@ private Q_SLOTS:
 
         // The second exchange's guard still runs.
         QVERIFY(QTest::qWaitFor([&] { return !f.chat->isThinking(); }));
-        QCOMPARE(f.last(), QStringLiteral("error|La réponse a pris trop de temps. Essaie de renvoyer ton message.||"));
+        QCOMPARE(f.last(),
+                 QStringLiteral(
+                     "error|La réponse a pris trop de temps. Essaie de renvoyer ton message.||"));
         f.release(1, QStringLiteral("Réponse au second"));
-        QVERIFY(QTest::qWaitFor([&] { return f.last() == QStringLiteral("agent|Réponse au second||"); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f.last() == QStringLiteral("agent|Réponse au second||"); }));
         QVERIFY(QTest::qWaitFor([&] { return n.shown().size() == 1; }));
         QCOMPARE(n.shown().front(), kTaskDone + QStringLiteral("|Réponse au second"));
         QVERIFY(!f.conversation().join(u'\n').contains(QStringLiteral("Réponse au premier")));
@@ -328,9 +357,13 @@ private Q_SLOTS:
         f.release(0, QStringLiteral("Réponse pour A"));
         f.roundTrip();
         QVERIFY(f.chat->messages().empty());
-        QVERIFY(!f.stored(QStringLiteral("chat_history_uid-1_session_b")).value_or(QString()).contains(QStringLiteral("Réponse")));
+        QVERIFY(!f.stored(QStringLiteral("chat_history_uid-1_session_b"))
+                     .value_or(QString())
+                     .contains(QStringLiteral("Réponse")));
         // A still holds its own message.
-        QVERIFY(f.stored(QStringLiteral("chat_history_uid-1_default")).value_or(QString()).contains(QStringLiteral("Dans la session A")));
+        QVERIFY(f.stored(QStringLiteral("chat_history_uid-1_default"))
+                    .value_or(QString())
+                    .contains(QStringLiteral("Dans la session A")));
 
         f.chat->send(QStringLiteral("Compte 1"));
         QVERIFY(f.waitHeld(2));
@@ -339,7 +372,8 @@ private Q_SLOTS:
         QCOMPARE(f.chat->sessionId(), QStringLiteral("default"));
         QVERIFY(!f.chat->isThinking());
         f.release(1, QStringLiteral("Réponse pour le compte 1"));
-        QVERIFY(QTest::qWaitFor([&] { return f.daemon->identifiedUid() == QStringLiteral("uid-2"); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return f.daemon->identifiedUid() == QStringLiteral("uid-2"); }));
         f.roundTrip();
         QVERIFY(f.chat->messages().empty());
         QVERIFY(!f.stored(QStringLiteral("chat_history_uid-2_default")));
@@ -364,12 +398,14 @@ private Q_SLOTS:
         f.identity.signIn(QString());
         QCOMPARE(f.chat->sessionId(), QStringLiteral("default"));
         QVERIFY(f.chat->messages().empty());
-        QCOMPARE(f.chat->_historyKey(QStringLiteral("default")), QStringLiteral("chat_history_guest_default"));
+        QCOMPARE(f.chat->_historyKey(QStringLiteral("default")),
+                 QStringLiteral("chat_history_guest_default"));
 
         // Signed in again: the account's own "default" history.
         Preferences::instance().setString(
             QStringLiteral("chat_history_uid-1_default"),
-            QStringLiteral(R"([{"id":"1","text":"Ancien message","type":"user","timestamp":"2026-07-09T12:00:00"}])"));
+            QStringLiteral(
+                R"([{"id":"1","text":"Ancien message","type":"user","timestamp":"2026-07-09T12:00:00"}])"));
         f.identity.signIn(QStringLiteral("uid-1"));
         QCOMPARE(f.conversation(), QStringList{QStringLiteral("user|Ancien message||")});
     }
@@ -379,9 +415,10 @@ private Q_SLOTS:
         ChatFixture f;
         QVERIFY(f.ready);
         int n = 0;
-        f.peer.setHandler(QStringLiteral("agent.chat"), [&n](const Json& request) -> std::optional<Json> {
-            return DaemonPeer::okReply(request, Json{{"reply", "r" + std::to_string(++n)}});
-        });
+        f.peer.setHandler(
+            QStringLiteral("agent.chat"), [&n](const Json& request) -> std::optional<Json> {
+                return DaemonPeer::okReply(request, Json{{"reply", "r" + std::to_string(++n)}});
+            });
         for (int i = 0; i < 31; ++i) {
             f.peer.pushEvent(QStringLiteral("tool.use"), Json{{"name", "fs_list_directory"}});
             TaskWait::result(f.chat->sendMessage(QStringLiteral("m%1").arg(i)));
@@ -406,14 +443,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("logged");
-        const QString valid = QStringLiteral(R"({"id":"1","text":"Gardé","type":"agent","timestamp":"2026-07-09T12:00:00"})");
-        QTest::newRow("not JSON") << QStringLiteral("[{") << QStringList() << "Impossible de charger l'historique : ";
-        QTest::newRow("an object") << QStringLiteral("{}") << QStringList() << "n'est pas un tableau";
-        QTest::newRow("too deep") << QString(5000, u'[') + QString(5000, u']') << QStringList() << "64 niveaux";
+        const QString valid = QStringLiteral(
+            R"({"id":"1","text":"Gardé","type":"agent","timestamp":"2026-07-09T12:00:00"})");
+        QTest::newRow("not JSON") << QStringLiteral("[{") << QStringList()
+                                  << "Impossible de charger l'historique : ";
+        QTest::newRow("an object")
+            << QStringLiteral("{}") << QStringList() << "n'est pas un tableau";
+        QTest::newRow("too deep") << QString(5000, u'[') + QString(5000, u']') << QStringList()
+                                  << "64 niveaux";
         QTest::newRow("empty array") << QStringLiteral("[]") << QStringList() << "";
         QTest::newRow("one bad entry among good ones")
             << u'[' + valid + QStringLiteral(R"(,{"id":2},)") + valid + u']'
-            << QStringList{QStringLiteral("agent|Gardé||"), QStringLiteral("agent|Gardé||")} << "entrée 1 :";
+            << QStringList{QStringLiteral("agent|Gardé||"), QStringLiteral("agent|Gardé||")}
+            << "entrée 1 :";
     }
 
     void badStoredHistories()
@@ -429,9 +471,10 @@ private Q_SLOTS:
         LogCapture log;
         TaskWait::result(f.chat->loadHistory());
         // An unreadable or empty history leaves the shown conversation as it is.
-        QCOMPARE(f.conversation(), shown.isEmpty() ? (QStringList{QStringLiteral("user|Déjà là||"),
-                                                                  QStringLiteral("agent|Affiché||")})
-                                                   : shown);
+        QCOMPARE(f.conversation(), shown.isEmpty()
+                                       ? (QStringList{QStringLiteral("user|Déjà là||"),
+                                                      QStringLiteral("agent|Affiché||")})
+                                       : shown);
         if (!logged.isEmpty())
             QVERIFY2(log.contains(logged), qPrintable(log.lines().join(u'\n')));
     }
@@ -445,7 +488,8 @@ private Q_SLOTS:
         LogCapture log;
         TaskWait::result(f.chat->sendMessage(QStringLiteral("Bonjour")));
         QCOMPARE(f.last(), QStringLiteral("agent|Bien reçu.||"));
-        QVERIFY(log.contains(QStringLiteral("[ChatProvider] Impossible de sauvegarder l'historique : ")));
+        QVERIFY(log.contains(
+            QStringLiteral("[ChatProvider] Impossible de sauvegarder l'historique : ")));
     }
 
     // Deleting a session removes its local copy, and the deleted session
@@ -454,13 +498,16 @@ private Q_SLOTS:
     {
         ChatFixture f;
         QVERIFY(f.ready);
-        f.peer.replyOk(QStringLiteral("session.list"),
-                       Json::parse(R"({"sessions":[{"id":"default","title":"Conversation"},{"id":"s1","title":"Devis"},{"id":"s2","title":"Relances"}],"active_id":"s1"})"));
+        f.peer.replyOk(
+            QStringLiteral("session.list"),
+            Json::parse(
+                R"({"sessions":[{"id":"default","title":"Conversation"},{"id":"s1","title":"Devis"},{"id":"s2","title":"Relances"}],"active_id":"s1"})"));
         f.peer.replyOk(QStringLiteral("agent.chat"), Json{{"reply", "Oui."}});
         TaskWait::result(f.daemon->loadSessions());
         Preferences::instance().setString(
             QStringLiteral("chat_history_uid-1_default"),
-            QStringLiteral(R"([{"id":"1","text":"Accueil","type":"agent","timestamp":"2026-07-09T12:00:00"}])"));
+            QStringLiteral(
+                R"([{"id":"1","text":"Accueil","type":"agent","timestamp":"2026-07-09T12:00:00"}])"));
         TaskWait::result(f.chat->loadHistory());
         TaskWait::result(f.chat->_switchSession(QStringLiteral("s2")));
         TaskWait::result(f.chat->sendMessage(QStringLiteral("Relance Durand")));
@@ -469,7 +516,8 @@ private Q_SLOTS:
         QVERIFY(f.stored(QStringLiteral("chat_history_uid-1_s1")));
 
         QVERIFY(TaskWait::result(f.chat->_deleteSession(QStringLiteral("s1"))));
-        QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("session.delete"))->at("params"), (Json{{"id", "s1"}}));
+        QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("session.delete"))->at("params"),
+                      (Json{{"id", "s1"}}));
         QVERIFY(!f.stored(QStringLiteral("chat_history_uid-1_s1")));
         QCOMPARE(f.chat->sessionId(), QStringLiteral("default"));
         QCOMPARE(f.conversation(), QStringList{QStringLiteral("agent|Accueil||")});
@@ -477,7 +525,8 @@ private Q_SLOTS:
         // Clearing a session that is not shown: its local copy goes, the
         // shown conversation stays.
         QVERIFY(TaskWait::result(f.chat->_clearSession(QStringLiteral("s2"))));
-        QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("conversation.clear"))->at("params"), (Json{{"id", "s2"}}));
+        QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("conversation.clear"))->at("params"),
+                      (Json{{"id", "s2"}}));
         QVERIFY(!f.stored(QStringLiteral("chat_history_uid-1_s2")));
         QCOMPARE(f.conversation(), QStringList{QStringLiteral("agent|Accueil||")});
         // Clearing the shown one empties it.
@@ -501,10 +550,12 @@ private Q_SLOTS:
         QVERIFY(!TaskWait::result(f.chat->_newSession()));
         QCOMPARE(f.chat->lastError(), QStringLiteral("Réponse invalide du daemon à session.new"));
 
-        QVERIFY(!TaskWait::result(f.chat->_renameSession(QStringLiteral("default"), QStringLiteral("   "))));
+        QVERIFY(!TaskWait::result(
+            f.chat->_renameSession(QStringLiteral("default"), QStringLiteral("   "))));
         QCOMPARE(failed.size(), 2); // a blank title does nothing
 
-        f.peer.replyOk(QStringLiteral("session.new"), Json{{"id", "session_3"}, {"title", "Nouvelle conversation"}});
+        f.peer.replyOk(QStringLiteral("session.new"),
+                       Json{{"id", "session_3"}, {"title", "Nouvelle conversation"}});
         QVERIFY(TaskWait::result(f.chat->_newSession()));
         QCOMPARE(f.chat->sessionId(), QStringLiteral("session_3"));
         QCOMPARE(f.chat->lastError(), QString());
@@ -512,7 +563,8 @@ private Q_SLOTS:
         f.daemon->disconnect();
         QVERIFY(!TaskWait::result(f.chat->_deleteSession(QStringLiteral("session_3"))));
         QCOMPARE(f.chat->lastError(), QStringLiteral("Daemon non connecté"));
-        QVERIFY(!TaskWait::result(f.chat->_switchSession(QStringLiteral("default")))); // offline: nothing
+        QVERIFY(!TaskWait::result(
+            f.chat->_switchSession(QStringLiteral("default")))); // offline: nothing
         QCOMPARE(failed.size(), 3);
     }
 
@@ -522,17 +574,22 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         Notifications n;
         Today today(QDate(2026, 3, 2));
-        f.peer.replyOk(QStringLiteral("agent.chat"), Json{{"reply", "Bonjour ! 2 devis en attente."}});
+        f.peer.replyOk(QStringLiteral("agent.chat"),
+                       Json{{"reply", "Bonjour ! 2 devis en attente."}});
         const int from = int(f.peer.frames().size());
 
         TaskWait::result(f.chat->triggerDailyBriefing());
         const Json request = f.peer.frameOf(QStringLiteral("agent.chat"), from).value();
         QCOMPARE_JSON(request["params"], (Json{{"message", toStd(ChatProvider::kBriefingPrompt)}}));
-        QCOMPARE(f.conversation(), QStringList{QStringLiteral("agent|Bonjour ! 2 devis en attente.||")});
-        QCOMPARE(f.stored(QStringLiteral("briefing_last_date")), std::optional<QString>(QStringLiteral("2026-03-02")));
+        QCOMPARE(f.conversation(),
+                 QStringList{QStringLiteral("agent|Bonjour ! 2 devis en attente.||")});
+        QCOMPARE(f.stored(QStringLiteral("briefing_last_date")),
+                 std::optional<QString>(QStringLiteral("2026-03-02")));
         QVERIFY(QTest::qWaitFor([&] { return !n.shown().isEmpty(); }));
-        QCOMPARE(n.shown(), QStringList{kBriefingTitle + QStringLiteral("|Bonjour ! 2 devis en attente.")});
-        QVERIFY(!f.peer.frameOf(QStringLiteral("session.rename"), from)); // the prompt is not a message
+        QCOMPARE(n.shown(),
+                 QStringList{kBriefingTitle + QStringLiteral("|Bonjour ! 2 devis en attente.")});
+        QVERIFY(
+            !f.peer.frameOf(QStringLiteral("session.rename"), from)); // the prompt is not a message
 
         // Same day, or messages shown, or offline: nothing is sent.
         f.chat->clearHistory();
@@ -605,7 +662,8 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         const QDateTime migration = ChatProvider::_oauthMigrationDate();
         QCOMPARE(migration, QDateTime(QDate(2026, 7, 9), QTime(0, 0)));
-        const QString notice = QStringLiteral("agent|") + ChatProvider::kOauthNotice + QStringLiteral("||");
+        const QString notice =
+            QStringLiteral("agent|") + ChatProvider::kOauthNotice + QStringLiteral("||");
 
         f.identity.creationTime = migration.addSecs(1); // created after: none
         TaskWait::result(f.chat->showOauthMigrationNoticeIfNeeded());
@@ -615,10 +673,12 @@ private Q_SLOTS:
         TaskWait::result(f.chat->showOauthMigrationNoticeIfNeeded());
         TaskWait::result(f.chat->showOauthMigrationNoticeIfNeeded());
         QCOMPARE(f.conversation(), QStringList{notice});
-        QCOMPARE(Preferences::instance().getBool(QStringLiteral("oauth_migration_notice_v1_uid-1")), std::optional<bool>(true));
+        QCOMPARE(Preferences::instance().getBool(QStringLiteral("oauth_migration_notice_v1_uid-1")),
+                 std::optional<bool>(true));
 
         f.identity.signIn(QStringLiteral("uid-2"));
-        QVERIFY(QTest::qWaitFor([&] { return f.daemon->identifiedUid() == QStringLiteral("uid-2"); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return f.daemon->identifiedUid() == QStringLiteral("uid-2"); }));
         TaskWait::result(f.chat->showOauthMigrationNoticeIfNeeded());
         QCOMPARE(f.conversation(), QStringList{notice});
 

@@ -32,8 +32,8 @@ public:
     // service does.
     bool reportOwnRefreshes = true;
     bool refreshFails = false;
-    bool refreshHangs = false;  // never completes
-    bool cachedFails = false;   // idToken(false) fails too
+    bool refreshHangs = false; // never completes
+    bool cachedFails = false;  // idToken(false) fails too
     bool cachedHangs = false;
     bool renewOnRefresh = true; // false: a refresh returns the same token
     QDateTime creationTime;     // of the signed-in account; invalid: unknown

@@ -27,10 +27,11 @@ Json toolUse(const char* status)
 ChatAgent::ChatAgent(DaemonPeer& peer, SessionStore& sessions, std::chrono::milliseconds step)
     : m_peer(peer), m_sessions(sessions), m_step(step)
 {
-    m_peer.setHandler(QStringLiteral("agent.chat"), [this](const Json& request) -> std::optional<Json> {
-        start(request);
-        return std::nullopt; // answered later, by start()
-    });
+    m_peer.setHandler(QStringLiteral("agent.chat"),
+                      [this](const Json& request) -> std::optional<Json> {
+                          start(request);
+                          return std::nullopt; // answered later, by start()
+                      });
 }
 
 QString ChatAgent::replyFor(const QString& message, int imageCount)
@@ -38,17 +39,19 @@ QString ChatAgent::replyFor(const QString& message, int imageCount)
     if (message.startsWith(kBriefingStart)) {
         return QStringLiteral(
             "Bonjour ! Ici le daemon de développement : pas de vrais chiffres, mais voici à quoi "
-            "ressemble le briefing.\n\n- 2 devis en attente de réponse\n- 1 facture en retard de 12 "
-            "jours\n- CA du mois : 4 250 €\n\n👉 Voulez-vous que je prépare la relance de la facture "
+            "ressemble le briefing.\n\n- 2 devis en attente de réponse\n- 1 facture en retard de "
+            "12 "
+            "jours\n- CA du mois : 4 250 €\n\n👉 Voulez-vous que je prépare la relance de la "
+            "facture "
             "en retard ?");
     }
     QStringList quoted;
     for (const QString& line : message.split(u'\n'))
         quoted << QStringLiteral("> ") + line;
-    QString reply = QStringLiteral(
-                        "Ici le daemon de développement de QUORVAL : aucun agent ne tourne ici, je "
-                        "vous renvoie simplement votre message.\n\n") +
-                    quoted.join(u'\n');
+    QString reply =
+        QStringLiteral("Ici le daemon de développement de QUORVAL : aucun agent ne tourne ici, je "
+                       "vous renvoie simplement votre message.\n\n") +
+        quoted.join(u'\n');
     if (imageCount > 0)
         reply += QStringLiteral("\n\n(%1 image(s) reçue(s))").arg(imageCount);
     return reply;

@@ -6,8 +6,8 @@
 #include "core/log.h"
 #include "session_store.h"
 #include "settings_records.h"
-#include "update_endpoint.h"
 #include "support/daemon_peer.h"
+#include "update_endpoint.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,7 +28,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."),
-                                  QStringLiteral("port"), QString::number(BuildConfig::defaultDaemonPort));
+                                  QStringLiteral("port"),
+                                  QString::number(BuildConfig::defaultDaemonPort));
     parser.addOption(portOption);
     parser.process(app);
 
@@ -47,7 +48,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     Log::line(u"DevDaemon", QStringLiteral("Prêt sur %1").arg(peer.url()));
-    QObject::connect(&peer, &DaemonPeer::clientConnected, [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
+    QObject::connect(&peer, &DaemonPeer::clientConnected,
+                     [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
 
     QTimer pings;
     pings.setInterval(kPingPeriod);

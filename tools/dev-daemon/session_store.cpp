@@ -13,8 +13,10 @@ SessionStore::SessionStore(std::function<qint64()> now) : m_now(std::move(now))
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentSecsSinceEpoch(); };
-    m_sessions.push_back(
-        Json{{"id", "default"}, {"title", "Conversation"}, {"updated_at", m_now()}, {"message_count", 0}});
+    m_sessions.push_back(Json{{"id", "default"},
+                              {"title", "Conversation"},
+                              {"updated_at", m_now()},
+                              {"message_count", 0}});
 }
 
 void SessionStore::install(DaemonPeer& peer)
@@ -54,7 +56,10 @@ SessionStore::Outcome SessionStore::handle(const QString& method, const Json& pa
         return {Json{{"sessions", m_sessions}, {"active_id", m_activeId}}, {}};
     if (method == QLatin1String("session.new")) {
         const std::string id = "session_" + std::to_string(m_nextId++);
-        Json session{{"id", id}, {"title", "Nouvelle conversation"}, {"updated_at", m_now()}, {"message_count", 0}};
+        Json session{{"id", id},
+                     {"title", "Nouvelle conversation"},
+                     {"updated_at", m_now()},
+                     {"message_count", 0}};
         m_sessions.insert(m_sessions.begin(), session);
         m_activeId = id;
         return {session, {}};
@@ -82,7 +87,8 @@ SessionStore::Outcome SessionStore::handle(const QString& method, const Json& pa
             }
         }
         if (m_activeId == toStd(id))
-            m_activeId = m_sessions.empty() ? "default" : m_sessions.front()["id"].get<std::string>();
+            m_activeId =
+                m_sessions.empty() ? "default" : m_sessions.front()["id"].get<std::string>();
     } else if (method == QLatin1String("conversation.clear")) {
         (*session)["message_count"] = 0;
         (*session)["updated_at"] = m_now();

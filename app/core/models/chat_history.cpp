@@ -56,7 +56,8 @@ QString ChatHistory::encode(const std::vector<ChatMessage>& messages)
         if (m.type() != ChatMessageType::toolUse)
             kept.push_back(&m);
     }
-    const size_t first = kept.size() > size_t(kMaxStoredMessages) ? kept.size() - kMaxStoredMessages : 0;
+    const size_t first =
+        kept.size() > size_t(kMaxStoredMessages) ? kept.size() - kMaxStoredMessages : 0;
     Json array = Json::array();
     for (size_t i = first; i < kept.size(); ++i)
         array.push_back(kept[i]->toJson());
@@ -69,7 +70,8 @@ ChatHistory::Decoded ChatHistory::decode(const QString& text)
         throw ChatMessage::FormatError("historique de plus de 16 Mio");
     const Json array = parseStored(text.toStdString());
     if (!array.is_array())
-        throw ChatMessage::FormatError(std::string("l'historique n'est pas un tableau mais ") + array.type_name());
+        throw ChatMessage::FormatError(std::string("l'historique n'est pas un tableau mais ") +
+                                       array.type_name());
 
     Decoded out;
     out.messages.reserve(array.size());
@@ -78,7 +80,8 @@ ChatHistory::Decoded ChatHistory::decode(const QString& text)
         try {
             out.messages.push_back(ChatMessage::fromJson(element));
         } catch (const ChatMessage::FormatError& e) {
-            out.skipped << QStringLiteral("entrée %1 : %2").arg(index).arg(QString::fromUtf8(e.what()));
+            out.skipped
+                << QStringLiteral("entrée %1 : %2").arg(index).arg(QString::fromUtf8(e.what()));
         }
         ++index;
     }

@@ -58,8 +58,8 @@ QString wireName(ChatMessageType type)
 
 std::optional<ChatMessageType> chatMessageTypeFromWire(const QString& name)
 {
-    for (ChatMessageType t : {ChatMessageType::user, ChatMessageType::agent, ChatMessageType::toolUse,
-                              ChatMessageType::error}) {
+    for (ChatMessageType t : {ChatMessageType::user, ChatMessageType::agent,
+                              ChatMessageType::toolUse, ChatMessageType::error}) {
         if (wireName(t) == name)
             return t;
     }
@@ -67,7 +67,8 @@ std::optional<ChatMessageType> chatMessageTypeFromWire(const QString& name)
 }
 
 ChatMessage::ChatMessage(ChatMessageType type, QString text, qint64 micros)
-    : m_id(QString::number(micros)), m_text(std::move(text)), m_type(type), m_timestampMicros(micros)
+    : m_id(QString::number(micros)), m_text(std::move(text)), m_type(type),
+      m_timestampMicros(micros)
 {
 }
 
@@ -184,7 +185,9 @@ std::optional<qint64> ChatMessage::parseIsoTimestamp(const QString& text)
     const QRegularExpressionMatch m = iso.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    auto number = [&m](int group) { return m.captured(group).isEmpty() ? 0 : m.captured(group).toInt(); };
+    auto number = [&m](int group) {
+        return m.captured(group).isEmpty() ? 0 : m.captured(group).toInt();
+    };
 
     const QDate date(number(1), number(2), number(3));
     const QTime time(number(4), number(5), number(6));

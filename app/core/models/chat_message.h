@@ -53,7 +53,10 @@ public:
     qint64 timestampMicros() const { return m_timestampMicros; }
     QDateTime timestamp() const;
 
-    bool isTool(const QString& name) const { return m_type == ChatMessageType::toolUse && m_text == name; }
+    bool isTool(const QString& name) const
+    {
+        return m_type == ChatMessageType::toolUse && m_text == name;
+    }
 
     Json toJson() const;
     // Throws FormatError for any other shape than toJson() writes.

@@ -36,9 +36,14 @@ QVariant ChatMessageModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ChatMessageModel::roleNames() const
 {
     return {
-        {MessageIdRole, "messageId"},   {TextRole, "text"},           {TypeRole, "type"},
-        {ToolStatusRole, "toolStatus"}, {ToolDetailRole, "toolDetail"}, {ImageB64Role, "imageB64"},
-        {ImagesRole, "images"},         {TimestampRole, "timestamp"},
+        {MessageIdRole, "messageId"},
+        {TextRole, "text"},
+        {TypeRole, "type"},
+        {ToolStatusRole, "toolStatus"},
+        {ToolDetailRole, "toolDetail"},
+        {ImageB64Role, "imageB64"},
+        {ImagesRole, "images"},
+        {TimestampRole, "timestamp"},
     };
 }
 

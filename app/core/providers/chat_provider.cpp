@@ -107,7 +107,8 @@ const QString ChatProvider::kBriefingPrompt = QStringLiteral(
 const QString ChatProvider::kOauthNotice = QStringLiteral(
     "🔐 **Mise à jour de sécurité** : tes connexions Google Workspace et Microsoft 365 sont "
     "désormais liées à ton compte QUORVAL, et non plus au serveur. Si tu utilisais Gmail, Google "
-    "Agenda ou Outlook, il faudra les autoriser à nouveau (une seule fois).\n\nRien d'urgent : je te "
+    "Agenda ou Outlook, il faudra les autoriser à nouveau (une seule fois).\n\nRien d'urgent : je "
+    "te "
     "proposerai l'autorisation automatiquement à la prochaine utilisation, ou tu peux le faire dès "
     "maintenant dans **Réglages → Intégrations**.");
 
@@ -117,7 +118,8 @@ QDateTime ChatProvider::_oauthMigrationDate()
 }
 
 ChatProvider::ChatProvider(DaemonProvider& daemon, IdentityService* identity, QObject* parent)
-    : QObject(parent), m_daemon(daemon), m_identity(identity ? identity : IdentityService::instance())
+    : QObject(parent), m_daemon(daemon),
+      m_identity(identity ? identity : IdentityService::instance())
 {
     QPointer<ChatProvider> self(this);
     m_daemon.onPushEvent = [self](const Json& event) {
@@ -125,8 +127,10 @@ ChatProvider::ChatProvider(DaemonProvider& daemon, IdentityService* identity, QO
             self->_handlePushEvent(event);
     };
     if (m_identity) {
-        connect(m_identity, &IdentityService::idTokenChanged, this, &ChatProvider::onIdentityChanged);
-        connect(m_identity, &IdentityService::accountStateChanged, this, &ChatProvider::onIdentityChanged);
+        connect(m_identity, &IdentityService::idTokenChanged, this,
+                &ChatProvider::onIdentityChanged);
+        connect(m_identity, &IdentityService::accountStateChanged, this,
+                &ChatProvider::onIdentityChanged);
     }
     m_account = currentUid();
     // Right after construction, ahead of the work already queued.
@@ -135,7 +139,8 @@ ChatProvider::ChatProvider(DaemonProvider& daemon, IdentityService* identity, QO
         [this] {
             if (!m_identity && IdentityService::instance()) {
                 m_identity = IdentityService::instance(); // set by main after this holder existed
-                connect(m_identity, &IdentityService::idTokenChanged, this, &ChatProvider::onIdentityChanged);
+                connect(m_identity, &IdentityService::idTokenChanged, this,
+                        &ChatProvider::onIdentityChanged);
                 connect(m_identity, &IdentityService::accountStateChanged, this,
                         &ChatProvider::onIdentityChanged);
                 onIdentityChanged();
@@ -280,7 +285,8 @@ QCoro::Task<> ChatProvider::sendMessage(const QString& textIn, const QVariantLis
     std::optional<Json> reply;
     QString failure;
     try {
-        reply = co_await m_daemon.sendMcpRequest(QStringLiteral("agent.chat"), std::move(params), m_requestTimeout);
+        reply = co_await m_daemon.sendMcpRequest(QStringLiteral("agent.chat"), std::move(params),
+                                                 m_requestTimeout);
     } catch (const std::exception& e) {
         failure = RequestError::messageOf(e);
     }
@@ -375,11 +381,15 @@ QString ChatProvider::_friendlyError(const QString& text)
     };
     static const Row rows[] = {
         {{"manquante", "absente", "GEMINI_API_KEY"},
-         "⚙️ Clé API Gemini non configurée dans le daemon.\nCréez .env depuis .env.example et relancez le daemon."},
+         "⚙️ Clé API Gemini non configurée dans le daemon.\nCréez .env depuis .env.example "
+         "et "
+         "relancez le daemon."},
         {{"401", "API_KEY_INVALID", "invalide"},
          "🔑 Clé API Gemini invalide ou expirée.\nVérifiez GEMINI_API_KEY dans votre fichier .env."},
-        {{"429", "quota"}, "⏳ Quota Gemini atteint. Attendez quelques instants avant de réessayer."},
-        {{"Timeout", "timeout"}, "⏱ L'agent a mis trop de temps à répondre (réseau ou trop d'outils ?)."},
+        {{"429", "quota"},
+         "⏳ Quota Gemini atteint. Attendez quelques instants avant de réessayer."},
+        {{"Timeout", "timeout"},
+         "⏱ L'agent a mis trop de temps à répondre (réseau ou trop d'outils ?)."},
         {{"Daemon non connecté", "connexion"},
          "🔌 Connexion au daemon perdue. Rechargez la page ou relancez le daemon."},
     };
@@ -394,8 +404,9 @@ QString ChatProvider::_friendlyError(const QString& text)
 
 int ChatProvider::userMessageCount() const
 {
-    return int(std::count_if(m_model.messages().begin(), m_model.messages().end(),
-                             [](const ChatMessage& m) { return m.type() == ChatMessageType::user; }));
+    return int(
+        std::count_if(m_model.messages().begin(), m_model.messages().end(),
+                      [](const ChatMessage& m) { return m.type() == ChatMessageType::user; }));
 }
 
 int ChatProvider::lastToolRow(const QString& name) const
@@ -413,15 +424,18 @@ int ChatProvider::lastToolRow(const QString& name) const
 QString ChatProvider::_historyKey(const QString& sessionId) const
 {
     const QString uid = currentUid();
-    return QStringLiteral("chat_history_") + (uid.isEmpty() ? QStringLiteral("guest") : uid) + u'_' + sessionId;
+    return QStringLiteral("chat_history_") + (uid.isEmpty() ? QStringLiteral("guest") : uid) +
+           u'_' + sessionId;
 }
 
 QCoro::Task<> ChatProvider::_saveHistory()
 {
     try {
-        Preferences::instance().setString(_historyKey(m_sessionId), ChatHistory::encode(m_model.messages()));
+        Preferences::instance().setString(_historyKey(m_sessionId),
+                                          ChatHistory::encode(m_model.messages()));
     } catch (const std::exception& e) {
-        log(QStringLiteral("Impossible de sauvegarder l'historique : ") + QString::fromUtf8(e.what()));
+        log(QStringLiteral("Impossible de sauvegarder l'historique : ") +
+            QString::fromUtf8(e.what()));
     }
     co_return;
 }
@@ -429,7 +443,8 @@ QCoro::Task<> ChatProvider::_saveHistory()
 QCoro::Task<> ChatProvider::loadHistory()
 {
     try {
-        const std::optional<QString> stored = Preferences::instance().getString(_historyKey(m_sessionId));
+        const std::optional<QString> stored =
+            Preferences::instance().getString(_historyKey(m_sessionId));
         if (!stored || stored->isEmpty())
             co_return;
         ChatHistory::Decoded decoded = ChatHistory::decode(*stored);
@@ -482,7 +497,8 @@ void ChatProvider::clearHistory()
     if (m_daemon.isConnected()) {
         [](DaemonProvider& daemon) -> QCoro::Task<> {
             try {
-                co_await daemon.sendMcpRequest(QStringLiteral("conversation.clear"), Json::object());
+                co_await daemon.sendMcpRequest(QStringLiteral("conversation.clear"),
+                                               Json::object());
             } catch (const std::exception&) {
                 // ignored: the shown conversation is already empty
             }
@@ -498,22 +514,27 @@ void ChatProvider::failAction(const std::exception& e)
     Q_EMIT actionFailed(m_lastError);
 }
 
+QCoro::Task<bool> ChatProvider::daemonStep(QCoro::Task<> step)
+{
+    QPointer<ChatProvider> self(this);
+    try {
+        co_await std::move(step);
+    } catch (const std::exception& e) {
+        if (self)
+            failAction(e);
+        co_return false;
+    }
+    co_return !self.isNull();
+}
+
 QCoro::Task<bool> ChatProvider::_switchSession(const QString& idIn)
 {
     const QString id = idIn;
     if (!m_daemon.isConnected())
         co_return false;
-    QPointer<ChatProvider> self(this);
     m_lastError.clear();
     if (id != m_daemon.activeSessionId()) {
-        try {
-            co_await m_daemon.switchToSession(id);
-        } catch (const std::exception& e) {
-            if (self)
-                failAction(e);
-            co_return false;
-        }
-        if (!self)
+        if (!co_await daemonStep(m_daemon.switchToSession(id)))
             co_return false;
     } else if (id == m_sessionId) {
         co_return false;
@@ -552,31 +573,15 @@ QCoro::Task<bool> ChatProvider::_renameSession(const QString& id, const QString&
     const QString newTitle = title.trimmed();
     if (newTitle.isEmpty())
         co_return false;
-    QPointer<ChatProvider> self(this);
     m_lastError.clear();
-    try {
-        co_await m_daemon.renameSession(newId, newTitle);
-    } catch (const std::exception& e) {
-        if (self)
-            failAction(e);
-        co_return false;
-    }
-    co_return true;
+    co_return co_await daemonStep(m_daemon.renameSession(newId, newTitle));
 }
 
 QCoro::Task<bool> ChatProvider::_clearSession(const QString& idIn)
 {
     const QString id = idIn;
-    QPointer<ChatProvider> self(this);
     m_lastError.clear();
-    try {
-        co_await m_daemon.clearSession(id);
-    } catch (const std::exception& e) {
-        if (self)
-            failAction(e);
-        co_return false;
-    }
-    if (!self)
+    if (!co_await daemonStep(m_daemon.clearSession(id)))
         co_return false;
     // The dialog announced the history as erased: the local copy goes too.
     removeStoredHistory(id);
@@ -592,17 +597,9 @@ QCoro::Task<bool> ChatProvider::_clearSession(const QString& idIn)
 QCoro::Task<bool> ChatProvider::_deleteSession(const QString& idIn)
 {
     const QString id = idIn;
-    QPointer<ChatProvider> self(this);
     m_lastError.clear();
     const bool wasActive = id == m_daemon.activeSessionId();
-    try {
-        co_await m_daemon.deleteSession(id);
-    } catch (const std::exception& e) {
-        if (self)
-            failAction(e);
-        co_return false;
-    }
-    if (!self)
+    if (!co_await daemonStep(m_daemon.deleteSession(id)))
         co_return false;
     removeStoredHistory(id);
     // A deleted session that is shown is not saved back on the way out.
@@ -661,7 +658,8 @@ QCoro::Task<> ChatProvider::triggerDailyBriefing()
             try {
                 Preferences::instance().setString(kBriefingDateKey, today);
             } catch (const std::exception& e) {
-                log(QStringLiteral("Date du briefing non enregistrée : ") + QString::fromUtf8(e.what()));
+                log(QStringLiteral("Date du briefing non enregistrée : ") +
+                    QString::fromUtf8(e.what()));
             }
             NotificationService::showDailyBriefing(*text);
         }
@@ -694,7 +692,8 @@ QCoro::Task<> ChatProvider::showOauthMigrationNoticeIfNeeded()
     try {
         Preferences::instance().setBool(key, true);
     } catch (const std::exception& e) {
-        log(QStringLiteral("Indicateur de la notice non enregistré : ") + QString::fromUtf8(e.what()));
+        log(QStringLiteral("Indicateur de la notice non enregistré : ") +
+            QString::fromUtf8(e.what()));
     }
 }
 
@@ -751,7 +750,8 @@ bool ChatProvider::isOpenableLink(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("mailto"))
         return !url.path().isEmpty();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
 }
 
 bool ChatProvider::openLink(const QString& address)

@@ -128,7 +128,8 @@ public:
 
     // Nominal durations of an exchange's request time-out and reply guard.
     // Tests shorten them, and set the guard below the time-out to reach it.
-    void setExchangeDurations(std::chrono::milliseconds requestTimeout, std::chrono::milliseconds replyGuard)
+    void setExchangeDurations(std::chrono::milliseconds requestTimeout,
+                              std::chrono::milliseconds replyGuard)
     {
         m_requestTimeout = requestTimeout;
         m_replyGuard = replyGuard;
@@ -175,6 +176,9 @@ private:
     QCoro::Task<> switchSession(const QString& id, bool saveCurrent);
     void removeStoredHistory(const QString& sessionId);
     void failAction(const std::exception& e);
+    // Awaits one daemon step of a session action: false when it failed (its
+    // message is then lastError) or this holder is gone.
+    QCoro::Task<bool> daemonStep(QCoro::Task<> step);
     QCoro::Task<> renameInBackground(QString id, QString title);
     QCoro::Task<> briefingThenNotice();
 

@@ -44,10 +44,10 @@ const Json* optionalObject(const Json& object, const char* key)
     if (it == object.end() || it->is_null())
         return nullptr;
     if (!it->is_object())
-        throw ReplyShape::Error(std::string("\"") + key + "\" is " + it->type_name() + ", expected object");
+        throw ReplyShape::Error(std::string("\"") + key + "\" is " + it->type_name() +
+                                ", expected object");
     return &*it;
 }
-
 
 // Markdown that shows `text` as it is (a pushed address in a message).
 QString escapeMarkdown(const QString& text)
@@ -78,9 +78,12 @@ void ChatProvider::_handlePushEvent(const Json& event)
 {
     const QString type = JsonUtil::textOr(event, "event_type");
     static const QStringList handled{
-        QStringLiteral("google.auth_required"),   QStringLiteral("microsoft.auth_required"),
-        QStringLiteral("model.escalated"),        QStringLiteral("scheduled_task.started"),
-        QStringLiteral("scheduled_task.completed"), QStringLiteral("scheduled_task.error"),
+        QStringLiteral("google.auth_required"),
+        QStringLiteral("microsoft.auth_required"),
+        QStringLiteral("model.escalated"),
+        QStringLiteral("scheduled_task.started"),
+        QStringLiteral("scheduled_task.completed"),
+        QStringLiteral("scheduled_task.error"),
         QStringLiteral("tool.use"),
     };
     if (!handled.contains(type))
@@ -94,7 +97,9 @@ void ChatProvider::_handlePushEvent(const Json& event)
     // only exchanges that are no longer shown are in flight, they are theirs.
     const bool agentEvent = !type.startsWith(QLatin1String("scheduled_task."));
     if (agentEvent && onlyStaleExchangesInFlight()) {
-        Log::line(kClass, QStringLiteral("Événement %1 d'un échange qui n'est plus affiché : ignoré").arg(type));
+        Log::line(
+            kClass,
+            QStringLiteral("Événement %1 d'un échange qui n'est plus affiché : ignoré").arg(type));
         return;
     }
 
@@ -120,7 +125,8 @@ void ChatProvider::_handlePushEvent(const Json& event)
         const QString reply = ReplyShape::text(p, "reply");
         _updateToolStatus(name, QStringLiteral("done"));
         if (!reply.isEmpty()) {
-            _append(ChatMessage::agent(QStringLiteral("⚡ **") + name + QStringLiteral("**\n\n") + reply));
+            _append(ChatMessage::agent(QStringLiteral("⚡ **") + name + QStringLiteral("**\n\n") +
+                                       reply));
             _saveHistory();
         }
     } else { // scheduled_task.error
@@ -134,7 +140,8 @@ void ChatProvider::_handlePushEvent(const Json& event)
 
 void ChatProvider::onAuthRequired(const Json& payload)
 {
-    const QString text = ReplyShape::text(payload, "message", QStringLiteral("Autorisation requise"));
+    const QString text =
+        ReplyShape::text(payload, "message", QStringLiteral("Autorisation requise"));
     const QString address = ReplyShape::text(payload, "auth_url");
     if (!address.isEmpty()) {
         const QUrl url(address, QUrl::StrictMode);
@@ -143,8 +150,9 @@ void ChatProvider::onAuthRequired(const Json& payload)
             return;
         }
         // Only an https address is opened or offered as a link.
-        Log::line(kClass, QStringLiteral("Adresse d'autorisation refusée (pas une adresse https) : ") +
-                              TextCut::shorten(address, 80, 80));
+        Log::line(kClass,
+                  QStringLiteral("Adresse d'autorisation refusée (pas une adresse https) : ") +
+                      TextCut::shorten(address, 80, 80));
     }
     _append(ChatMessage::agent(text));
     notify();
@@ -163,10 +171,11 @@ QCoro::Task<> ChatProvider::openAuthorisation(QString text, QUrl url)
         co_return;
     if (uid != currentUid() || session != m_sessionId)
         co_return; // another conversation is shown by now
-    _append(ChatMessage::agent(text + QStringLiteral("\n\n👉 **[Cliquer ici pour autoriser dans le navigateur](") +
-                               linkDestination(url) +
-                               QStringLiteral(")**\n\nSi rien ne s'ouvre, copie ce lien dans ton navigateur :\n\n") +
-                               escapeMarkdown(url.toString(QUrl::FullyEncoded))));
+    _append(ChatMessage::agent(
+        text + QStringLiteral("\n\n👉 **[Cliquer ici pour autoriser dans le navigateur](") +
+        linkDestination(url) +
+        QStringLiteral(")**\n\nSi rien ne s'ouvre, copie ce lien dans ton navigateur :\n\n") +
+        escapeMarkdown(url.toString(QUrl::FullyEncoded))));
     notify();
 }
 
@@ -180,7 +189,8 @@ void ChatProvider::onToolUse(const Json& payload)
     if (status != kExecuting) {
         static const QStringList known{QStringLiteral("done"), QStringLiteral("error")};
         if (!known.contains(status))
-            Log::line(kClass, QStringLiteral("Statut d'outil inconnu « %1 » pour %2").arg(status, name));
+            Log::line(kClass,
+                      QStringLiteral("Statut d'outil inconnu « %1 » pour %2").arg(status, name));
         _updateToolStatus(name, status, image);
         notify();
         return;
