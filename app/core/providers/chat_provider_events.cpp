@@ -163,10 +163,17 @@ QCoro::Task<> ChatProvider::openAuthorisation(QString text, QUrl url)
     QPointer<ChatProvider> self(this);
     const QString uid = currentUid();
     const QString session = m_sessionId;
-    UrlLauncher& launcher = UrlLauncher::instance();
-    bool opened = co_await launcher.launch(url, UrlLauncher::Mode::externalApplication);
-    if (!opened && self)
-        opened = co_await launcher.launch(url, UrlLauncher::Mode::inAppBrowserView);
+    bool opened = false;
+    try {
+        UrlLauncher& launcher = UrlLauncher::instance();
+        opened = co_await launcher.launch(url, UrlLauncher::Mode::externalApplication);
+        if (!opened && self)
+            opened = co_await launcher.launch(url, UrlLauncher::Mode::inAppBrowserView);
+    } catch (const std::exception& e) {
+        if (self)
+            Log::line(kClass, QStringLiteral("Ouverture du navigateur en échec : ") +
+                                  QString::fromUtf8(e.what()));
+    }
     if (!self || opened)
         co_return;
     if (uid != currentUid() || session != m_sessionId)
