@@ -4,6 +4,7 @@
 
 #include "chat_agent.h"
 #include "core/log.h"
+#include "devis_records.h"
 #include "session_store.h"
 #include "settings_records.h"
 #include "support/daemon_peer.h"
@@ -38,6 +39,8 @@ int main(int argc, char* argv[])
     sessions.install(peer);
     SettingsRecords settings(peer);
     ChatAgent agent(peer, sessions);
+    DevisRecords documents;
+    documents.install(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.

@@ -4,6 +4,7 @@
 #include "reply_shape.h"
 
 #include "core/clock.h"
+#include "core/json_variant.h"
 #include "core/log.h"
 #include "core/models/chat_history.h"
 #include "core/platform/identity_service.h"
@@ -37,47 +38,6 @@ const QString kGuardExpired =
 const QString kStopped = QStringLiteral("⏹ Génération interrompue.");
 const QString kBriefingDateKey = QStringLiteral("briefing_last_date");
 const QString kNoticeKeyPrefix = QStringLiteral("oauth_migration_notice_v1_");
-
-// A QML or C++ value as JSON, for the image maps that go to the daemon as
-// they were passed in.
-Json variantToJson(const QVariant& value, int depth = 0)
-{
-    if (depth > 16)
-        return nullptr;
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return nullptr;
-    case QMetaType::QString:
-        return toStd(value.toString());
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    default:
-        break;
-    }
-    if (value.typeId() == QMetaType::QVariantMap || value.canConvert<QVariantMap>()) {
-        Json object = Json::object();
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            object[toStd(it.key())] = variantToJson(it.value(), depth + 1);
-        return object;
-    }
-    if (value.canConvert<QVariantList>()) {
-        Json array = Json::array();
-        for (const QVariant& element : value.toList())
-            array.push_back(variantToJson(element, depth + 1));
-        return array;
-    }
-    return toStd(value.toString());
-}
 
 // Reply "result"."reply": a text, or nullopt when the reply is of another
 // shape (logged).
@@ -277,7 +237,7 @@ QCoro::Task<> ChatProvider::sendMessage(const QString& textIn, const QVariantLis
     if (!images.isEmpty()) {
         Json list = Json::array();
         for (const QVariant& image : images)
-            list.push_back(variantToJson(image));
+            list.push_back(JsonVariant::fromVariant(image)); // as passed in
         params["images"] = std::move(list);
     }
 
