@@ -2,12 +2,13 @@
 // its records in memory, so that the application runs on one machine.
 // Usage: quorval-dev-daemon [--port N]   (default: the build's daemon port)
 
+#include "chat_agent.h"
 #include "core/log.h"
 #include "devis_records.h"
 #include "session_store.h"
 #include "settings_records.h"
-#include "update_endpoint.h"
 #include "support/daemon_peer.h"
+#include "update_endpoint.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,7 +29,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."),
-                                  QStringLiteral("port"), QString::number(BuildConfig::defaultDaemonPort));
+                                  QStringLiteral("port"),
+                                  QString::number(BuildConfig::defaultDaemonPort));
     parser.addOption(portOption);
     parser.process(app);
 
@@ -36,6 +38,7 @@ int main(int argc, char* argv[])
     SessionStore sessions;
     sessions.install(peer);
     SettingsRecords settings(peer);
+    ChatAgent agent(peer, sessions);
     DevisRecords documents;
     documents.install(peer);
     UpdateEndpoint updates;
@@ -48,7 +51,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     Log::line(u"DevDaemon", QStringLiteral("Prêt sur %1").arg(peer.url()));
-    QObject::connect(&peer, &DaemonPeer::clientConnected, [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
+    QObject::connect(&peer, &DaemonPeer::clientConnected,
+                     [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
 
     QTimer pings;
     pings.setInterval(kPingPeriod);
