@@ -4,6 +4,7 @@
 
 #include "chat_agent.h"
 #include "core/log.h"
+#include "crm_records.h"
 #include "devis_records.h"
 #include "session_store.h"
 #include "settings_records.h"
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
     ChatAgent agent(peer, sessions);
     DevisRecords documents;
     documents.install(peer);
+    CrmRecords contacts;
+    contacts.install(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
