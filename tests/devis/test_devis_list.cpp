@@ -95,6 +95,30 @@ private Q_SLOTS:
         QCOMPARE(factures.totalCount(), 1);
     }
 
+    void aNewQueryMovesOnlyTheRowsThatChange()
+    {
+        QList<DevisDocument> all;
+        for (int i = 0; i < 40; ++i)
+            all << DevisDocument::fromJson(Json{{"id", std::to_string(i)},
+                                                {"client_nom", i % 3 ? "Dupont" : "Durand"},
+                                                {"objet", "lot " + std::to_string(i)}});
+        DevisListModel model(nullptr, nullptr);
+        model.setDocuments(all);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        for (const char* q : {"du", "dup", "durand", "lot 1", "", "zz", "lot 3", "d"}) {
+            model.setQuery(QString::fromLatin1(q));
+            QStringList expected;
+            for (const DevisDocument& d : all) {
+                if ((d.clientNom() + QLatin1Char('\n') + d.objet()).toLower().contains(QLatin1String(q)))
+                    expected << d.id();
+            }
+            QCOMPARE(shownIds(model), expected);
+        }
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(removed.count() > 0);
+    }
+
     void eachCardOffersItsActions_data()
     {
         QTest::addColumn<QByteArray>("document");

@@ -54,7 +54,7 @@ QVariant DevisListModel::data(const QModelIndex& index, int role) const
     case DocumentIdRole:
         return doc.id();
     case OverdueRole:
-        return m_overdue.at(index.row());
+        return m_entries.at(m_shown.at(index.row())).overdue;
     case CanConvertRole:
         return actionsFor(doc).convert;
     case CanCancelRole:
@@ -81,7 +81,8 @@ void DevisListModel::setQuery(const QString& query)
     m_query = query;
     m_loweredQuery = query.toLower();
     Q_EMIT queryChanged();
-    refilter();
+    applyRows(kept());
+    Q_EMIT countChanged();
 }
 
 void DevisListModel::setDocuments(const QList<DevisDocument>& documents)
@@ -92,33 +93,63 @@ void DevisListModel::setDocuments(const QList<DevisDocument>& documents)
 
 void DevisListModel::reload()
 {
+    beginResetModel();
     m_entries.clear();
+    const qint64 nowMs = Clock::now().toMSecsSinceEpoch();
     for (const DevisDocument& doc : std::as_const(m_all)) {
         if (doc.typeDoc() != m_typeDoc)
             continue;
         m_entries.append({doc,
                           {doc.numero().toLower(), doc.clientNom().toLower(),
-                           doc.clientEmail().toLower(), doc.objet().toLower()}});
+                           doc.clientEmail().toLower(), doc.objet().toLower()},
+                          doc.isOverdueAt(nowMs)});
     }
-    refilter();
-}
-
-void DevisListModel::refilter()
-{
-    beginResetModel();
-    m_shown.clear();
-    m_overdue.clear();
-    const qint64 nowMs = Clock::now().toMSecsSinceEpoch();
-    for (int i = 0; i < m_entries.size(); ++i) {
-        const Entry& e = m_entries.at(i);
-        const bool keep = m_loweredQuery.isEmpty() ||
-                          std::any_of(std::begin(e.lowered), std::end(e.lowered),
-                                      [this](const QString& t) { return t.contains(m_loweredQuery); });
-        if (!keep)
-            continue;
-        m_shown.append(i);
-        m_overdue.append(e.doc.isOverdueAt(nowMs));
-    }
+    m_shown = kept();
     endResetModel();
     Q_EMIT countChanged();
+}
+
+QList<int> DevisListModel::kept() const
+{
+    QList<int> rows;
+    rows.reserve(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries.at(i);
+        if (m_loweredQuery.isEmpty() ||
+            std::any_of(std::begin(e.lowered), std::end(e.lowered),
+                        [this](const QString& t) { return t.contains(m_loweredQuery); }))
+            rows.append(i);
+    }
+    return rows;
+}
+
+void DevisListModel::applyRows(const QList<int>& target)
+{
+    // Both lists ascend: walk them together, removing the runs that leave
+    // and inserting the runs that come.
+    int row = 0;
+    qsizetype j = 0;
+    while (row < m_shown.size() || j < target.size()) {
+        if (row < m_shown.size() && j < target.size() && m_shown.at(row) == target.at(j)) {
+            ++row;
+            ++j;
+        } else if (j >= target.size() || (row < m_shown.size() && m_shown.at(row) < target.at(j))) {
+            int end = row;
+            while (end < m_shown.size() && (j >= target.size() || m_shown.at(end) < target.at(j)))
+                ++end;
+            beginRemoveRows({}, row, end - 1);
+            m_shown.remove(row, end - row);
+            endRemoveRows();
+        } else {
+            qsizetype end = j;
+            while (end < target.size() && (row >= m_shown.size() || target.at(end) < m_shown.at(row)))
+                ++end;
+            beginInsertRows({}, row, row + int(end - j) - 1);
+            m_shown.insert(row, end - j, 0);
+            std::copy(target.cbegin() + j, target.cbegin() + end, m_shown.begin() + row);
+            endInsertRows();
+            row += int(end - j);
+            j = end;
+        }
+    }
 }

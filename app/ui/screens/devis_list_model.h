@@ -6,7 +6,9 @@
 // every keystroke: each document's four texts are lowered once per list.
 //
 // Each row also says which actions its card menu offers and whether the
-// document is overdue (the clock read once per filtering).
+// document is overdue (the clock read once per list). A change of the query
+// removes and inserts rows rather than resetting the model, so that the
+// cards still shown are not rebuilt at each keystroke.
 
 #include "core/models/devis_document.h"
 
@@ -75,10 +77,14 @@ private:
         DevisDocument doc;
         // numero, client name, client e-mail, objet, in lower case
         QString lowered[4];
+        bool overdue = false;
     };
 
     void reload();
-    void refilter();
+    QList<int> kept() const;
+    // Moves the shown rows to `target` (both in entry order) by removals
+    // and insertions.
+    void applyRows(const QList<int>& target);
 
     QPointer<DevisProvider> m_source;
     QString m_typeDoc = QStringLiteral("devis");
@@ -86,6 +92,5 @@ private:
     QString m_loweredQuery;
     QList<DevisDocument> m_all;
     QList<Entry> m_entries;  // the documents of the type
-    QList<int> m_shown;      // indexes into m_entries
-    QList<bool> m_overdue;   // per shown row
+    QList<int> m_shown;      // indexes into m_entries, ascending
 };
