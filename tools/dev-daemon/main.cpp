@@ -3,8 +3,10 @@
 // Usage: quorval-dev-daemon [--port N]   (default: the build's daemon port)
 
 #include "core/log.h"
+#include "procedure_store.h"
 #include "session_store.h"
 #include "settings_records.h"
+#include "task_store.h"
 #include "update_endpoint.h"
 #include "support/daemon_peer.h"
 
@@ -35,6 +37,10 @@ int main(int argc, char* argv[])
     SessionStore sessions;
     sessions.install(peer);
     SettingsRecords settings(peer);
+    ProcedureStore procedures;
+    procedures.install(peer);
+    TaskStore tasks;
+    tasks.install(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
