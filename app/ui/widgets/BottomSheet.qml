@@ -5,16 +5,25 @@ import Quorval
 
 // A modal bottom sheet: slides up from the bottom edge with a drag handle,
 // 28-pixel top corners on surfaceContainerLow, at most 640 wide; dragging
-// it down or a press on the scrim closes it.
+// it down or a press on the scrim closes it. It is as high as its content,
+// or, given a `heightFraction`, that part of the window's height: dragging
+// the handle then resizes it between `minFraction` and `maxFraction`, and
+// well below the smallest it closes.
 T.Drawer {
     id: sheet
     default property alias body: content.data
+    property real heightFraction: -1
+    property real minFraction: 0.4
+    property real maxFraction: 0.95
+    readonly property bool _resizable: heightFraction > 0
 
     parent: T.Overlay.overlay
     edge: Qt.BottomEdge
     width: parent ? Math.min(640, parent.width) : 640
     x: parent ? (parent.width - width) / 2 : 0
-    height: Math.min(implicitHeight, parent ? parent.height * 0.9 : implicitHeight)
+    height: _resizable && parent ? parent.height * heightFraction
+          : Math.min(implicitHeight, parent ? parent.height * 0.9 : implicitHeight)
+    interactive: !_resizable
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     modal: true
@@ -40,18 +49,44 @@ T.Drawer {
 
     contentItem: ColumnLayout {
         spacing: 16
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 14
-            Layout.bottomMargin: 8
-            width: 32
-            height: 4
-            radius: 2
-            color: Theme.alpha(Theme.onSurfaceVariant, 0.4)
+        Item {
+            objectName: "sheetHandle"
+            Layout.fillWidth: true
+            implicitHeight: 26
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 14
+                width: 32
+                height: 4
+                radius: 2
+                color: Theme.alpha(Theme.onSurfaceVariant, 0.4)
+            }
+            DragHandler {
+                id: resize
+                target: null
+                enabled: sheet._resizable
+                yAxis.enabled: true
+                xAxis.enabled: false
+                property real startFraction: 0
+                property real wanted: 0
+                onActiveChanged: {
+                    if (active)
+                        startFraction = sheet.heightFraction
+                    else if (wanted < sheet.minFraction - 0.1)
+                        sheet.close()
+                }
+                onTranslationChanged: {
+                    if (!active || !sheet.parent)
+                        return
+                    wanted = startFraction - translation.y / sheet.parent.height
+                    sheet.heightFraction = Math.max(sheet.minFraction, Math.min(sheet.maxFraction, wanted))
+                }
+            }
         }
         ColumnLayout {
             id: content
             Layout.fillWidth: true
+            Layout.fillHeight: sheet._resizable
             spacing: 8
         }
     }
