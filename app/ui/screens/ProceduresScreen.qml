@@ -14,7 +14,7 @@ Rectangle {
     ProceduresScreenState {
         id: state
         onEditReady: fields => screen._openDialog(fields, true)
-        onMessage: (text, tone) => snack.show(text, "", 4000, tone)
+        onMessage: (text, tone) => snack.showTone(text, tone, 4000)
     }
 
     // Each opening lists every procedure again.

@@ -106,8 +106,8 @@ Rectangle {
     Component {
         id: dialogComponent
         TaskDialog {
-            onSaved: message => snack.show(message, "", 2000, "success")
-            onFailed: message => snack.show(message, "", 4000)
+            onSaved: message => snack.showTone(message, "success", 2000)
+            onFailed: message => snack.showTone(message, "", 4000)
             onClosed: destroy()
         }
     }

@@ -38,6 +38,7 @@ Card {
 
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
             spacing: 4
 
             Text {

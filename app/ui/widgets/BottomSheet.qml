@@ -17,10 +17,14 @@ T.Drawer {
     property real maxFraction: 0.95
     readonly property bool _resizable: heightFraction > 0
 
+    // The sheet spans the window, so that the scrim covers it all; its panel
+    // is at most 640 wide in the middle, and a press beside it closes it.
+    readonly property real panelWidth: Math.min(640, width)
+    readonly property real _side: (width - panelWidth) / 2
+
     parent: T.Overlay.overlay
     edge: Qt.BottomEdge
-    width: parent ? Math.min(640, parent.width) : 640
-    x: parent ? (parent.width - width) / 2 : 0
+    width: parent ? parent.width : 640
     height: _resizable && parent ? parent.height * heightFraction
           : Math.min(implicitHeight, parent ? parent.height * 0.9 : implicitHeight)
     interactive: !_resizable
@@ -28,22 +32,38 @@ T.Drawer {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
     modal: true
     topPadding: 8
-    leftPadding: 24
-    rightPadding: 24
+    leftPadding: _side + 24
+    rightPadding: _side + 24
     bottomPadding: 24
 
     T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.32) }
 
-    background: Rectangle {
-        color: Theme.surfaceContainerLow
-        radius: 28
-        // Square off the bottom corners.
+    // The template moves the sheet only through these: they animate its
+    // position (0 hidden, 1 shown).
+    enter: Transition { NumberAnimation { duration: Motion.scaled(250); easing.type: Easing.OutCubic } }
+    exit: Transition { NumberAnimation { duration: Motion.scaled(200); easing.type: Easing.InCubic } }
+
+    background: Item {
+        MouseArea {
+            anchors.fill: parent
+            onPressed: sheet.close()
+        }
         Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
+            x: sheet._side
+            width: sheet.panelWidth
+            height: parent.height
+            color: Theme.surfaceContainerLow
+            radius: 28
+            // Square off the bottom corners.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                color: parent.color
+            }
+            // Presses on the panel itself keep the sheet open.
+            MouseArea { anchors.fill: parent }
         }
     }
 

@@ -4,9 +4,9 @@ import Quorval
 
 // A brief message at the bottom of the window, with an optional action.
 // snackBar.show("Enregistré", "Annuler", 4000): the bar stays for the given
-// duration (4 s by default), or until its action or close is used. A fourth
-// argument sets the tone: "success" (dark green) or "error" (the error
-// colour); the default look otherwise.
+// duration (4 s by default), or until its action or close is used.
+// snackBar.showTone("Enregistré", "success", 2000) ends an action in a tone:
+// "success" (dark green) or "error" (the error colour); "" is the default.
 T.Popup {
     id: bar
     property string text: ""
@@ -18,11 +18,16 @@ T.Popup {
     readonly property color _container: tone === "success" ? "#388E3C" : tone === "error" ? Theme.error : Theme.inverseSurface
     readonly property color _content: tone === "success" ? "white" : tone === "error" ? Theme.onError : Theme.inverseOnSurface
 
-    function show(message, actionLabel, durationMs, messageTone) {
+    function showTone(message, messageTone, durationMs) {
+        show(message, "", durationMs)
+        tone = messageTone
+    }
+
+    function show(message, actionLabel, durationMs) {
         text = message
         actionText = actionLabel !== undefined ? actionLabel : ""
         duration = durationMs !== undefined ? durationMs : 4000
-        tone = messageTone !== undefined ? messageTone : ""
+        tone = ""
         timer.restart()
         open()
     }
