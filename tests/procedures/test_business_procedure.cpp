@@ -1,14 +1,10 @@
 #include "core/models/business_procedure.h"
 #include "core/providers/procedures_provider.h"
 #include "core/providers/reply_shape.h"
+#include "support/json_compare.h"
 #include "support/test_main.h"
 
 namespace {
-
-Json parse(const QByteArray& text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
 
 QDateTime noon()
 {
@@ -24,9 +20,9 @@ class TestBusinessProcedure : public QObject {
 private Q_SLOTS:
     void reading()
     {
-        const BusinessProcedure p = BusinessProcedure::fromJson(
-            parse("{'id':'p1','name':'Facturation','category':'Facturation','tags':['facture',30,true],"
-                  "'preview':'Étapes','content':'## Étapes','updated_at':1747209600}"));
+        const BusinessProcedure p = BusinessProcedure::fromJson(quotedJson(
+            "{'id':'p1','name':'Facturation','category':'Facturation','tags':['facture',30,true],"
+            "'preview':'Étapes','content':'## Étapes','updated_at':1747209600}"));
         QCOMPARE(p.id(), QStringLiteral("p1"));
         QCOMPARE(p.tags(), (QStringList{"facture", "30", "true"})); // each in its text form
         QCOMPARE(p.preview(), QStringLiteral("Étapes"));
@@ -40,14 +36,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("preview");
         QTest::addColumn<qint64>("updated");
-        QTest::newRow("empty object") << QByteArray("{}") << "Général" << "" << qint64(0);
-        QTest::newRow("nulls") << QByteArray("{'category':null,'tags':null,'preview':null,'content':'x'}") << "Général"
+        QTest::newRow("empty object") << QByteArray("{}") << "Général"
+                                      << "" << qint64(0);
+        QTest::newRow("nulls") << QByteArray(
+                                      "{'category':null,'tags':null,'preview':null,'content':'x'}")
+                               << "Général"
                                << "x" << qint64(0);
-        QTest::newRow("no preview: the content") << QByteArray("{'content':'## Règles'}") << "Général"
-                                                 << "## Règles" << qint64(0);
-        QTest::newRow("updated_at_unix") << QByteArray("{'updated_at_unix':42}") << "Général" << "" << qint64(42);
-        QTest::newRow("updated_at first") << QByteArray("{'updated_at':7,'updated_at_unix':42}") << "Général" << ""
-                                          << qint64(7);
+        QTest::newRow("no preview: the content")
+            << QByteArray("{'content':'## Règles'}") << "Général"
+            << "## Règles" << qint64(0);
+        QTest::newRow("updated_at_unix") << QByteArray("{'updated_at_unix':42}") << "Général"
+                                         << "" << qint64(42);
+        QTest::newRow("updated_at first")
+            << QByteArray("{'updated_at':7,'updated_at_unix':42}") << "Général"
+            << "" << qint64(7);
     }
 
     void defaults()
@@ -56,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, category);
         QFETCH(QString, preview);
         QFETCH(qint64, updated);
-        const BusinessProcedure p = BusinessProcedure::fromJson(parse(json));
+        const BusinessProcedure p = BusinessProcedure::fromJson(quotedJson(json.constData()));
         QCOMPARE(p.category(), category);
         QCOMPARE(p.preview(), preview);
         QCOMPARE(p.updatedAtUnix(), updated);
@@ -76,7 +78,8 @@ private Q_SLOTS:
     void unreadable()
     {
         QFETCH(QByteArray, json);
-        QVERIFY_THROWS_EXCEPTION(ReplyShape::Error, BusinessProcedure::fromJson(parse(json)));
+        QVERIFY_THROWS_EXCEPTION(ReplyShape::Error,
+                                 BusinessProcedure::fromJson(quotedJson(json.constData())));
     }
 
     void updatedLabel_data()
@@ -125,8 +128,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(bool, matches);
-        const BusinessProcedure p(QStringLiteral("p"), QStringLiteral("Relance des devis"), QStringLiteral("Commercial"),
-                                  {QStringLiteral("Facture")}, QStringLiteral("Rappel à huit jours"),
+        const BusinessProcedure p(QStringLiteral("p"), QStringLiteral("Relance des devis"),
+                                  QStringLiteral("Commercial"), {QStringLiteral("Facture")},
+                                  QStringLiteral("Rappel à huit jours"),
                                   QStringLiteral("Appeler par téléphone"), 0);
         QCOMPARE(ProceduresProvider::matches(p, search), matches);
     }

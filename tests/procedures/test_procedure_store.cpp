@@ -26,29 +26,41 @@ private Q_SLOTS:
         const auto full = TaskWait::result(p.getFullContent(first.id()));
         QVERIFY(full && full->content().startsWith(QStringLiteral("## Étapes\n1. Créer")));
 
-        QVERIFY(TaskWait::result(p.saveProcedure({{}, QStringLiteral("Fermeture de l'atelier"), QStringLiteral("- Couper le compresseur"), QStringLiteral("Logistique"), {QStringLiteral("atelier")}})));
+        QVERIFY(TaskWait::result(p.saveProcedure({{},
+                                                  QStringLiteral("Fermeture de l'atelier"),
+                                                  QStringLiteral("- Couper le compresseur"),
+                                                  QStringLiteral("Logistique"),
+                                                  {QStringLiteral("atelier")}})));
         QCOMPARE(p.totalCount(), 7);
         const BusinessProcedure added = p.procedures().first();
         QCOMPARE(added.name(), QStringLiteral("Fermeture de l'atelier"));
         QCOMPARE(added.preview(), QStringLiteral("Couper le compresseur"));
 
-        QVERIFY(TaskWait::result(p.saveProcedure({added.id(), QStringLiteral("Fermeture"), QStringLiteral("Tout éteindre"), QStringLiteral("Général"), {}})));
+        QVERIFY(TaskWait::result(p.saveProcedure({added.id(),
+                                                  QStringLiteral("Fermeture"),
+                                                  QStringLiteral("Tout éteindre"),
+                                                  QStringLiteral("Général"),
+                                                  {}})));
         QCOMPARE(p.procedures().first().name(), QStringLiteral("Fermeture"));
         QCOMPARE(p.totalCount(), 7);
 
         QVERIFY(TaskWait::result(p.deleteProcedure(added.id())));
         QCOMPARE(p.totalCount(), 6);
         QVERIFY(!TaskWait::result(p.deleteProcedure(added.id())));
-        QVERIFY(!TaskWait::result(p.saveProcedure({QStringLiteral("inconnue"), QStringLiteral("X"), QStringLiteral("Y"), {}, {}})));
+        QVERIFY(!TaskWait::result(p.saveProcedure(
+            {QStringLiteral("inconnue"), QStringLiteral("X"), QStringLiteral("Y"), {}, {}})));
     }
 
     void previews_data()
     {
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("markers dropped") << "## Étapes\n1. Créer\n- Relancer\n> Noter" << "Étapes · Créer · Relancer · Noter";
-        QTest::newRow("long text cut") << QString(200, u'a') << QString(140, u'a') + QStringLiteral("…");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("markers dropped") << "## Étapes\n1. Créer\n- Relancer\n> Noter"
+                                         << "Étapes · Créer · Relancer · Noter";
+        QTest::newRow("long text cut")
+            << QString(200, u'a') << QString(140, u'a') + QStringLiteral("…");
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void previews()

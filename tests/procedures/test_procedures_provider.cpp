@@ -1,19 +1,17 @@
 #include "core/providers/procedures_provider.h"
 #include "settings/holder_fixture.h"
+#include "support/json_compare.h"
 #include "support/test_main.h"
 
 namespace {
 
-Json parse(const char* text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
-
 const char* const kThree =
     "{'procedures':["
-    "{'id':'p1','name':'Processus de facturation','category':'Facturation','tags':['facture','client'],"
+    "{'id':'p1','name':'Processus de "
+    "facturation','category':'Facturation','tags':['facture','client'],"
     "'preview':'Créer la facture'},"
-    "{'id':'p2','name':'Relance des devis','category':'Commercial','tags':['Devis'],'preview':'Rappel à 8 jours'},"
+    "{'id':'p2','name':'Relance des "
+    "devis','category':'Commercial','tags':['Devis'],'preview':'Rappel à 8 jours'},"
     "{'id':'p3','name':'Sauvegardes','preview':'Chaque vendredi'}]}";
 
 QStringList idsOf(const QList<BusinessProcedure>& list)
@@ -33,7 +31,10 @@ std::unique_ptr<ProceduresProvider> loadedProvider(HolderFixture& f)
 
 ProcedureDraft draft(std::optional<QString> id)
 {
-    return {std::move(id), QStringLiteral("Relance"), QStringLiteral("## Étapes"), QStringLiteral("Commercial"),
+    return {std::move(id),
+            QStringLiteral("Relance"),
+            QStringLiteral("## Étapes"),
+            QStringLiteral("Commercial"),
             {QStringLiteral("devis"), QStringLiteral("relance")}};
 }
 
@@ -47,7 +48,7 @@ private Q_SLOTS:
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        f.peer.replyOk("memory.list", parse(kThree));
+        f.peer.replyOk("memory.list", quotedJson(kThree));
         auto p = loadedProvider(f);
         QCOMPARE_JSON(f.peer.frameOf("memory.list")->at("params"), Json::object());
         QCOMPARE(idsOf(p->procedures()), (QStringList{"p1", "p2", "p3"}));
@@ -66,17 +67,19 @@ private Q_SLOTS:
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        f.peer.replyOk("memory.list", parse(kThree));
+        f.peer.replyOk("memory.list", quotedJson(kThree));
         auto p = loadedProvider(f);
         LogCapture log;
 
         f.peer.replyError("memory.list", QStringLiteral("Mémoire indisponible"));
         TaskWait::result(p->refresh());
-        f.peer.replyOk("memory.list", parse("{'procedures':[{'id':'p9'},{'id':'p8','tags':'x'}]}"));
+        f.peer.replyOk("memory.list",
+                       quotedJson("{'procedures':[{'id':'p9'},{'id':'p8','tags':'x'}]}"));
         TaskWait::result(p->refresh());
         QCOMPARE(p->totalCount(), 3);
         QVERIFY(!p->isLoading());
-        QVERIFY(log.contains("[ProceduresProvider] Erreur refresh : Exception: Mémoire indisponible"));
+        QVERIFY(
+            log.contains("[ProceduresProvider] Erreur refresh : Exception: Mémoire indisponible"));
         QVERIFY(log.contains("[ProceduresProvider] Erreur refresh : \"tags\" is string"));
 
         f.peer.replyOk("memory.list", Json::object());
@@ -91,18 +94,19 @@ private Q_SLOTS:
         auto p = loadedProvider(f);
         LogCapture log;
 
-        f.peer.replyOk("memory.get", parse("{'id':'p1','name':'Facturation','content':'## Tout le texte'}"));
+        f.peer.replyOk("memory.get",
+                       quotedJson("{'id':'p1','name':'Facturation','content':'## Tout le texte'}"));
         const auto full = TaskWait::result(p->getFullContent("p1"));
-        QCOMPARE_JSON(f.peer.frameOf("memory.get")->at("params"), parse("{'id':'p1'}"));
+        QCOMPARE_JSON(f.peer.frameOf("memory.get")->at("params"), quotedJson("{'id':'p1'}"));
         QVERIFY(full);
         QCOMPARE(full->content(), QStringLiteral("## Tout le texte"));
 
-        f.peer.replyWithoutStatus("memory.get", parse("{'status':'ok'}"));
+        f.peer.replyWithoutStatus("memory.get", quotedJson("{'status':'ok'}"));
         QVERIFY(!TaskWait::result(p->getFullContent("p1")));
         f.peer.replyError("memory.get", QStringLiteral("Procédure introuvable"));
         QVERIFY(!TaskWait::result(p->getFullContent("p1")));
         QVERIFY(log.contains("[ProceduresProvider] Erreur get : Exception: Procédure introuvable"));
-        f.peer.replyOk("memory.get", parse("{'id':'p1','name':['Facturation']}"));
+        f.peer.replyOk("memory.get", quotedJson("{'id':'p1','name':['Facturation']}"));
         QVERIFY(!TaskWait::result(p->getFullContent("p1")));
     }
 
@@ -112,15 +116,17 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         auto p = loadedProvider(f);
 
-        f.peer.replyOk("memory.list", parse(kThree));
+        f.peer.replyOk("memory.list", quotedJson(kThree));
         int from = f.peer.frames().size();
         QVERIFY(TaskWait::result(p->saveProcedure(draft(QStringLiteral("p2")))));
-        QCOMPARE_JSON(f.peer.frameOf("memory.save", from)->at("params"),
-                      parse("{'id':'p2','name':'Relance','content':'## Étapes','category':'Commercial',"
-                            "'tags':['devis','relance']}"));
+        QCOMPARE_JSON(
+            f.peer.frameOf("memory.save", from)->at("params"),
+            quotedJson("{'id':'p2','name':'Relance','content':'## Étapes','category':'Commercial',"
+                       "'tags':['devis','relance']}"));
         QCOMPARE(p->totalCount(), 3); // reloaded before the result
 
-        for (const std::optional<QString>& none : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        for (const std::optional<QString>& none :
+             {std::optional<QString>(), std::optional<QString>(QString())}) {
             from = f.peer.frames().size();
             QVERIFY(TaskWait::result(p->saveProcedure(draft(none))));
             QVERIFY(!f.peer.frameOf("memory.save", from)->at("params").contains("id"));
@@ -136,25 +142,26 @@ private Q_SLOTS:
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        f.peer.replyOk("memory.list", parse(kThree));
+        f.peer.replyOk("memory.list", quotedJson(kThree));
         auto p = loadedProvider(f);
 
-        f.peer.replyOk("memory.list", parse("{'procedures':[{'id':'p1'}]}"));
+        f.peer.replyOk("memory.list", quotedJson("{'procedures':[{'id':'p1'}]}"));
         QVERIFY(TaskWait::result(p->deleteProcedure("p2")));
-        QCOMPARE_JSON(f.peer.frameOf("memory.delete")->at("params"), parse("{'id':'p2'}"));
+        QCOMPARE_JSON(f.peer.frameOf("memory.delete")->at("params"), quotedJson("{'id':'p2'}"));
         QCOMPARE(idsOf(p->procedures()), QStringList{"p1"});
 
         LogCapture log;
         f.peer.replyError("memory.delete", QStringLiteral("Procédure introuvable"));
         QVERIFY(!TaskWait::result(p->deleteProcedure("p2")));
-        QVERIFY(log.contains("[ProceduresProvider] Erreur delete : Exception: Procédure introuvable"));
+        QVERIFY(
+            log.contains("[ProceduresProvider] Erreur delete : Exception: Procédure introuvable"));
     }
 
     void offlineNothingIsSent()
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        f.peer.replyOk("memory.list", parse(kThree));
+        f.peer.replyOk("memory.list", quotedJson(kThree));
         auto p = loadedProvider(f);
         f.daemon->disconnect();
         const int frames = f.peer.frames().size();
@@ -173,7 +180,7 @@ private Q_SLOTS:
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        f.peer.replyOk("memory.list", parse(kThree), 200);
+        f.peer.replyOk("memory.list", quotedJson(kThree), 200);
         ProceduresProvider p(*f.daemon);
         TaskWait::result(p.refresh());
         QCOMPARE(f.peer.countOf("memory.list"), 1);
@@ -184,10 +191,10 @@ private Q_SLOTS:
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        f.peer.replyOk("memory.list", parse(kThree));
+        f.peer.replyOk("memory.list", quotedJson(kThree));
         auto p = loadedProvider(f);
 
-        f.peer.replyOk("memory.list", parse("{'procedures':[{'id':'autre'}]}"));
+        f.peer.replyOk("memory.list", quotedJson("{'procedures':[{'id':'autre'}]}"));
         f.identity.signIn(QStringLiteral("uid-2"));
         QCOMPARE(p->totalCount(), 0);
         QVERIFY(p->categories().isEmpty());

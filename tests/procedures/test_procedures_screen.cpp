@@ -14,16 +14,13 @@ Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 
 namespace {
 
-Json parse(const char* text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
-
 const char* const kThree =
     "{'procedures':["
-    "{'id':'p1','name':'Processus de facturation','category':'Facturation','tags':['facture','client'],"
+    "{'id':'p1','name':'Processus de "
+    "facturation','category':'Facturation','tags':['facture','client'],"
     "'preview':'Créer la facture'},"
-    "{'id':'p2','name':'Relance des devis','category':'Commercial','tags':['devis'],'preview':'Rappel à 8 jours'},"
+    "{'id':'p2','name':'Relance des "
+    "devis','category':'Commercial','tags':['devis'],'preview':'Rappel à 8 jours'},"
     "{'id':'p3','name':'Sauvegardes','preview':'Chaque vendredi'}]}";
 
 const QByteArray kScreen = "import Quorval\nProceduresScreen {}";
@@ -36,39 +33,32 @@ class TestProceduresScreen : public QObject {
     std::unique_ptr<RegistryLink> m_link;
     std::unique_ptr<QmlWindow> m_window;
 
-    QQuickItem* find(const QString& name) const
-    {
-        QQuickItem* item = m_window->find(name);
-        if (!item)
-            qFatal("no item %s", qPrintable(name));
-        return item;
-    }
+    QQuickItem* find(const QString& name) const { return m_window->need(name); }
     // A popup (dialog, sheet, snack bar) of the screen, made by it or
     // declared in it.
     QObject* popup(const QString& name) const
     {
-        QObject* found = m_window->root()->findChild<QObject*>(name);
+        QObject* found = m_window->findObject(name);
         if (!found)
             qFatal("no popup %s", qPrintable(name));
         return found;
     }
-    bool isOpen(const QString& name) const
-    {
-        QObject* found = m_window->root()->findChild<QObject*>(name);
-        return found && found->property("opened").toBool();
-    }
+    bool isOpen(const QString& name) const { return m_window->isOpen(name); }
     QQuickItem* shownItem(const QString& name) const
     {
-        return QmlFind::item(m_window->window().contentItem(), name, QmlFind::Visibility::VisibleOnly);
+        return QmlFind::item(m_window->window().contentItem(), name,
+                             QmlFind::Visibility::VisibleOnly);
     }
     QString text(const QString& name) const { return find(name)->property("text").toString(); }
-    void signal(const QString& name, const char* signalName) { QVERIFY(QMetaObject::invokeMethod(find(name), signalName)); }
-    void type(const QString& field, const QString& value) { find(field)->setProperty("text", value); }
-    QString snack() const
+    void signal(const QString& name, const char* signalName)
     {
-        QQuickItem* bar = shownItem(QStringLiteral("snackBarText"));
-        return bar ? bar->property("text").toString() : QString();
+        QVERIFY(QMetaObject::invokeMethod(find(name), signalName));
     }
+    void type(const QString& field, const QString& value)
+    {
+        find(field)->setProperty("text", value);
+    }
+    QString snack() const { return m_window->shownText(QStringLiteral("snackBarText")); }
     void openScreen()
     {
         m_window = std::make_unique<QmlWindow>(kScreen, 900, 800);
@@ -89,7 +79,7 @@ private Q_SLOTS:
     {
         m_link = std::make_unique<RegistryLink>();
         QVERIFY(m_link->ready);
-        m_link->peer.replyOk("memory.list", parse(kThree));
+        m_link->peer.replyOk("memory.list", quotedJson(kThree));
         TaskWait::result(HolderRegistry::instance().procedures().refresh());
     }
     void cleanup()
@@ -119,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(text("countLine"), QStringLiteral("3 procédures"));
 
         // No procedure at all: the invitation to write the first one.
-        m_link->peer.replyOk("memory.list", parse("{'procedures':[]}"));
+        m_link->peer.replyOk("memory.list", quotedJson("{'procedures':[]}"));
         TaskWait::result(HolderRegistry::instance().procedures().refresh());
         QCOMPARE(text("emptyTitle"), QStringLiteral("Aucune procédure mémorisée"));
         QVERIFY(find("emptyAction")->isVisible());
@@ -132,7 +122,8 @@ private Q_SLOTS:
         openScreen();
         signal("newProcedureButton", "clicked");
         QTRY_VERIFY(isOpen("procedureDialog"));
-        QCOMPARE(popup("procedureDialog")->property("title").toString(), QStringLiteral("Nouvelle procédure métier"));
+        QCOMPARE(popup("procedureDialog")->property("title").toString(),
+                 QStringLiteral("Nouvelle procédure métier"));
         QCOMPARE(text("saveButton"), QStringLiteral("Sauvegarder"));
 
         type("titleField", QStringLiteral("   "));
@@ -148,9 +139,11 @@ private Q_SLOTS:
         const int from = m_link->peer.frames().size();
         signal("saveButton", "clicked");
         QVERIFY(!m_link->peer.waitForMethod("memory.save", from).is_null());
-        QCOMPARE_JSON(m_link->peer.frameOf("memory.save", from)->at("params"),
-                      parse("{'name':'Relance client','content':'## Étapes\\n1. Appeler','category':'Général',"
-                            "'tags':['devis','relance']}"));
+        QCOMPARE_JSON(
+            m_link->peer.frameOf("memory.save", from)->at("params"),
+            quotedJson(
+                "{'name':'Relance client','content':'## Étapes\\n1. Appeler','category':'Général',"
+                "'tags':['devis','relance']}"));
         QTRY_COMPARE(snack(), QStringLiteral("Procédure sauvegardée."));
         QVERIFY(!isOpen("procedureDialog"));
 
@@ -164,18 +157,23 @@ private Q_SLOTS:
         signal("saveButton", "clicked");
         QTRY_COMPARE(snack(), QStringLiteral("Erreur lors de la sauvegarde."));
         QCOMPARE(popup("snackBar")->property("tone").toString(), QStringLiteral("error"));
-        QCOMPARE(QString::fromStdString(m_link->peer.frameOf("memory.save", from + 1)->at("params")["category"].get<std::string>()),
+        QCOMPARE(QString::fromStdString(m_link->peer.frameOf("memory.save", from + 1)
+                                            ->at("params")["category"]
+                                            .get<std::string>()),
                  QStringLiteral("Chantiers"));
     }
 
     void editingOpensOnTheWholeProcedure()
     {
         openScreen();
-        m_link->peer.replyOk("memory.get", parse("{'id':'p2','name':'Relance des devis','category':'Commercial',"
-                                                 "'tags':['devis','relance'],'content':'## Tout le texte'}"));
+        m_link->peer.replyOk(
+            "memory.get",
+            quotedJson("{'id':'p2','name':'Relance des devis','category':'Commercial',"
+                       "'tags':['devis','relance'],'content':'## Tout le texte'}"));
         chooseInMenu("procedureCard_p2", "editItem");
         QTRY_VERIFY(isOpen("procedureDialog"));
-        QCOMPARE(popup("procedureDialog")->property("title").toString(), QStringLiteral("Modifier la procédure"));
+        QCOMPARE(popup("procedureDialog")->property("title").toString(),
+                 QStringLiteral("Modifier la procédure"));
         QCOMPARE(text("contentField"), QStringLiteral("## Tout le texte"));
         QCOMPARE(text("tagsField"), QStringLiteral("devis, relance"));
         QCOMPARE(text("saveButton"), QStringLiteral("Mettre à jour"));
@@ -183,9 +181,10 @@ private Q_SLOTS:
         const int from = m_link->peer.frames().size();
         signal("saveButton", "clicked");
         QVERIFY(!m_link->peer.waitForMethod("memory.save", from).is_null());
-        QCOMPARE_JSON(m_link->peer.frameOf("memory.save", from)->at("params"),
-                      parse("{'id':'p2','name':'Relance des devis','content':'## Tout le texte',"
-                            "'category':'Commercial','tags':['devis','relance']}"));
+        QCOMPARE_JSON(
+            m_link->peer.frameOf("memory.save", from)->at("params"),
+            quotedJson("{'id':'p2','name':'Relance des devis','content':'## Tout le texte',"
+                       "'category':'Commercial','tags':['devis','relance']}"));
         QTRY_COMPARE(snack(), QStringLiteral("Procédure mise à jour."));
     }
 
@@ -196,7 +195,8 @@ private Q_SLOTS:
         openScreen();
         m_link->peer.replyError("memory.get", QStringLiteral("Procédure introuvable"));
         chooseInMenu("procedureCard_p1", "editItem");
-        QTRY_COMPARE(snack(), QStringLiteral("Impossible de charger la procédure. Daemon connecté ?"));
+        QTRY_COMPARE(snack(),
+                     QStringLiteral("Impossible de charger la procédure. Daemon connecté ?"));
         QCOMPARE(popup("snackBar")->property("tone").toString(), QStringLiteral("error"));
         QVERIFY(!isOpen("procedureDialog"));
     }
@@ -206,9 +206,11 @@ private Q_SLOTS:
         openScreen();
         chooseInMenu("procedureCard_p2", "deleteItem");
         QTRY_VERIFY(isOpen("deleteDialog"));
-        QCOMPARE(popup("deleteDialog")->property("title").toString(), QStringLiteral("Supprimer la procédure ?"));
+        QCOMPARE(popup("deleteDialog")->property("title").toString(),
+                 QStringLiteral("Supprimer la procédure ?"));
         QCOMPARE(text("confirmText"),
-                 QStringLiteral("« Relance des devis » sera supprimée définitivement de la mémoire métier."));
+                 QStringLiteral(
+                     "« Relance des devis » sera supprimée définitivement de la mémoire métier."));
         signal("confirmCancel", "clicked");
         QTRY_VERIFY(!isOpen("deleteDialog"));
         m_link->roundTrip();
@@ -221,12 +223,15 @@ private Q_SLOTS:
         QCOMPARE(m_link->peer.countOf("memory.delete"), 1);
 
         m_link->peer.replyOk("memory.delete");
-        m_link->peer.replyOk("memory.list", parse("{'procedures':[{'id':'p1','name':'Processus de facturation'}]}"));
+        m_link->peer.replyOk(
+            "memory.list",
+            quotedJson("{'procedures':[{'id':'p1','name':'Processus de facturation'}]}"));
         chooseInMenu("procedureCard_p2", "deleteItem");
         QTRY_VERIFY(isOpen("deleteDialog"));
         signal("confirmDelete", "clicked");
         QTRY_COMPARE(snack(), QStringLiteral("Procédure supprimée."));
-        QCOMPARE_JSON(m_link->peer.frameOf("memory.delete")->at("params"), parse("{'id':'p2'}"));
+        QCOMPARE_JSON(m_link->peer.frameOf("memory.delete")->at("params"),
+                      quotedJson("{'id':'p2'}"));
         QTRY_COMPARE(text("countLine"), QStringLiteral("1 procédure"));
     }
 
@@ -245,7 +250,10 @@ private Q_SLOTS:
         QVERIFY(find("contentLoading")->isVisible());
         QVERIFY(!find("copyButton")->isEnabled());
 
-        m_link->peer.answer(held.first(), DaemonPeer::okReply(held.first(), parse("{'id':'p1','content':'## Étapes\\n1. Créer'}")));
+        m_link->peer.answer(
+            held.first(),
+            DaemonPeer::okReply(held.first(),
+                                quotedJson("{'id':'p1','content':'## Étapes\\n1. Créer'}")));
         QTRY_VERIFY(find("copyButton")->isEnabled());
         QVERIFY(text("sheetContent").contains(QStringLiteral("Créer")));
         signal("copyButton", "clicked");
@@ -264,7 +272,8 @@ private Q_SLOTS:
         QVERIFY(!find("copyButton")->isEnabled());
 
         // Editing from the sheet closes it, then fetches again.
-        m_link->peer.replyOk("memory.get", parse("{'id':'p2','name':'Relance des devis','content':'Tout'}"));
+        m_link->peer.replyOk("memory.get",
+                             quotedJson("{'id':'p2','name':'Relance des devis','content':'Tout'}"));
         signal("sheetEditButton", "clicked");
         QTRY_VERIFY(isOpen("procedureDialog"));
         QTRY_VERIFY(!isOpen("detailSheet"));
@@ -278,17 +287,19 @@ private Q_SLOTS:
         QTest::newRow("a part, any case") << "FACT" << QStringList{"Facturation"};
         QTest::newRow("a known one") << "chant" << QStringList{"Chantiers"};
         QTest::newRow("nothing matches") << "zz" << QStringList{};
-        QTest::newRow("nothing typed") << ""
-                                       << QStringList{"Administratif", "Chantiers", "Commercial", "Facturation",
-                                                      "Général", "Informatique", "Logistique", "Onboarding", "RH",
-                                                      "Support client"};
+        QTest::newRow("nothing typed")
+            << "" << QStringList{"Administratif", "Chantiers",  "Commercial",
+                                 "Facturation",   "Général",    "Informatique",
+                                 "Logistique",    "Onboarding", "RH",
+                                 "Support client"};
     }
 
     void categorySuggestions()
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, offered);
-        QCOMPARE(ProcedureForm::suggestions(typed, {"Chantiers", "Facturation", "Général"}), offered);
+        QCOMPARE(ProcedureForm::suggestions(typed, {"Chantiers", "Facturation", "Général"}),
+                 offered);
     }
 
     void countLines_data()

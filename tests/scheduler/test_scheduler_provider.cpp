@@ -1,20 +1,17 @@
 #include "core/providers/scheduler_provider.h"
 #include "settings/holder_fixture.h"
+#include "support/json_compare.h"
 #include "support/test_main.h"
 
 namespace {
-
-Json parse(const char* text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
 
 Json tasksResult(std::initializer_list<const char*> names)
 {
     Json tasks = Json::array();
     int n = 0;
     for (const char* name : names)
-        tasks.push_back(Json{{"id", "t" + std::to_string(++n)}, {"name", name}, {"schedule", "daily@08:00"}});
+        tasks.push_back(
+            Json{{"id", "t" + std::to_string(++n)}, {"name", name}, {"schedule", "daily@08:00"}});
     return Json{{"tasks", tasks}};
 }
 
@@ -39,10 +36,11 @@ std::unique_ptr<SchedulerProvider> loadedProvider(HolderFixture& f)
 struct HeldLists {
     explicit HeldLists(DaemonPeer& peer) : peer(peer)
     {
-        peer.setHandler(QStringLiteral("scheduler.list"), [this](const Json& request) -> std::optional<Json> {
-            held << request;
-            return std::nullopt;
-        });
+        peer.setHandler(QStringLiteral("scheduler.list"),
+                        [this](const Json& request) -> std::optional<Json> {
+                            held << request;
+                            return std::nullopt;
+                        });
     }
     void release(const Json& result)
     {
@@ -65,10 +63,12 @@ private Q_SLOTS:
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        f.peer.replyOk("scheduler.list",
-                       parse("{'tasks':[{'id':'t1','name':'Résumé quotidien','prompt':'Liste mes rendez-vous',"
-                             "'schedule':'daily@08:00','schedule_label':'Tous les jours à 08:00',"
-                             "'enabled':false,'last_run_unix':1747209600}]}"));
+        f.peer.replyOk(
+            "scheduler.list",
+            quotedJson(
+                "{'tasks':[{'id':'t1','name':'Résumé quotidien','prompt':'Liste mes rendez-vous',"
+                "'schedule':'daily@08:00','schedule_label':'Tous les jours à 08:00',"
+                "'enabled':false,'last_run_unix':1747209600}]}"));
         const int from = f.peer.frames().size();
         SchedulerProvider p(*f.daemon);
         QVERIFY(p.isLoading());
@@ -88,15 +88,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QByteArray>("result");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("daemon error") << "error" << QByteArray() << "Erreur refresh : Exception: Base indisponible";
-        QTest::newRow("a task without id") << "ok" << QByteArray("{'tasks':[{'id':'a','name':'A','schedule':'hourly'},"
-                                                                 "{'name':'B','schedule':'hourly'}]}")
-                                           << "Erreur refresh : \"id\" is missing";
-        QTest::newRow("an element not an object") << "ok" << QByteArray("{'tasks':['t1']}")
-                                                  << "Erreur refresh : a task is string";
+        QTest::newRow("daemon error")
+            << "error" << QByteArray() << "Erreur refresh : Exception: Base indisponible";
+        QTest::newRow("a task without id")
+            << "ok"
+            << QByteArray("{'tasks':[{'id':'a','name':'A','schedule':'hourly'},"
+                          "{'name':'B','schedule':'hourly'}]}")
+            << "Erreur refresh : \"id\" is missing";
+        QTest::newRow("an element not an object")
+            << "ok" << QByteArray("{'tasks':['t1']}") << "Erreur refresh : a task is string";
         QTest::newRow("tasks not a list") << "ok" << QByteArray("{'tasks':{'id':'t1'}}")
                                           << "Erreur refresh : \"tasks\" is object";
-        QTest::newRow("result not an object") << "ok" << QByteArray("[1]") << "Erreur refresh : \"result\" is array";
+        QTest::newRow("result not an object")
+            << "ok" << QByteArray("[1]") << "Erreur refresh : \"result\" is array";
     }
 
     void aFailedListKeepsTheOldOne()
@@ -113,7 +117,7 @@ private Q_SLOTS:
         if (how == "error")
             f.peer.replyError("scheduler.list", QStringLiteral("Base indisponible"));
         else
-            f.peer.replyOk("scheduler.list", parse(result.constData()));
+            f.peer.replyOk("scheduler.list", quotedJson(result.constData()));
         LogCapture log;
         TaskWait::result(p->refresh());
         QCOMPARE(namesOf(*p), (QStringList{"Résumé", "Relances"}));
@@ -142,15 +146,19 @@ private Q_SLOTS:
         f.peer.replyOk("scheduler.list", tasksResult({"Résumé"}));
         int from = f.peer.frames().size();
         QVERIFY(TaskWait::result(p->createTask("Résumé", "Liste mes rendez-vous", "daily@07:05")));
-        QCOMPARE_JSON(f.peer.frameOf("scheduler.create", from)->at("params"),
-                      parse("{'name':'Résumé','prompt':'Liste mes rendez-vous','schedule':'daily@07:05'}"));
+        QCOMPARE_JSON(
+            f.peer.frameOf("scheduler.create", from)->at("params"),
+            quotedJson(
+                "{'name':'Résumé','prompt':'Liste mes rendez-vous','schedule':'daily@07:05'}"));
         QVERIFY(f.peer.frameOf("scheduler.list", from));
         QCOMPARE(namesOf(*p), QStringList{"Résumé"}); // reloaded before the result
 
         from = f.peer.frames().size();
         QVERIFY(TaskWait::result(p->updateTask("t1", "Résumé du matin", "Liste", "interval@60")));
-        QCOMPARE_JSON(f.peer.frameOf("scheduler.update", from)->at("params"),
-                      parse("{'id':'t1','name':'Résumé du matin','prompt':'Liste','schedule':'interval@60'}"));
+        QCOMPARE_JSON(
+            f.peer.frameOf("scheduler.update", from)->at("params"),
+            quotedJson(
+                "{'id':'t1','name':'Résumé du matin','prompt':'Liste','schedule':'interval@60'}"));
         QVERIFY(f.peer.frameOf("scheduler.list", from));
     }
 
@@ -167,7 +175,8 @@ private Q_SLOTS:
         const int lists = f.peer.countOf("scheduler.list");
         QVERIFY(!TaskWait::result(p->createTask("A", "B", "days@@09:00")));
         QVERIFY(!TaskWait::result(p->updateTask("t9", "A", "B", "hourly")));
-        QVERIFY(log.contains("[SchedulerProvider] Erreur create : Exception: Planning invalide : days@@09:00"));
+        QVERIFY(log.contains(
+            "[SchedulerProvider] Erreur create : Exception: Planning invalide : days@@09:00"));
         QVERIFY(log.contains("[SchedulerProvider] Erreur update : Exception: Tâche introuvable"));
 
         // Deleting and switching fail in silence, without a reload.
@@ -191,12 +200,14 @@ private Q_SLOTS:
         f.peer.replyOk("scheduler.list", tasksResult({"Relances"}));
         int from = f.peer.frames().size();
         TaskWait::result(p->deleteTask("t1"));
-        QCOMPARE_JSON(f.peer.frameOf("scheduler.delete", from)->at("params"), parse("{'id':'t1'}"));
+        QCOMPARE_JSON(f.peer.frameOf("scheduler.delete", from)->at("params"),
+                      quotedJson("{'id':'t1'}"));
         QCOMPARE(namesOf(*p), QStringList{"Relances"});
 
         from = f.peer.frames().size();
         TaskWait::result(p->toggleTask("t1", false));
-        QCOMPARE_JSON(f.peer.frameOf("scheduler.toggle", from)->at("params"), parse("{'id':'t1','enabled':false}"));
+        QCOMPARE_JSON(f.peer.frameOf("scheduler.toggle", from)->at("params"),
+                      quotedJson("{'id':'t1','enabled':false}"));
         QVERIFY(f.peer.frameOf("scheduler.list", from));
     }
 
@@ -277,7 +288,8 @@ private Q_SLOTS:
         auto p = loadedProvider(f);
         const int lists = f.peer.countOf("scheduler.list");
         f.notifyFromLink();
-        QVERIFY(QTest::qWaitFor([&] { return f.peer.countOf("scheduler.list") == lists + 1 && !p->isLoading(); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f.peer.countOf("scheduler.list") == lists + 1 && !p->isLoading(); }));
     }
 
     // The tasks belong to the account: signing out empties them, and the next

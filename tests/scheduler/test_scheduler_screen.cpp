@@ -11,15 +11,12 @@ Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 
 namespace {
 
-Json parse(const char* text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
-
-const char* const kTwo = "{'tasks':["
-                         "{'id':'t1','name':'Résumé quotidien','prompt':'Liste mes rendez-vous','schedule':'daily@08:00',"
-                         "'schedule_label':'Tous les jours à 08:00','enabled':true},"
-                         "{'id':'t2','name':'Veille','prompt':'','schedule':'interval@45','enabled':false}]}";
+const char* const kTwo =
+    "{'tasks':["
+    "{'id':'t1','name':'Résumé quotidien','prompt':'Liste mes "
+    "rendez-vous','schedule':'daily@08:00',"
+    "'schedule_label':'Tous les jours à 08:00','enabled':true},"
+    "{'id':'t2','name':'Veille','prompt':'','schedule':'interval@45','enabled':false}]}";
 
 const QByteArray kScreen = "import Quorval\nSchedulerScreen {}";
 
@@ -32,13 +29,7 @@ class TestSchedulerScreen : public QObject {
     std::unique_ptr<RegistryLink> m_link;
     std::unique_ptr<QmlWindow> m_window;
 
-    QQuickItem* find(const QString& name) const
-    {
-        QQuickItem* item = m_window->find(name);
-        if (!item)
-            qFatal("no item %s", qPrintable(name));
-        return item;
-    }
+    QQuickItem* find(const QString& name) const { return m_window->need(name); }
     QQuickItem* inCard(const QString& card, const QString& name) const
     {
         QQuickItem* item = QmlFind::item(find(card), name);
@@ -46,24 +37,18 @@ class TestSchedulerScreen : public QObject {
             qFatal("no item %s in %s", qPrintable(name), qPrintable(card));
         return item;
     }
-    bool isOpen(const QString& name) const
-    {
-        QObject* found = m_window->root()->findChild<QObject*>(name);
-        return found && found->property("opened").toBool();
-    }
+    bool isOpen(const QString& name) const { return m_window->isOpen(name); }
     QString text(const QString& name) const { return find(name)->property("text").toString(); }
     void click(QQuickItem* item) { QVERIFY(QMetaObject::invokeMethod(item, "clicked")); }
     void click(const QString& name) { click(find(name)); }
-    void type(const QString& field, const QString& value) { find(field)->setProperty("text", value); }
-    QString snack() const
+    void type(const QString& field, const QString& value)
     {
-        QQuickItem* bar = QmlFind::item(m_window->window().contentItem(), QStringLiteral("snackBarText"),
-                                        QmlFind::Visibility::VisibleOnly);
-        return bar ? bar->property("text").toString() : QString();
+        find(field)->setProperty("text", value);
     }
+    QString snack() const { return m_window->shownText(QStringLiteral("snackBarText")); }
     QString snackTone() const
     {
-        return m_window->root()->findChild<QObject*>(QStringLiteral("snackBar"))->property("tone").toString();
+        return m_window->findObject(QStringLiteral("snackBar"))->property("tone").toString();
     }
     void openScreen()
     {
@@ -72,7 +57,7 @@ class TestSchedulerScreen : public QObject {
     }
     void load(const char* tasks)
     {
-        m_link->peer.replyOk("scheduler.list", parse(tasks));
+        m_link->peer.replyOk("scheduler.list", quotedJson(tasks));
         TaskWait::result(HolderRegistry::instance().scheduler().refresh());
     }
     Json paramsOf(const char* method, int from)
@@ -99,14 +84,16 @@ private Q_SLOTS:
         openScreen();
         QVERIFY(find("emptyState")->isVisible());
         QCOMPARE(text("emptyTitle"), QStringLiteral("Aucune automatisation"));
-        QCOMPARE(text("emptyText"), QStringLiteral("Appuyez sur + pour créer une tâche planifiée.\n"
-                                                   "L'agent l'exécutera automatiquement selon le planning."));
+        QCOMPARE(text("emptyText"),
+                 QStringLiteral("Appuyez sur + pour créer une tâche planifiée.\n"
+                                "L'agent l'exécutera automatiquement selon le planning."));
 
         load(kTwo);
         QTRY_VERIFY(!find("emptyState")->isVisible());
         QCOMPARE(inCard("taskCard_t1", "scheduleLabel")->property("text").toString(),
                  QStringLiteral("Tous les jours à 08:00"));
-        QCOMPARE(inCard("taskCard_t1", "lastRunLabel")->property("text").toString(), QStringLiteral("Jamais exécutée"));
+        QCOMPARE(inCard("taskCard_t1", "lastRunLabel")->property("text").toString(),
+                 QStringLiteral("Jamais exécutée"));
         QVERIFY(inCard("taskCard_t1", "taskPrompt")->isVisible());
         QVERIFY(!inCard("taskCard_t2", "taskPrompt")->isVisible());
         QVERIFY(inCard("taskCard_t1", "taskSwitch")->property("checked").toBool());
@@ -129,8 +116,9 @@ private Q_SLOTS:
         QVERIFY(find("confirmButton")->isEnabled());
         const int from = m_link->peer.frames().size();
         click("confirmButton");
-        QCOMPARE_JSON(paramsOf("scheduler.create", from),
-                      parse("{'name':'Résumé du soir','prompt':'Liste','schedule':'daily@08:00'}"));
+        QCOMPARE_JSON(
+            paramsOf("scheduler.create", from),
+            quotedJson("{'name':'Résumé du soir','prompt':'Liste','schedule':'daily@08:00'}"));
         QTRY_COMPARE(snack(), QStringLiteral("Automatisation « Résumé du soir » créée."));
         QCOMPARE(snackTone(), QStringLiteral("success"));
         QTRY_VERIFY(!isOpen("taskDialog"));
@@ -161,7 +149,8 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpen("taskDialog"));
         QCOMPARE(text("nameField"), QStringLiteral("Veille"));
         QCOMPARE(text("confirmButton"), QStringLiteral("Enregistrer"));
-        QCOMPARE(find("intervalPicker")->property("displayText").toString(), QStringLiteral("1 heure"));
+        QCOMPARE(find("intervalPicker")->property("displayText").toString(),
+                 QStringLiteral("1 heure"));
         QVERIFY(!find("confirmButton")->isEnabled()); // no instruction yet
         type("promptField", QStringLiteral("Cherche les appels d'offres"));
 
@@ -172,9 +161,11 @@ private Q_SLOTS:
         QCOMPARE(text("confirmButton"), QStringLiteral("Enregistrement…"));
         QVERIFY(!find("confirmButton")->isEnabled());
         QVERIFY(!find("cancelButton")->isEnabled());
-        QCOMPARE(QString::fromStdString(sent["schedule"].get<std::string>()), QStringLiteral("interval@60"));
+        QCOMPARE(QString::fromStdString(sent["schedule"].get<std::string>()),
+                 QStringLiteral("interval@60"));
         QCOMPARE(QString::fromStdString(sent["id"].get<std::string>()), QStringLiteral("t2"));
-        QCOMPARE(QString::fromStdString(sent["prompt"].get<std::string>()), QStringLiteral("Cherche les appels d'offres"));
+        QCOMPARE(QString::fromStdString(sent["prompt"].get<std::string>()),
+                 QStringLiteral("Cherche les appels d'offres"));
     }
 
     void theSwitchShowsTheStoredState()
@@ -182,17 +173,20 @@ private Q_SLOTS:
         load(kTwo);
         openScreen();
         QList<Json> held;
-        m_link->peer.setHandler("scheduler.toggle", [&](const Json& request) -> std::optional<Json> {
-            held << request;
-            return std::nullopt;
-        });
+        m_link->peer.setHandler("scheduler.toggle",
+                                [&](const Json& request) -> std::optional<Json> {
+                                    held << request;
+                                    return std::nullopt;
+                                });
         QQuickItem* toggle = inCard("taskCard_t1", "taskSwitch");
         click(toggle);
         QTRY_COMPARE(held.size(), 1);
-        QCOMPARE_JSON(held.first()["params"], parse("{'id':'t1','enabled':false}"));
+        QCOMPARE_JSON(held.first()["params"], quotedJson("{'id':'t1','enabled':false}"));
         QVERIFY(toggle->property("checked").toBool());
 
-        m_link->peer.replyOk("scheduler.list", parse(QByteArray(kTwo).replace("'enabled':true", "'enabled':false").constData()));
+        m_link->peer.replyOk(
+            "scheduler.list",
+            quotedJson(QByteArray(kTwo).replace("'enabled':true", "'enabled':false").constData()));
         m_link->peer.answer(held.first(), DaemonPeer::okReply(held.first(), Json::object()));
         QTRY_VERIFY(!inCard("taskCard_t1", "taskSwitch")->property("checked").toBool());
     }
@@ -203,9 +197,10 @@ private Q_SLOTS:
         openScreen();
         click(inCard("taskCard_t1", "deleteButton"));
         QTRY_VERIFY(isOpen("deleteDialog"));
-        QCOMPARE(m_window->root()->findChild<QObject*>("deleteDialog")->property("title").toString(),
+        QCOMPARE(m_window->findObject("deleteDialog")->property("title").toString(),
                  QStringLiteral("Supprimer l'automatisation ?"));
-        QCOMPARE(text("confirmText"), QStringLiteral("« Résumé quotidien » sera définitivement supprimée."));
+        QCOMPARE(text("confirmText"),
+                 QStringLiteral("« Résumé quotidien » sera définitivement supprimée."));
         click("confirmCancel");
         QTRY_VERIFY(!isOpen("deleteDialog"));
         m_link->roundTrip();
@@ -215,7 +210,7 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpen("deleteDialog"));
         const int from = m_link->peer.frames().size();
         click("confirmDelete");
-        QCOMPARE_JSON(paramsOf("scheduler.delete", from), parse("{'id':'t1'}"));
+        QCOMPARE_JSON(paramsOf("scheduler.delete", from), quotedJson("{'id':'t1'}"));
     }
 
     // The editor of the dialogs, on its own.
@@ -232,7 +227,8 @@ private Q_SLOTS:
         QCOMPARE(editor.days().size(), 7);
         editor.chooseWorkingDays();
         editor.setDaySelected(QStringLiteral("samedi"), true);
-        QCOMPARE(editor.scheduleString(), QStringLiteral("days@lundi,mardi,mercredi,jeudi,vendredi,samedi@08:00"));
+        QCOMPARE(editor.scheduleString(),
+                 QStringLiteral("days@lundi,mardi,mercredi,jeudi,vendredi,samedi@08:00"));
 
         // Back to every day: the days stay in the editor but are not written.
         editor.setType(int(ScheduleType::daily));
@@ -245,7 +241,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("anyDay");
         QTest::addColumn<QString>("written");
-        QTest::newRow("capitalised days") << "days@Lundi,Mardi@09:00" << true << "days@lundi,mardi@09:00";
+        QTest::newRow("capitalised days")
+            << "days@Lundi,Mardi@09:00" << true << "days@lundi,mardi@09:00";
         QTest::newRow("no known day") << "days@lundi@mardi@09:00" << false << "days@@09:00";
         QTest::newRow("hour out of range") << "daily@25:07" << true << "daily@23:05";
         QTest::newRow("negative hour") << "daily@-3:00" << true << "daily@00:00";
@@ -271,7 +268,8 @@ private Q_SLOTS:
 
     void aStoredDaySetWithoutWeekdayCannotBeSaved()
     {
-        load("{'tasks':[{'id':'t3','name':'Relances','prompt':'Relance','schedule':'days@lundi@mardi@10:00'}]}");
+        load("{'tasks':[{'id':'t3','name':'Relances','prompt':'Relance','schedule':'days@lundi@"
+             "mardi@10:00'}]}");
         openScreen();
         click(inCard("taskCard_t3", "editButton"));
         QTRY_VERIFY(isOpen("taskDialog"));

@@ -32,22 +32,27 @@ private Q_SLOTS:
         QCOMPARE(first.nextRunLabel(wednesdayTen()), QStringLiteral("Prochaine : demain à 08:00"));
         QCOMPARE(first.lastRunLabel(wednesdayTen()), QStringLiteral("Il y a 1j"));
 
-        QVERIFY(TaskWait::result(p.createTask("Sauvegarde", "Archive les devis de la semaine", "days@vendredi@18:00")));
+        QVERIFY(TaskWait::result(
+            p.createTask("Sauvegarde", "Archive les devis de la semaine", "days@vendredi@18:00")));
         QCOMPARE(p.count(), 6);
         const ScheduledTask added = p.tasks().last();
         QCOMPARE(added.scheduleLabel(), QStringLiteral("Chaque vendredi à 18:00"));
-        QCOMPARE(added.nextRunLabel(wednesdayTen()), QStringLiteral("Prochaine : vendredi à 18:00"));
+        QCOMPARE(added.nextRunLabel(wednesdayTen()),
+                 QStringLiteral("Prochaine : vendredi à 18:00"));
         QCOMPARE(added.lastRunLabel(wednesdayTen()), QStringLiteral("Jamais exécutée"));
 
         // What the CRM's reminder reads: the new task's id.
-        QCOMPARE_JSON(f.request("scheduler.create", Json{{"name", "Rappel CRM"}, {"prompt", "Relances du jour"},
-                                                         {"schedule", "daily@08:35"}})["result"]["id"],
-                      Json("task_7"));
+        QCOMPARE_JSON(
+            f.request("scheduler.create", Json{{"name", "Rappel CRM"},
+                                               {"prompt", "Relances du jour"},
+                                               {"schedule", "daily@08:35"}})["result"]["id"],
+            Json("task_7"));
 
         TaskWait::result(p.toggleTask(added.id(), false));
         QVERIFY(!p.tasks()[5].enabled());
         QCOMPARE(p.tasks()[5].nextRunLabel(wednesdayTen()), QString());
-        QVERIFY(TaskWait::result(p.updateTask(added.id(), "Sauvegarde", "Archive", "interval@120")));
+        QVERIFY(
+            TaskWait::result(p.updateTask(added.id(), "Sauvegarde", "Archive", "interval@120")));
         QCOMPARE(p.tasks()[5].scheduleLabel(), QStringLiteral("Toutes les 2 heures"));
         TaskWait::result(p.deleteTask(added.id()));
         QCOMPARE(p.count(), 6);
@@ -81,8 +86,9 @@ private Q_SLOTS:
         if (valid)
             QCOMPARE(TaskStore::labelOf(schedule), label);
         TaskStore store(wednesdayTen);
-        const auto outcome = store.handle(QStringLiteral("scheduler.create"),
-                                          Json{{"name", "A"}, {"prompt", "B"}, {"schedule", toStd(schedule)}});
+        const auto outcome =
+            store.handle(QStringLiteral("scheduler.create"),
+                         Json{{"name", "A"}, {"prompt", "B"}, {"schedule", toStd(schedule)}});
         QCOMPARE(!outcome.error, valid);
     }
 };

@@ -35,8 +35,8 @@ struct RegistryLink {
         pinger.callOnTimeout([this] { peer.sendPing(); });
         pinger.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
         DaemonProvider& daemon = HolderRegistry::instance().daemon();
-        ready = QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000)
-                && !peer.waitForMethod(QStringLiteral("auth.set_token")).is_null();
+        ready = QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000) &&
+                !peer.waitForMethod(QStringLiteral("auth.set_token")).is_null();
     }
     ~RegistryLink()
     {
@@ -47,5 +47,8 @@ struct RegistryLink {
     DaemonProvider& daemon() { return HolderRegistry::instance().daemon(); }
     // A request through the link and its reply: every frame written before
     // it has reached the peer when it returns.
-    void roundTrip() { TaskWait::result(daemon().sendMcpRequest(QStringLiteral("ping"), Json::object())); }
+    void roundTrip()
+    {
+        TaskWait::result(daemon().sendMcpRequest(QStringLiteral("ping"), Json::object()));
+    }
 };

@@ -11,15 +11,6 @@ const QString kUnknown = QStringLiteral("Procédure introuvable");
 const QString kNoId = QStringLiteral("Paramètre \"id\" manquant");
 constexpr qsizetype kPreviewLength = 140;
 
-// A text parameter, or nullopt when it is absent or not text.
-std::optional<std::string> textParam(const Json& params, const char* key)
-{
-    const auto it = params.find(key);
-    if (it == params.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
 } // namespace
 
 ProcedureStore::ProcedureStore(std::function<qint64()> now) : m_now(std::move(now))
@@ -77,8 +68,9 @@ ProcedureStore::ProcedureStore(std::function<qint64()> now) : m_now(std::move(no
         40 * 86400);
 }
 
-void ProcedureStore::add(const char* name, const char* category, std::initializer_list<const char*> tags,
-                         const char* content, qint64 ageSeconds)
+void ProcedureStore::add(const char* name, const char* category,
+                         std::initializer_list<const char*> tags, const char* content,
+                         qint64 ageSeconds)
 {
     Json list = Json::array();
     for (const char* tag : tags)
@@ -108,15 +100,9 @@ QString ProcedureStore::previewOf(const QString& content)
 
 void ProcedureStore::install(DaemonPeer& peer)
 {
-    for (const char* name : {"memory.list", "memory.get", "memory.save", "memory.delete"}) {
-        const QString method = QString::fromLatin1(name);
-        peer.setHandler(method, [this, method](const Json& request) -> std::optional<Json> {
-            const Outcome outcome = handle(method, request.value("params", Json::object()));
-            if (outcome.error)
-                return DaemonPeer::errorReply(request, outcome.error);
-            return DaemonPeer::okReply(request, outcome.result);
-        });
-    }
+    installStore(
+        peer, {"memory.list", "memory.get", "memory.save", "memory.delete"},
+        [this](const QString& method, const Json& params) { return handle(method, params); });
 }
 
 Json* ProcedureStore::find(const std::string& id)
@@ -147,11 +133,13 @@ ProcedureStore::Outcome ProcedureStore::handle(const QString& method, const Json
         const auto content = textParam(params, "content");
         const auto category = textParam(params, "category");
         const auto tags = params.find("tags");
-        const bool tagsOk = tags == params.end()
-                            || (tags->is_array()
-                                && std::all_of(tags->begin(), tags->end(), [](const Json& t) { return t.is_string(); }));
+        const bool tagsOk =
+            tags == params.end() ||
+            (tags->is_array() &&
+             std::all_of(tags->begin(), tags->end(), [](const Json& t) { return t.is_string(); }));
         if (!name || name->empty() || !content || !tagsOk)
-            return {Json::object(), QStringLiteral("Paramètres invalides : name, content et tags attendus")};
+            return {Json::object(),
+                    QStringLiteral("Paramètres invalides : name, content et tags attendus")};
         Json fields{{"name", *name},
                     {"category", category && !category->empty() ? *category : "Général"},
                     {"tags", tags == params.end() ? Json::array() : *tags},

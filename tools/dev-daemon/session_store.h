@@ -4,6 +4,7 @@
 // "session.rename", "session.delete" and "conversation.clear".
 
 #include "core/json.h"
+#include "store_handlers.h"
 
 #include <QString>
 #include <functional>
@@ -16,11 +17,7 @@ public:
     // `now` gives Unix seconds (replaceable in tests).
     explicit SessionStore(std::function<qint64()> now = {});
 
-    // The "result" of a successful request, or the error message.
-    struct Outcome {
-        Json result = Json::object();
-        std::optional<QString> error;
-    };
+    using Outcome = StoreOutcome;
 
     Outcome handle(const QString& method, const Json& params);
     // Answers the six methods on `peer`; the store must outlive the peer's use.

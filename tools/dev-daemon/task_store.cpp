@@ -11,14 +11,6 @@ namespace {
 const QString kUnknown = QStringLiteral("Tâche introuvable");
 const QString kNoId = QStringLiteral("Paramètre \"id\" manquant");
 
-std::optional<std::string> textParam(const Json& params, const char* key)
-{
-    const auto it = params.find(key);
-    if (it == params.end() || !it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
 QString intervalLabel(int minutes)
 {
     if (minutes == 60)
@@ -34,18 +26,23 @@ TaskStore::TaskStore(std::function<QDateTime()> now) : m_now(std::move(now))
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentDateTime(); };
-    add("Résumé quotidien", "Liste mes rendez-vous du jour et envoie-moi un résumé avec les adresses des chantiers.",
+    add("Résumé quotidien",
+        "Liste mes rendez-vous du jour et envoie-moi un résumé avec les adresses des chantiers.",
         "daily@08:00", true, 26 * 3600);
     add("Relance des factures impayées",
-        "Repère les factures en retard de plus de 30 jours et prépare un e-mail de relance pour chaque client.",
+        "Repère les factures en retard de plus de 30 jours et prépare un e-mail de relance pour "
+        "chaque client.",
         "days@lundi,jeudi@09:30", true, 3 * 86400);
     add("Surveillance de la boîte de réception",
-        "Signale-moi les e-mails urgents des clients et des fournisseurs.", "interval@60", true, 20 * 60);
+        "Signale-moi les e-mails urgents des clients et des fournisseurs.", "interval@60", true,
+        20 * 60);
     add("Veille des appels d'offres",
-        "Cherche les nouveaux appels d'offres de menuiserie dans le Rhône et résume-les en cinq lignes.",
+        "Cherche les nouveaux appels d'offres de menuiserie dans le Rhône et résume-les en cinq "
+        "lignes.",
         "days@lundi,mardi,mercredi,jeudi,vendredi@07:00", false, 15 * 86400);
     add("Point trésorerie de la semaine",
-        "Fais le point sur les encaissements de la semaine et les factures attendues la semaine prochaine.",
+        "Fais le point sur les encaissements de la semaine et les factures attendues la semaine "
+        "prochaine.",
         "days@samedi@10:00", true, std::nullopt);
 }
 
@@ -65,16 +62,18 @@ void TaskStore::add(const char* name, const char* prompt, const char* schedule, 
 bool TaskStore::isValidSchedule(const QString& schedule)
 {
     static const QRegularExpression daily(QStringLiteral("^daily@([01]\\d|2[0-3]):[0-5]\\d$"));
-    static const QRegularExpression days(QStringLiteral("^days@([a-z,]+)@([01]\\d|2[0-3]):[0-5]\\d$"));
+    static const QRegularExpression days(
+        QStringLiteral("^days@([a-z,]+)@([01]\\d|2[0-3]):[0-5]\\d$"));
     static const QRegularExpression interval(QStringLiteral("^interval@[1-9]\\d{0,4}$"));
-    if (schedule == QLatin1String("hourly") || daily.match(schedule).hasMatch()
-        || interval.match(schedule).hasMatch())
+    if (schedule == QLatin1String("hourly") || daily.match(schedule).hasMatch() ||
+        interval.match(schedule).hasMatch())
         return true;
     const auto m = days.match(schedule);
     if (!m.hasMatch())
         return false;
     const QStringList names = m.captured(1).split(QLatin1Char(','));
-    return std::all_of(names.begin(), names.end(), [](const QString& n) { return Schedule::isKnownDay(n); });
+    return std::all_of(names.begin(), names.end(),
+                       [](const QString& n) { return Schedule::isKnownDay(n); });
 }
 
 QString TaskStore::labelOf(const QString& schedule)
@@ -101,7 +100,8 @@ QString TaskStore::labelOf(const QString& schedule)
     if (inWeekOrder.size() == 1)
         return QStringLiteral("Chaque ") + inWeekOrder.first() + at;
     const QString last = inWeekOrder.takeLast();
-    return QStringLiteral("Chaque ") + inWeekOrder.join(QStringLiteral(", ")) + QStringLiteral(" et ") + last + at;
+    return QStringLiteral("Chaque ") + inWeekOrder.join(QStringLiteral(", ")) +
+           QStringLiteral(" et ") + last + at;
 }
 
 QDateTime TaskStore::nextRunAfter(const QString& schedule, const QDateTime& now)
@@ -112,7 +112,8 @@ QDateTime TaskStore::nextRunAfter(const QString& schedule, const QDateTime& now)
     const QTime time(s.hour, s.minute);
     for (int ahead = 0; ahead <= 7; ++ahead) {
         const QDate date = now.date().addDays(ahead);
-        const bool dayFits = s.type == ScheduleType::daily || s.days.contains(Schedule::dayName(date.dayOfWeek()));
+        const bool dayFits =
+            s.type == ScheduleType::daily || s.days.contains(Schedule::dayName(date.dayOfWeek()));
         const QDateTime at(date, time);
         if (dayFits && at > now)
             return at;
@@ -133,16 +134,11 @@ Json TaskStore::withTimes(const Json& task) const
 
 void TaskStore::install(DaemonPeer& peer)
 {
-    for (const char* name :
-         {"scheduler.list", "scheduler.create", "scheduler.update", "scheduler.delete", "scheduler.toggle"}) {
-        const QString method = QString::fromLatin1(name);
-        peer.setHandler(method, [this, method](const Json& request) -> std::optional<Json> {
-            const Outcome outcome = handle(method, request.value("params", Json::object()));
-            if (outcome.error)
-                return DaemonPeer::errorReply(request, outcome.error);
-            return DaemonPeer::okReply(request, outcome.result);
-        });
-    }
+    installStore(
+        peer,
+        {"scheduler.list", "scheduler.create", "scheduler.update", "scheduler.delete",
+         "scheduler.toggle"},
+        [this](const QString& method, const Json& params) { return handle(method, params); });
 }
 
 Json* TaskStore::find(const std::string& id)
@@ -170,13 +166,17 @@ TaskStore::Outcome TaskStore::handle(const QString& method, const Json& params)
         const auto prompt = textParam(params, "prompt");
         const auto schedule = textParam(params, "schedule");
         if (!name || name->empty() || !prompt || !schedule)
-            return {Json::object(), QStringLiteral("Paramètres invalides : name, prompt et schedule attendus")};
+            return {Json::object(),
+                    QStringLiteral("Paramètres invalides : name, prompt et schedule attendus")};
         if (!isValidSchedule(fromStd(*schedule)))
             return {Json::object(), QStringLiteral("Planning invalide : ") + fromStd(*schedule)};
         if (create) {
             const std::string id = "task_" + std::to_string(m_nextId++);
-            m_tasks.push_back(
-                Json{{"id", id}, {"name", *name}, {"prompt", *prompt}, {"schedule", *schedule}, {"enabled", true}});
+            m_tasks.push_back(Json{{"id", id},
+                                   {"name", *name},
+                                   {"prompt", *prompt},
+                                   {"schedule", *schedule},
+                                   {"enabled", true}});
             return {Json{{"id", id}}, {}};
         }
     }

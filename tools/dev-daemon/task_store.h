@@ -5,6 +5,7 @@
 // carries the wording of its schedule and its next run; nothing is run here.
 
 #include "core/json.h"
+#include "store_handlers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,10 +19,7 @@ public:
     // `now` gives the local date and time (replaceable in tests).
     explicit TaskStore(std::function<QDateTime()> now = {});
 
-    struct Outcome {
-        Json result = Json::object();
-        std::optional<QString> error;
-    };
+    using Outcome = StoreOutcome;
 
     Outcome handle(const QString& method, const Json& params);
     // Answers the five methods on `peer`; the store must outlive the peer's use.

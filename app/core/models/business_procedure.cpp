@@ -8,12 +8,8 @@ const QString BusinessProcedure::kDefaultCategory = QStringLiteral("Général");
 
 BusinessProcedure::BusinessProcedure(QString id, QString name, QString category, QStringList tags,
                                      QString preview, QString content, qint64 updatedAtUnix)
-    : m_id(std::move(id)),
-      m_name(std::move(name)),
-      m_category(std::move(category)),
-      m_tags(std::move(tags)),
-      m_preview(std::move(preview)),
-      m_content(std::move(content)),
+    : m_id(std::move(id)), m_name(std::move(name)), m_category(std::move(category)),
+      m_tags(std::move(tags)), m_preview(std::move(preview)), m_content(std::move(content)),
       m_updatedAtUnix(updatedAtUnix)
 {
 }
@@ -22,16 +18,17 @@ BusinessProcedure BusinessProcedure::fromJson(const Json& object)
 {
     using ReplyShape::text;
     if (!object.is_object())
-        throw ReplyShape::Error(std::string("a procedure is ") + object.type_name() + ", expected object");
+        throw ReplyShape::Error(std::string("a procedure is ") + object.type_name() +
+                                ", expected object");
     const QString content = text(object, "content");
     const bool hasPreview = object.contains("preview") && !object["preview"].is_null();
     std::optional<qint64> updated = ReplyShape::integer(object, "updated_at");
     if (!updated)
         updated = ReplyShape::integer(object, "updated_at_unix");
-    return BusinessProcedure(text(object, "id"), text(object, "name"),
-                             text(object, "category", kDefaultCategory),
-                             ReplyShape::elementsAsText(ReplyShape::list(object, "tags")),
-                             hasPreview ? text(object, "preview") : content, content, updated.value_or(0));
+    return BusinessProcedure(
+        text(object, "id"), text(object, "name"), text(object, "category", kDefaultCategory),
+        ReplyShape::elementsAsText(ReplyShape::list(object, "tags")),
+        hasPreview ? text(object, "preview") : content, content, updated.value_or(0));
 }
 
 QString BusinessProcedure::updatedLabel() const
@@ -52,5 +49,6 @@ QString BusinessProcedure::updatedLabel(const QDateTime& now) const
         return QStringLiteral("Il y a %1h").arg(seconds / 3600);
     if (seconds < 7 * 86400)
         return QStringLiteral("Il y a %1j").arg(seconds / 86400);
-    return DateTexts::dayMonthYear(QDateTime::fromSecsSinceEpoch(m_updatedAtUnix).toLocalTime().date());
+    return DateTexts::dayMonthYear(
+        QDateTime::fromSecsSinceEpoch(m_updatedAtUnix).toLocalTime().date());
 }

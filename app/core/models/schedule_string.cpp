@@ -22,8 +22,7 @@ std::optional<int> decimal(const QString& text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-template <std::size_t N>
-int snap(const std::array<int, N>& steps, qint64 value)
+template <std::size_t N> int snap(const std::array<int, N>& steps, qint64 value)
 {
     int best = steps.front();
     for (std::size_t i = 1; i < N; ++i) {

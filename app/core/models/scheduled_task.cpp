@@ -8,7 +8,8 @@
 ScheduledTask ScheduledTask::fromJson(const Json& object)
 {
     if (!object.is_object())
-        throw ReplyShape::Error(std::string("a task is ") + object.type_name() + ", expected object");
+        throw ReplyShape::Error(std::string("a task is ") + object.type_name() +
+                                ", expected object");
     ScheduledTask task;
     task.m_id = ReplyShape::requiredText(object, "id");
     task.m_name = ReplyShape::requiredText(object, "name");
@@ -43,7 +44,8 @@ QString ScheduledTask::nextRunLabel(const QDateTime& now) const
         return QStringLiteral("Prochaine : aujourd'hui à ") + time;
     if (next.date() == today.addDays(1))
         return QStringLiteral("Prochaine : demain à ") + time;
-    return QStringLiteral("Prochaine : %1 à %2").arg(Schedule::dayName(next.date().dayOfWeek()), time);
+    return QStringLiteral("Prochaine : %1 à %2")
+        .arg(Schedule::dayName(next.date().dayOfWeek()), time);
 }
 
 QString ScheduledTask::lastRunLabel() const

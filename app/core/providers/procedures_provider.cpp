@@ -35,34 +35,25 @@ Json saveParams(const ProcedureDraft& draft)
 } // namespace
 
 ProceduresProvider::ProceduresProvider(DaemonProvider& daemon, QObject* parent)
-    : QObject(parent),
-      m_daemon(daemon),
-      m_listRefresh({[this] { return _listOnce(); },
-                     [this](bool running) {
-                         m_isLoading = running;
-                         Q_EMIT changed();
-                     },
-                     [this] { return m_daemon.isConnected(); }}),
-      m_account(this, [this] { _onAccountChanged(); })
+    : QObject(parent), m_daemon(daemon),
+      m_list(this, daemon,
+             {[this](quint64 epoch) { return _listOnce(epoch); },
+              [this] { return m_all.isEmpty(); }, [this] { m_all.clear(); },
+              [this](bool) { Q_EMIT changed(); }})
 {
-    connect(&m_daemon, &DaemonProvider::changed, this, &ProceduresProvider::_onDaemonChanged);
-    if (m_daemon.isConnected())
-        refresh();
+    refresh();
 }
 
 ProceduresProvider::~ProceduresProvider() = default;
 
-void ProceduresProvider::dispose()
-{
-    disconnect(&m_daemon, nullptr, this, nullptr);
-}
-
 bool ProceduresProvider::matches(const BusinessProcedure& p, const QString& search)
 {
     const QString q = search.toLower();
-    if (p.name().toLower().contains(q) || p.category().toLower().contains(q) || p.preview().toLower().contains(q))
+    if (p.name().toLower().contains(q) || p.category().toLower().contains(q) ||
+        p.preview().toLower().contains(q))
         return true;
-    return std::any_of(p.tags().begin(), p.tags().end(), [&](const QString& tag) { return tag.toLower().contains(q); });
+    return std::any_of(p.tags().begin(), p.tags().end(),
+                       [&](const QString& tag) { return tag.toLower().contains(q); });
 }
 
 QList<BusinessProcedure> ProceduresProvider::procedures() const
@@ -94,49 +85,19 @@ void ProceduresProvider::setSearch(const QString& text)
     Q_EMIT changed();
 }
 
-void ProceduresProvider::_onDaemonChanged()
-{
-    if (m_daemon.isConnected() && m_all.isEmpty())
-        refresh();
-}
-
-void ProceduresProvider::_onAccountChanged()
-{
-    ++m_accountEpoch;
-    m_listRefresh.requestAnotherRound();
-    m_all.clear();
-    Q_EMIT changed();
-    // Loaded for the new account once the link has identified it (its
-    // notification finds the list empty).
-    if (m_daemon.isConnected() && !m_account.uid().isEmpty() && m_daemon.identifiedUid() == m_account.uid())
-        _reload(true);
-}
-
 void ProceduresProvider::_log(const char* step, const std::exception& e)
 {
     Log::line(u"ProceduresProvider",
               QStringLiteral("Erreur %1 : %2").arg(QLatin1String(step), RequestError::textOf(e)));
 }
 
-QCoro::Task<> ProceduresProvider::refresh()
-{
-    return _reload(false);
-}
-
-QCoro::Task<> ProceduresProvider::_reload(bool afterChange)
-{
-    if (!m_daemon.isConnected())
-        co_return;
-    co_await m_listRefresh.run(afterChange);
-}
-
-QCoro::Task<> ProceduresProvider::_listOnce()
+QCoro::Task<> ProceduresProvider::_listOnce(quint64 epoch)
 {
     QPointer<ProceduresProvider> self(this);
-    const quint64 epoch = m_accountEpoch;
     try {
-        const Json reply = co_await m_daemon.sendMcpRequest(QStringLiteral("memory.list"), Json::object());
-        if (!self || epoch != m_accountEpoch)
+        const Json reply =
+            co_await m_daemon.sendMcpRequest(QStringLiteral("memory.list"), Json::object());
+        if (!self || !m_list.isCurrent(epoch))
             co_return;
         QList<BusinessProcedure> all;
         for (const Json& element : ReplyShape::list(ReplyShape::result(reply), "procedures"))
@@ -178,7 +139,7 @@ QCoro::Task<bool> ProceduresProvider::saveProcedure(const ProcedureDraft& draft)
         co_return false;
     }
     if (self)
-        co_await _reload(true);
+        co_await m_list.reloadAfterChange();
     co_return true;
 }
 
@@ -195,6 +156,6 @@ QCoro::Task<bool> ProceduresProvider::deleteProcedure(const QString& id)
         co_return false;
     }
     if (self)
-        co_await _reload(true);
+        co_await m_list.reloadAfterChange();
     co_return true;
 }

@@ -10,7 +10,6 @@
 
 #include "core/json.h"
 #include "core/models/business_procedure.h"
-#include "core/providers/account_watch.h"
 #include "core/providers/list_refresh.h"
 
 #include <QCoroTask>
@@ -47,11 +46,11 @@ public:
     // The distinct categories of the whole list, in code-value order.
     QStringList categories() const;
     int totalCount() const { return int(m_all.size()); }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_list.isLoading(); }
     const QString& searchQuery() const { return m_searchQuery; }
     Q_INVOKABLE void setSearch(const QString& text);
 
-    QCoro::Task<> refresh();
+    QCoro::Task<> refresh() { return m_list.refresh(); }
     Q_INVOKABLE void refreshInBackground() { refresh(); }
     // The procedure with its whole content; none offline, on a failure or
     // when the reply has no result.
@@ -62,7 +61,7 @@ public:
     QCoro::Task<bool> deleteProcedure(const QString& id);
 
     // Stops following the link.
-    void dispose();
+    void dispose() { m_list.dispose(); }
 
     // Whether `procedure` matches a (non-blank) search text: the lower-cased
     // text as typed, in the name, category, preview or one of the tags.
@@ -72,19 +71,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void _onDaemonChanged();
-    void _onAccountChanged();
-    QCoro::Task<> _reload(bool afterChange);
-    QCoro::Task<> _listOnce();
+    QCoro::Task<> _listOnce(quint64 epoch);
     static void _log(const char* step, const std::exception& e);
 
     DaemonProvider& m_daemon;
     QList<BusinessProcedure> m_all;
-    bool m_isLoading = false;
     QString m_searchQuery;
-    // Raised by every change of account: a reply asked for before it is
-    // another account's and is dropped.
-    quint64 m_accountEpoch = 0;
-    ListRefresh m_listRefresh;
-    AccountWatch m_account;
+    ListRefresh m_list;
 };

@@ -8,63 +8,24 @@
 #include <QPointer>
 
 SchedulerProvider::SchedulerProvider(DaemonProvider& daemon, QObject* parent)
-    : QObject(parent),
-      m_daemon(daemon),
-      m_listRefresh({[this] { return _listOnce(); },
-                     [this](bool running) {
-                         m_isLoading = running;
-                         Q_EMIT changed();
-                     },
-                     [this] { return m_daemon.isConnected(); }}),
-      m_account(this, [this] { _onAccountChanged(); })
+    : QObject(parent), m_daemon(daemon),
+      m_list(this, daemon,
+             {[this](quint64 epoch) { return _listOnce(epoch); },
+              [this] { return m_tasks.isEmpty(); }, [this] { m_tasks.clear(); },
+              [this](bool) { Q_EMIT changed(); }})
 {
-    connect(&m_daemon, &DaemonProvider::changed, this, &SchedulerProvider::_onDaemonChanged);
-    if (m_daemon.isConnected())
-        refresh();
+    refresh();
 }
 
 SchedulerProvider::~SchedulerProvider() = default;
 
-void SchedulerProvider::dispose()
-{
-    disconnect(&m_daemon, nullptr, this, nullptr);
-}
-
-void SchedulerProvider::_onDaemonChanged()
-{
-    if (m_daemon.isConnected() && m_tasks.isEmpty())
-        refresh();
-}
-
-void SchedulerProvider::_onAccountChanged()
-{
-    ++m_accountEpoch;
-    m_listRefresh.requestAnotherRound();
-    m_tasks.clear();
-    Q_EMIT changed();
-    if (m_daemon.isConnected() && !m_account.uid().isEmpty() && m_daemon.identifiedUid() == m_account.uid())
-        _reload(true);
-}
-
-QCoro::Task<> SchedulerProvider::refresh()
-{
-    return _reload(false);
-}
-
-QCoro::Task<> SchedulerProvider::_reload(bool afterChange)
-{
-    if (!m_daemon.isConnected())
-        co_return;
-    co_await m_listRefresh.run(afterChange);
-}
-
-QCoro::Task<> SchedulerProvider::_listOnce()
+QCoro::Task<> SchedulerProvider::_listOnce(quint64 epoch)
 {
     QPointer<SchedulerProvider> self(this);
-    const quint64 epoch = m_accountEpoch;
     try {
-        const Json reply = co_await m_daemon.sendMcpRequest(QStringLiteral("scheduler.list"), Json::object());
-        if (!self || epoch != m_accountEpoch)
+        const Json reply =
+            co_await m_daemon.sendMcpRequest(QStringLiteral("scheduler.list"), Json::object());
+        if (!self || !m_list.isCurrent(epoch))
             co_return;
         QList<ScheduledTask> tasks;
         for (const Json& element : ReplyShape::list(ReplyShape::result(reply), "tasks"))
@@ -72,11 +33,13 @@ QCoro::Task<> SchedulerProvider::_listOnce()
         m_tasks = std::move(tasks);
     } catch (const std::exception& e) {
         if (self)
-            Log::line(u"SchedulerProvider", QStringLiteral("Erreur refresh : ") + RequestError::textOf(e));
+            Log::line(u"SchedulerProvider",
+                      QStringLiteral("Erreur refresh : ") + RequestError::textOf(e));
     }
 }
 
-QCoro::Task<bool> SchedulerProvider::_change(const QString& method, const Json& params, const char* logStep)
+QCoro::Task<bool> SchedulerProvider::_change(const QString& method, const Json& params,
+                                             const char* logStep)
 {
     if (!m_daemon.isConnected())
         co_return false;
@@ -88,15 +51,17 @@ QCoro::Task<bool> SchedulerProvider::_change(const QString& method, const Json& 
     } catch (const std::exception& e) {
         if (logStep)
             Log::line(u"SchedulerProvider",
-                      QStringLiteral("Erreur %1 : %2").arg(QLatin1String(logStep), RequestError::textOf(e)));
+                      QStringLiteral("Erreur %1 : %2")
+                          .arg(QLatin1String(logStep), RequestError::textOf(e)));
         co_return false;
     }
     if (self)
-        co_await _reload(true);
+        co_await m_list.reloadAfterChange();
     co_return true;
 }
 
-QCoro::Task<bool> SchedulerProvider::createTask(const QString& name, const QString& prompt, const QString& schedule)
+QCoro::Task<bool> SchedulerProvider::createTask(const QString& name, const QString& prompt,
+                                                const QString& schedule)
 {
     Json params = Json::object();
     params["name"] = toStd(name);
@@ -105,8 +70,8 @@ QCoro::Task<bool> SchedulerProvider::createTask(const QString& name, const QStri
     return _change(QStringLiteral("scheduler.create"), params, "create");
 }
 
-QCoro::Task<bool> SchedulerProvider::updateTask(const QString& id, const QString& name, const QString& prompt,
-                                                const QString& schedule)
+QCoro::Task<bool> SchedulerProvider::updateTask(const QString& id, const QString& name,
+                                                const QString& prompt, const QString& schedule)
 {
     Json params = Json::object();
     params["id"] = toStd(id);

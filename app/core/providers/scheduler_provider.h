@@ -10,7 +10,6 @@
 
 #include "core/json.h"
 #include "core/models/scheduled_task.h"
-#include "core/providers/account_watch.h"
 #include "core/providers/list_refresh.h"
 
 #include <QCoroTask>
@@ -30,12 +29,13 @@ public:
     // A copy, in the daemon's order.
     QList<ScheduledTask> tasks() const { return m_tasks; }
     int count() const { return int(m_tasks.size()); }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_list.isLoading(); }
 
     // Never fails.
-    QCoro::Task<> refresh();
+    QCoro::Task<> refresh() { return m_list.refresh(); }
     // True when the daemon accepted the task (false at once offline).
-    QCoro::Task<bool> createTask(const QString& name, const QString& prompt, const QString& schedule);
+    QCoro::Task<bool> createTask(const QString& name, const QString& prompt,
+                                 const QString& schedule);
     QCoro::Task<bool> updateTask(const QString& id, const QString& name, const QString& prompt,
                                  const QString& schedule);
     // Failures are silent: the list keeps its stored state.
@@ -45,26 +45,23 @@ public:
     // For QML: the same, started without waiting.
     Q_INVOKABLE void refreshInBackground() { refresh(); }
     Q_INVOKABLE void deleteTaskInBackground(const QString& id) { deleteTask(id); }
-    Q_INVOKABLE void toggleTaskInBackground(const QString& id, bool enabled) { toggleTask(id, enabled); }
+    Q_INVOKABLE void toggleTaskInBackground(const QString& id, bool enabled)
+    {
+        toggleTask(id, enabled);
+    }
 
     // Stops following the link.
-    void dispose();
+    void dispose() { m_list.dispose(); }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    void _onDaemonChanged();
-    void _onAccountChanged();
-    QCoro::Task<> _reload(bool afterChange);
-    QCoro::Task<> _listOnce();
+    QCoro::Task<> _listOnce(quint64 epoch);
     // Sends one change; true when the daemon accepted it (then reloads).
     QCoro::Task<bool> _change(const QString& method, const Json& params, const char* logStep);
 
     DaemonProvider& m_daemon;
     QList<ScheduledTask> m_tasks;
-    bool m_isLoading = false;
-    quint64 m_accountEpoch = 0;
-    ListRefresh m_listRefresh;
-    AccountWatch m_account;
+    ListRefresh m_list;
 };

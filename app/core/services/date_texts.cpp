@@ -7,5 +7,7 @@ QString DateTexts::dayMonthYear(const QDate& date)
 
 QString DateTexts::hourMinute(const QTime& time)
 {
-    return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
 }

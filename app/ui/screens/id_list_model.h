@@ -14,7 +14,10 @@ class IdListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count(); }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : count();
+    }
     int count() const { return int(m_ids.size()); }
 
 Q_SIGNALS:

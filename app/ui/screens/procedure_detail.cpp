@@ -23,7 +23,8 @@ QCoro::Task<> ProcedureDetail::_load(QString id)
     QPointer<ProcedureDetail> self(this);
     m_loading = true;
     Q_EMIT changed();
-    const std::optional<BusinessProcedure> full = co_await HolderRegistry::instance().procedures().getFullContent(id);
+    const std::optional<BusinessProcedure> full =
+        co_await HolderRegistry::instance().procedures().getFullContent(id);
     if (!self)
         co_return;
     m_loading = false;
@@ -56,8 +57,8 @@ bool ProcedureDetail::isOpenableLink(const QString& link)
 {
     const QUrl url(link);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")
-                             || scheme == QLatin1String("mailto"));
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
+                             scheme == QLatin1String("mailto"));
 }
 
 bool ProcedureDetail::openLink(const QString& link)

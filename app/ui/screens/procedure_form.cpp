@@ -7,17 +7,23 @@
 
 const QStringList& ProcedureForm::defaultCategories()
 {
-    static const QStringList categories{
-        QStringLiteral("Facturation"),    QStringLiteral("Commercial"),     QStringLiteral("RH"),
-        QStringLiteral("Onboarding"),     QStringLiteral("Support client"), QStringLiteral("Administratif"),
-        QStringLiteral("Logistique"),     QStringLiteral("Informatique"),   QStringLiteral("Général")};
+    static const QStringList categories{QStringLiteral("Facturation"),
+                                        QStringLiteral("Commercial"),
+                                        QStringLiteral("RH"),
+                                        QStringLiteral("Onboarding"),
+                                        QStringLiteral("Support client"),
+                                        QStringLiteral("Administratif"),
+                                        QStringLiteral("Logistique"),
+                                        QStringLiteral("Informatique"),
+                                        QStringLiteral("Général")};
     return categories;
 }
 
 bool ProcedureForm::validate(const QString& title, const QString& content)
 {
     m_titleError = title.trimmed().isEmpty() ? QStringLiteral("Le titre est requis") : QString();
-    m_contentError = content.trimmed().isEmpty() ? QStringLiteral("Le contenu est requis") : QString();
+    m_contentError =
+        content.trimmed().isEmpty() ? QStringLiteral("Le contenu est requis") : QString();
     Q_EMIT changed();
     return m_titleError.isEmpty() && m_contentError.isEmpty();
 }

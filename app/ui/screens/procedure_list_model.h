@@ -12,7 +12,14 @@ class ProcedureListModel : public IdListModel {
     Q_OBJECT
     QML_ELEMENT
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, CategoryRole, TagsRole, PreviewRole, UpdatedLabelRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        CategoryRole,
+        TagsRole,
+        PreviewRole,
+        UpdatedLabelRole
+    };
 
     explicit ProcedureListModel(QObject* parent = nullptr);
 

@@ -23,7 +23,8 @@ QVariantMap fieldsOf(const BusinessProcedure& p)
 
 QString ProceduresScreenState::countLine(int shown, int total)
 {
-    QString line = QString::number(shown) + (shown > 1 ? QStringLiteral(" procédures") : QStringLiteral(" procédure"));
+    QString line = QString::number(shown) +
+                   (shown > 1 ? QStringLiteral(" procédures") : QStringLiteral(" procédure"));
     if (total != shown)
         line += QStringLiteral(" / %1 total").arg(total);
     return line;
@@ -80,11 +81,13 @@ void ProceduresScreenState::copyText(const QString& text)
 QCoro::Task<> ProceduresScreenState::_edit(QString id)
 {
     QPointer<ProceduresScreenState> self(this);
-    const std::optional<BusinessProcedure> full = co_await HolderRegistry::instance().procedures().getFullContent(id);
+    const std::optional<BusinessProcedure> full =
+        co_await HolderRegistry::instance().procedures().getFullContent(id);
     if (!self)
         co_return;
     if (!full) {
-        Q_EMIT message(QStringLiteral("Impossible de charger la procédure. Daemon connecté ?"), kError);
+        Q_EMIT message(QStringLiteral("Impossible de charger la procédure. Daemon connecté ?"),
+                       kError);
         co_return;
     }
     Q_EMIT editReady(fieldsOf(*full));
@@ -99,7 +102,8 @@ QCoro::Task<> ProceduresScreenState::_save(QVariantMap fields)
     if (!self)
         co_return;
     if (saved)
-        Q_EMIT message(editing ? QStringLiteral("Procédure mise à jour.") : QStringLiteral("Procédure sauvegardée."),
+        Q_EMIT message(editing ? QStringLiteral("Procédure mise à jour.")
+                               : QStringLiteral("Procédure sauvegardée."),
                        QString());
     else
         Q_EMIT message(QStringLiteral("Erreur lors de la sauvegarde."), kError);

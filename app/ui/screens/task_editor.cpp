@@ -13,8 +13,7 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-template <std::size_t N>
-int indexIn(const std::array<int, N>& steps, int value)
+template <std::size_t N> int indexIn(const std::array<int, N>& steps, int value)
 {
     const auto it = std::find(steps.begin(), steps.end(), value);
     return it == steps.end() ? 0 : int(it - steps.begin());
@@ -132,7 +131,8 @@ QVariantList TaskEditor::weekDays()
 {
     QVariantList days;
     for (const Schedule::WeekDay& day : Schedule::week())
-        days << QVariantMap{{QStringLiteral("name"), day.fullName}, {QStringLiteral("label"), day.shortLabel}};
+        days << QVariantMap{{QStringLiteral("name"), day.fullName},
+                            {QStringLiteral("label"), day.shortLabel}};
     return days;
 }
 
@@ -209,10 +209,12 @@ QCoro::Task<> TaskEditor::_submit()
     m_saving = false;
     Q_EMIT changed();
     if (saved) {
-        Q_EMIT finished(true, creating ? QStringLiteral("Automatisation « %1 » créée.").arg(name)
-                                       : QStringLiteral("Automatisation « %1 » mise à jour.").arg(name));
+        Q_EMIT finished(true, creating
+                                  ? QStringLiteral("Automatisation « %1 » créée.").arg(name)
+                                  : QStringLiteral("Automatisation « %1 » mise à jour.").arg(name));
     } else {
-        Q_EMIT finished(false, creating ? QStringLiteral("Erreur lors de la création. Daemon connecté ?")
-                                        : QStringLiteral("Erreur lors de la mise à jour. Daemon connecté ?"));
+        Q_EMIT finished(
+            false, creating ? QStringLiteral("Erreur lors de la création. Daemon connecté ?")
+                            : QStringLiteral("Erreur lors de la mise à jour. Daemon connecté ?"));
     }
 }
