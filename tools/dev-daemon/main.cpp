@@ -6,9 +6,9 @@
 #include "procedure_store.h"
 #include "session_store.h"
 #include "settings_records.h"
+#include "support/daemon_peer.h"
 #include "task_store.h"
 #include "update_endpoint.h"
-#include "support/daemon_peer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

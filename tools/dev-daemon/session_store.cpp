@@ -19,10 +19,11 @@ SessionStore::SessionStore(std::function<qint64()> now) : m_now(std::move(now))
 
 void SessionStore::install(DaemonPeer& peer)
 {
-    installStore(peer,
-                 {"session.list", "session.switch", "session.new", "session.rename", "session.delete",
-                  "conversation.clear"},
-                 [this](const QString& method, const Json& params) { return handle(method, params); });
+    installStore(
+        peer,
+        {"session.list", "session.switch", "session.new", "session.rename", "session.delete",
+         "conversation.clear"},
+        [this](const QString& method, const Json& params) { return handle(method, params); });
 }
 
 Json* SessionStore::find(const std::string& id)
