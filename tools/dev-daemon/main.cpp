@@ -2,7 +2,9 @@
 // its records in memory, so that the application runs on one machine.
 // Usage: quorval-dev-daemon [--port N]   (default: the build's daemon port)
 
+#include "chat_agent.h"
 #include "core/log.h"
+#include "devis_records.h"
 #include "procedure_store.h"
 #include "session_store.h"
 #include "settings_records.h"
@@ -29,7 +31,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."),
-                                  QStringLiteral("port"), QString::number(BuildConfig::defaultDaemonPort));
+                                  QStringLiteral("port"),
+                                  QString::number(BuildConfig::defaultDaemonPort));
     parser.addOption(portOption);
     parser.process(app);
 
@@ -37,6 +40,9 @@ int main(int argc, char* argv[])
     SessionStore sessions;
     sessions.install(peer);
     SettingsRecords settings(peer);
+    ChatAgent agent(peer, sessions);
+    DevisRecords documents;
+    documents.install(peer);
     ProcedureStore procedures;
     procedures.install(peer);
     TaskStore tasks;
@@ -51,7 +57,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     Log::line(u"DevDaemon", QStringLiteral("Prêt sur %1").arg(peer.url()));
-    QObject::connect(&peer, &DaemonPeer::clientConnected, [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
+    QObject::connect(&peer, &DaemonPeer::clientConnected,
+                     [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
 
     QTimer pings;
     pings.setInterval(kPingPeriod);

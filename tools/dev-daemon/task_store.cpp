@@ -1,7 +1,7 @@
 #include "task_store.h"
 
 #include "core/models/schedule_string.h"
-#include "core/services/date_texts.h"
+#include "core/services/formats.h"
 #include "support/daemon_peer.h"
 
 #include <QRegularExpression>
@@ -79,7 +79,7 @@ bool TaskStore::isValidSchedule(const QString& schedule)
 QString TaskStore::labelOf(const QString& schedule)
 {
     const ParsedSchedule s = Schedule::_parseScheduleString(schedule);
-    const QString at = QStringLiteral(" à ") + DateTexts::hourMinute(QTime(s.hour, s.minute));
+    const QString at = QStringLiteral(" à ") + Formats::hourMinute(QTime(s.hour, s.minute));
     switch (s.type) {
     case ScheduleType::daily:
         return QStringLiteral("Tous les jours") + at;

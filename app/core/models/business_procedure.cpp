@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/providers/reply_shape.h"
-#include "core/services/date_texts.h"
+#include "core/services/formats.h"
 
 const QString BusinessProcedure::kDefaultCategory = QStringLiteral("Général");
 
@@ -38,7 +38,7 @@ QString BusinessProcedure::updatedLabel() const
 
 QString BusinessProcedure::updatedLabel(const QDateTime& now) const
 {
-    if (m_updatedAtUnix == 0 || !DateTexts::isShowable(m_updatedAtUnix))
+    if (m_updatedAtUnix == 0 || !Formats::isShowableUnix(m_updatedAtUnix))
         return {};
     const qint64 seconds = now.toSecsSinceEpoch() - m_updatedAtUnix;
     if (seconds < 2 * 60)
@@ -49,6 +49,6 @@ QString BusinessProcedure::updatedLabel(const QDateTime& now) const
         return QStringLiteral("Il y a %1h").arg(seconds / 3600);
     if (seconds < 7 * 86400)
         return QStringLiteral("Il y a %1j").arg(seconds / 86400);
-    return DateTexts::dayMonthYear(
+    return Formats::shortDate(
         QDateTime::fromSecsSinceEpoch(m_updatedAtUnix).toLocalTime().date());
 }

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/models/schedule_string.h"
 #include "core/providers/reply_shape.h"
-#include "core/services/date_texts.h"
+#include "core/services/formats.h"
 
 ScheduledTask ScheduledTask::fromJson(const Json& object)
 {
@@ -29,7 +29,7 @@ QString ScheduledTask::nextRunLabel() const
 
 QString ScheduledTask::nextRunLabel(const QDateTime& now) const
 {
-    if (!m_enabled || !m_nextRunUnix || !DateTexts::isShowable(*m_nextRunUnix))
+    if (!m_enabled || !m_nextRunUnix || !Formats::isShowableUnix(*m_nextRunUnix))
         return {};
     const QDateTime next = QDateTime::fromSecsSinceEpoch(*m_nextRunUnix).toLocalTime();
     // Whole minutes, truncated toward zero: 30 s ahead is 0.
@@ -38,7 +38,7 @@ QString ScheduledTask::nextRunLabel(const QDateTime& now) const
         return QStringLiteral("Prochaine : imminent");
     if (minutes < 60)
         return QStringLiteral("Prochaine : dans %1 min").arg(minutes);
-    const QString time = DateTexts::hourMinute(next.time());
+    const QString time = Formats::hourMinute(next.time());
     const QDate today = now.toLocalTime().date();
     if (next.date() == today)
         return QStringLiteral("Prochaine : aujourd'hui à ") + time;
@@ -55,7 +55,7 @@ QString ScheduledTask::lastRunLabel() const
 
 QString ScheduledTask::lastRunLabel(const QDateTime& now) const
 {
-    if (!m_lastRunUnix || !DateTexts::isShowable(*m_lastRunUnix))
+    if (!m_lastRunUnix || !Formats::isShowableUnix(*m_lastRunUnix))
         return QStringLiteral("Jamais exécutée");
     const qint64 elapsedMs = now.toMSecsSinceEpoch() - *m_lastRunUnix * 1000;
     if (elapsedMs < 0)
