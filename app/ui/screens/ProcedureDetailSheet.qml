@@ -106,7 +106,8 @@ BottomSheet {
                 selectionColor: Theme.alpha(Theme.primary, 0.4)
                 selectedTextColor: Theme.onSurface
                 onTextChanged: detail.setLineHeight(textDocument, 1.6)
-                onLinkActivated: link => detail.openLink(link)
+                // The conversation's rule: web and mail addresses only.
+                onLinkActivated: link => ChatProvider.openLink(link)
                 HoverHandler { cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor }
             }
         }

@@ -3,7 +3,6 @@
 #include "core/providers/holder_registry.h"
 #include "core/providers/procedures_provider.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QQuickTextDocument>
 #include <QTextBlock>
@@ -11,7 +10,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <QUrl>
 
 void ProcedureDetail::load(const QString& id)
 {
@@ -51,19 +49,4 @@ void ProcedureDetail::setLineHeight(QQuickTextDocument* document, qreal factor)
             QTextCursor(block).mergeBlockFormat(format);
         edit.endEditBlock();
     });
-}
-
-bool ProcedureDetail::isOpenableLink(const QString& link)
-{
-    const QUrl url(link);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
-                             scheme == QLatin1String("mailto"));
-}
-
-bool ProcedureDetail::openLink(const QString& link)
-{
-    if (!isOpenableLink(link))
-        return false;
-    return QDesktopServices::openUrl(QUrl(link));
 }

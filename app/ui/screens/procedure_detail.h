@@ -26,9 +26,6 @@ public:
 
     // Spaces the lines of a shown text (a proportion of the font's height).
     Q_INVOKABLE static void setLineHeight(QQuickTextDocument* document, qreal factor);
-    // Opens a link of the content with the desktop, web and mail addresses only.
-    Q_INVOKABLE static bool openLink(const QString& link);
-    static bool isOpenableLink(const QString& link);
 
 Q_SIGNALS:
     void changed();
