@@ -204,6 +204,13 @@ private Q_SLOTS:
     void deletingIsConfirmedAndItsOutcomeShown()
     {
         openScreen();
+        // A click on the card's menu button opens the menu, not the sheet.
+        m_window->click(QmlFind::item(find("procedureCard_p2"), "menuButton"));
+        QTRY_VERIFY(shownItem("deleteItem"));
+        QVERIFY(!isOpen("detailSheet"));
+        QTest::keyClick(&m_window->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shownItem("deleteItem"));
+
         chooseInMenu("procedureCard_p2", "deleteItem");
         QTRY_VERIFY(isOpen("deleteDialog"));
         QCOMPARE(popup("deleteDialog")->property("title").toString(),
