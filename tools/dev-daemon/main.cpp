@@ -6,6 +6,7 @@
 //                test counts what reached the daemon)
 
 #include "core/log.h"
+#include "devis_records.h"
 #include "session_store.h"
 #include "settings_records.h"
 #include "update_endpoint.h"
@@ -43,6 +44,8 @@ int main(int argc, char* argv[])
     SessionStore sessions;
     sessions.install(peer);
     SettingsRecords settings(peer);
+    DevisRecords documents;
+    documents.install(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
