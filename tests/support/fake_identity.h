@@ -13,6 +13,7 @@ public:
     ~FakeIdentity() override;
 
     QString currentUid() const override { return m_uid; }
+    std::optional<IdentityUser> currentUser() const override;
     QCoro::Task<QString> idToken(bool forceRefresh) override;
 
     // Signs in `uid` (empty: signs out) and reports it on both signals.
@@ -33,10 +34,11 @@ public:
     // would drive the link round in a loop).
     bool reportOwnRefreshes = false;
     bool refreshFails = false;
-    bool refreshHangs = false;  // never completes
-    bool cachedFails = false;   // idToken(false) fails too
+    bool refreshHangs = false; // never completes
+    bool cachedFails = false;  // idToken(false) fails too
     bool cachedHangs = false;
     bool renewOnRefresh = true; // false: a refresh returns the same token
+    QDateTime creationTime;     // of the signed-in account; invalid: unknown
 
     QString token() const { return m_token; }
     int refreshCount() const { return m_refreshes; }

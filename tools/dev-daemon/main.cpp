@@ -5,12 +5,13 @@
 //   --frame-log  appends every frame received, one a line (the end-to-end
 //                test counts what reached the daemon)
 
+#include "chat_agent.h"
 #include "core/log.h"
 #include "devis_records.h"
 #include "session_store.h"
 #include "settings_records.h"
-#include "update_endpoint.h"
 #include "support/daemon_peer.h"
+#include "update_endpoint.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,7 +33,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."),
-                                  QStringLiteral("port"), QString::number(BuildConfig::defaultDaemonPort));
+                                  QStringLiteral("port"),
+                                  QString::number(BuildConfig::defaultDaemonPort));
     parser.addOption(portOption);
     QCommandLineOption frameLogOption(QStringLiteral("frame-log"),
                                       QStringLiteral("File to append received frames to."),
@@ -44,6 +46,7 @@ int main(int argc, char* argv[])
     SessionStore sessions;
     sessions.install(peer);
     SettingsRecords settings(peer);
+    ChatAgent agent(peer, sessions);
     DevisRecords documents;
     documents.install(peer);
     UpdateEndpoint updates;
@@ -70,7 +73,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     Log::line(u"DevDaemon", QStringLiteral("Prêt sur %1").arg(peer.url()));
-    QObject::connect(&peer, &DaemonPeer::clientConnected, [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
+    QObject::connect(&peer, &DaemonPeer::clientConnected,
+                     [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
 
     QTimer pings;
     pings.setInterval(kPingPeriod);
