@@ -167,11 +167,12 @@ QCoro::Task<IdentityUser> IdentityClient::startSession(const Json& reply)
                 session.user.creationTime = QDateTime::fromMSecsSinceEpoch(createdMs, Qt::UTC);
         }
     } catch (const std::exception& e) {
-        Log::line(kLog, QStringLiteral("account look-up failed: %1").arg(QString::fromUtf8(e.what())));
+        Log::line(kLog, QStringLiteral("account look-up failed: %1").arg(RequestError::textOf(e)));
     }
 
     m_session = session;
     m_known = true;
+    m_refreshing.reset(); // one under way belongs to the previous session
     ++m_generation;
     scheduleRenewalBeforeExpiry();
     Q_EMIT accountStateChanged();
@@ -216,6 +217,9 @@ void IdentityClient::endSession()
 {
     m_session.reset();
     m_renewalTimer.stop();
+    // A refresh still under way belongs to the ended session: the next
+    // account's callers get an exchange of their own.
+    m_refreshing.reset();
     ++m_generation;
 }
 

@@ -2,6 +2,8 @@
 
 #include "pending_requests.h"
 
+#include "core/request_error.h"
+
 namespace {
 DaemonFrame malformed(const QString& error)
 {
@@ -17,7 +19,7 @@ DaemonFrame DaemonFrame::read(const QString& text, const PendingRequests& pendin
     try {
         frame.object = JsonUtil::parse(text);
     } catch (const JsonUtil::ParseError& e) {
-        return malformed(QString::fromUtf8(e.what()));
+        return malformed(RequestError::textOf(e));
     }
     const Json& object = frame.object;
     if (!object.is_object())

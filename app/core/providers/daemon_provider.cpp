@@ -1,3 +1,7 @@
+// DaemonProvider: the address, connecting (with the local start), the
+// heartbeat, closing, requests and the dispatch of incoming frames. The
+// identification and the sessions have files of their own.
+
 #include "daemon_provider.h"
 
 #include "daemon_frame.h"
@@ -532,7 +536,7 @@ void DaemonProvider::onEvent(const Json& event, const std::string& type, const Q
     try {
         tool = DaemonFrame::toolOf(event);
     } catch (const JsonUtil::ParseError& e) {
-        logMalformed(QString::fromUtf8(e.what()), raw);
+        logMalformed(RequestError::textOf(e), raw);
         return;
     }
     if (!tool.isEmpty() && !m_disposed)

@@ -156,6 +156,8 @@ void UpdateProvider::dismiss()
     try {
         Preferences::instance().setString(kDismissedVersionKey, *m_latestVersion);
     } catch (const PreferencesError& e) {
-        Log::line(u"UpdateProvider", QStringLiteral("Version ignorée non enregistrée : %1").arg(QString::fromUtf8(e.what())));
+        Log::line(
+            u"UpdateProvider",
+            QStringLiteral("Version ignorée non enregistrée : %1").arg(RequestError::textOf(e)));
     }
 }
