@@ -1,6 +1,9 @@
 // The development daemon: a stand-in for the backend on 127.0.0.1 that keeps
 // its records in memory, so that the application runs on one machine.
-// Usage: quorval-dev-daemon [--port N]   (default: the build's daemon port)
+// Usage: quorval-dev-daemon [--port N] [--frame-log FILE]
+//   --port       default: the build's daemon port
+//   --frame-log  appends every frame received, one a line (the end-to-end
+//                test counts what reached the daemon)
 
 #include "chat_agent.h"
 #include "core/log.h"
@@ -14,6 +17,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 #include <chrono>
 
@@ -34,6 +38,10 @@ int main(int argc, char* argv[])
                                   QStringLiteral("port"),
                                   QString::number(BuildConfig::defaultDaemonPort));
     parser.addOption(portOption);
+    QCommandLineOption frameLogOption(QStringLiteral("frame-log"),
+                                      QStringLiteral("File to append received frames to."),
+                                      QStringLiteral("file"));
+    parser.addOption(frameLogOption);
     parser.process(app);
 
     DaemonPeer peer;
@@ -50,6 +58,20 @@ int main(int argc, char* argv[])
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
+
+    QFile frameLog(parser.value(frameLogOption));
+    if (parser.isSet(frameLogOption)) {
+        if (!frameLog.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            Log::line(
+                u"DevDaemon",
+                QStringLiteral("Journal des trames impossible : %1").arg(frameLog.fileName()));
+            return 1;
+        }
+        QObject::connect(&peer, &DaemonPeer::frameReceived, [&frameLog](const QString& frame) {
+            frameLog.write(frame.toUtf8() + '\n');
+            frameLog.flush();
+        });
+    }
 
     const quint16 port = quint16(parser.value(portOption).toUInt());
     if (!peer.listen(port)) {
