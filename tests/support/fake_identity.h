@@ -24,13 +24,15 @@ public:
         signIn(QString(), QString());
         co_return;
     }
-    // Changes the token and reports it as a token change.
+    // Changes the token and reports it as a token change, as the identity
+    // layer's scheduled renewal does.
     void changeToken(const QString& token);
 
-    // A forced refresh gives "<token>-r<n>" (n counting refreshes) and
-    // reports a token change when reportOwnRefreshes is set, as the real
-    // service does.
-    bool reportOwnRefreshes = true;
+    // A forced refresh gives "<token>-r<n>" (n counting refreshes). Like
+    // the real identity layer it reports nothing, unless reportOwnRefreshes
+    // is set (an identity service that reported its callers' refreshes
+    // would drive the link round in a loop).
+    bool reportOwnRefreshes = false;
     bool refreshFails = false;
     bool refreshHangs = false; // never completes
     bool cachedFails = false;  // idToken(false) fails too

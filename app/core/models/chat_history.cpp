@@ -2,46 +2,13 @@
 
 namespace {
 
-constexpr int kMaxDepth = 64;
-
-// True when arrays and objects nest deeper than `limit` outside strings.
-// Copying or printing a deeply nested value recurses, so such a text is
-// refused before it is parsed.
-bool nestsDeeperThan(const std::string& text, int limit)
+// Stored JSON, read through the one reader of outside JSON (size and
+// nesting limits).
+Json parseStored(const QString& text)
 {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-// Stored JSON, read with a nesting limit.
-Json parseStored(const std::string& text)
-{
-    if (nestsDeeperThan(text, kMaxDepth))
-        throw ChatMessage::FormatError("JSON imbriqué au-delà de 64 niveaux");
     try {
-        return Json::parse(text);
-    } catch (const Json::exception& e) {
+        return JsonUtil::parse(text);
+    } catch (const JsonUtil::ParseError& e) {
         throw ChatMessage::FormatError(e.what());
     }
 }
@@ -68,7 +35,7 @@ ChatHistory::Decoded ChatHistory::decode(const QString& text)
 {
     if (text.size() > kMaxStoredBytes)
         throw ChatMessage::FormatError("historique de plus de 16 Mio");
-    const Json array = parseStored(text.toStdString());
+    const Json array = parseStored(text);
     if (!array.is_array())
         throw ChatMessage::FormatError(std::string("l'historique n'est pas un tableau mais ") +
                                        array.type_name());

@@ -18,6 +18,8 @@ class DaemonProvider;
 class ChatProvider;
 class SandboxProvider;
 class SettingsProvider;
+class SchedulerProvider;
+class ProceduresProvider;
 class ProfileProvider;
 class CrmProvider;
 class DevisProvider;
@@ -45,6 +47,8 @@ public:
     ChatProvider& chat();
     SandboxProvider& sandbox();
     SettingsProvider& settings();
+    SchedulerProvider& scheduler();
+    ProceduresProvider& procedures();
     ProfileProvider& profile();
     CrmProvider& crm();
     DevisProvider& devis();
@@ -76,6 +80,8 @@ private:
     ChatProvider* m_chat = nullptr;
     SandboxProvider* m_sandbox = nullptr;
     SettingsProvider* m_settings = nullptr;
+    SchedulerProvider* m_scheduler = nullptr;
+    ProceduresProvider* m_procedures = nullptr;
     ProfileProvider* m_profile = nullptr;
     CrmProvider* m_crm = nullptr;
     DevisProvider* m_devis = nullptr;
