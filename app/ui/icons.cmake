@@ -7,10 +7,16 @@ set(QUORVAL_ICONS
     alarm
     arrow_back
     arrow_drop_down
+    auto_awesome
     balance
     bolt
+    bookmark_add
     business
+    calendar_today
     check
+    check_circle
+    chevron_left
+    chevron_right
     close
     content_copy
     copyright
@@ -19,6 +25,7 @@ set(QUORVAL_ICONS
     edit
     error
     folder
+    forward_to_inbox
     gavel
     group
     home
@@ -26,9 +33,14 @@ set(QUORVAL_ICONS
     lock
     mail
     more_vert
+    open_in_new
+    person
+    person_search
     privacy_tip
     psychology
+    receipt_long
     refresh
+    request_quote
     rocket_launch
     save
     schedule
@@ -37,6 +49,8 @@ set(QUORVAL_ICONS
     settings
     smart_toy
     storage
+    undo
     visibility
     visibility_off
+    warning
 )

@@ -7,6 +7,7 @@
 #include "settings/holder_fixture.h"
 #include "support/test_main.h"
 #include "ui/screens/devis_form.h"
+#include "ui/screens/template_picker_state.h"
 
 #include <QSignalSpy>
 
@@ -503,12 +504,12 @@ private Q_SLOTS:
         QCOMPARE(offered.first().name(), QStringLiteral("c"));
 
         const auto lines = [](int n) { return QList<DevisLigne>(n); };
-        QCOMPARE(DevisForm::templateSubtitle(DevisTemplate({}, QStringLiteral("facture"), {}, lines(1), {}, 30, 20)),
+        QCOMPARE(TemplatePickerState::subtitleOf(DevisTemplate({}, QStringLiteral("facture"), {}, lines(1), {}, 30, 20)),
                  QStringLiteral("Facture · 1 ligne"));
-        QCOMPARE(DevisForm::templateSubtitle(DevisTemplate({}, QStringLiteral("devis"), QStringLiteral("Toiture"),
+        QCOMPARE(TemplatePickerState::subtitleOf(DevisTemplate({}, QStringLiteral("devis"), QStringLiteral("Toiture"),
                                                            lines(0), {}, 30, 20)),
                  QStringLiteral("Devis · Toiture · 0 ligne"));
-        QCOMPARE(DevisForm::templateSubtitle(DevisTemplate({}, QStringLiteral("avoir"), {}, lines(2), {}, 30, 20)),
+        QCOMPARE(TemplatePickerState::subtitleOf(DevisTemplate({}, QStringLiteral("avoir"), {}, lines(2), {}, 30, 20)),
                  QStringLiteral("Avoir · 2 lignes"));
     }
 

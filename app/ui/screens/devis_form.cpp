@@ -28,6 +28,8 @@ DevisForm::DevisForm(DevisProvider& devis, CrmProvider& crm, QObject* parent)
     m_dateUnix = nowUnix();
     connect(&m_lignes, &DevisFormLines::linesEdited, this, &DevisForm::totalsChanged);
     connect(&m_lignes, &DevisFormLines::countChanged, this, &DevisForm::changed);
+    // Whether the form can be saved follows its state as well as its lines.
+    connect(this, &DevisForm::changed, this, &DevisForm::totalsChanged);
     // The linked invoice comes from the holder's list.
     connect(m_devis, &DevisProvider::changed, this, &DevisForm::changed);
 }
@@ -495,6 +497,21 @@ QList<DevisTemplate> DevisForm::offeredTemplates(const QList<DevisTemplate>& all
     return out;
 }
 
+void DevisForm::loadTemplates()
+{
+    _loadTemplates();
+}
+
+QCoro::Task<> DevisForm::_loadTemplates()
+{
+    if (!m_devis)
+        co_return;
+    QPointer<DevisForm> self(this);
+    co_await m_devis->loadTemplates();
+    if (self)
+        Q_EMIT templatesLoaded(offeredTemplates());
+}
+
 QVariantList DevisForm::offeredTemplates() const
 {
     QVariantList out;
@@ -503,21 +520,6 @@ QVariantList DevisForm::offeredTemplates() const
     for (const DevisTemplate& t : offeredTemplates(m_devis->templates(), effectiveTypeDoc()))
         out.append(QVariant::fromValue(t));
     return out;
-}
-
-QString DevisForm::templateSubtitle(const DevisTemplate& t)
-{
-    QString text = DevisDocument::labelOfType(t.typeDoc());
-    if (!t.objet().isEmpty())
-        text += QStringLiteral(" · ") + t.objet();
-    const qsizetype n = t.lignes().size();
-    text += QStringLiteral(" · %1 ligne%2").arg(n).arg(n >= 2 ? QStringLiteral("s") : QString());
-    return text;
-}
-
-QString DevisForm::templateSubtitle(const QVariant& devisTemplate)
-{
-    return templateSubtitle(devisTemplate.value<DevisTemplate>());
 }
 
 void DevisForm::applyTemplate(const QVariant& devisTemplate)
@@ -628,7 +630,6 @@ QCoro::Task<> DevisForm::_save()
     QPointer<DevisForm> self(this);
     m_saving = true;
     Q_EMIT changed();
-    Q_EMIT totalsChanged(); // canSave
 
     const Json fields = saveFields();
     std::optional<DevisDocument> stored;
@@ -642,7 +643,6 @@ QCoro::Task<> DevisForm::_save()
         co_return;
     m_saving = false;
     Q_EMIT changed();
-    Q_EMIT totalsChanged();
     if (stored) {
         Q_EMIT saved(QVariant::fromValue(*stored));
         co_return;

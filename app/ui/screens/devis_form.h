@@ -197,15 +197,15 @@ public:
     // the form's; type, status, client, contact and dates stay.
     Q_INVOKABLE void applyTemplate(const QVariant& devisTemplate);
     void applyTemplate(const DevisTemplate& t);
+    // Reloads the templates from the daemon, then `templatesLoaded` with the
+    // ones the picker offers.
+    Q_INVOKABLE void loadTemplates();
     // The templates the picker offers, from DevisProvider's loaded ones:
     // those of the document's type, or all of them while there are fewer
     // than four.
     Q_INVOKABLE QVariantList offeredTemplates() const;
     static QList<DevisTemplate> offeredTemplates(const QList<DevisTemplate>& all,
                                                  const QString& typeDoc);
-    // "Devis · Objet · 2 lignes".
-    Q_INVOKABLE static QString templateSubtitle(const QVariant& devisTemplate);
-    static QString templateSubtitle(const DevisTemplate& t);
 
     // Saves the form (create or update); `saved` or `message` follows.
     Q_INVOKABLE void save();
@@ -224,6 +224,7 @@ Q_SIGNALS:
     void totalsChanged();
     // The document the daemon stored; the screen closes.
     void saved(const QVariant& document);
+    void templatesLoaded(const QVariantList& offered);
     // A message for the snack bar; tone "" (neutral), "success" or "error".
     void message(const QString& text, const QString& tone);
 
@@ -231,6 +232,7 @@ private:
     QCoro::Task<> _load();
     QCoro::Task<> _save();
     QCoro::Task<> _saveAsTemplate(QString name);
+    QCoro::Task<> _loadTemplates();
     void applyDocument(const DevisDocument& doc);
     bool setText(QString& field, const QString& text, bool editableWhenLocked);
     std::optional<QString> saveContactId() const;

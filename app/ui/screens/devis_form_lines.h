@@ -11,6 +11,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QtQml/qqml.h>
 #include <optional>
 
 // One line as the editor holds it.
@@ -43,6 +44,8 @@ QString nextLigneId();
 
 class DevisFormLines : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The lines belong to a DevisForm.")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
     enum Role {

@@ -49,6 +49,8 @@ public:
     // Opens a draft link or the drafts page in the browser: https addresses
     // only (a link from the daemon is outside input).
     Q_INVOKABLE void openLink(const QString& url);
+    // The drafts page of the Gmail web mail.
+    Q_INVOKABLE void openGmail() { openLink(QString::fromLatin1(kGmailDrafts)); }
     Q_INVOKABLE static bool isOpenable(const QString& url);
 
     // "<amount>  •  <e-mail>  •  <D> j de retard" for an overdue invoice,
