@@ -6,7 +6,8 @@
 
 // The application's first run on the local stack, under Xvfb, driven by
 // real X11 input: the loading screen, the onboarding, the login screen, the
-// sign-up and the shell. A picture of each step goes to build/screenshots/;
+// sign-up, the shell, then a quote of two lines written in the document
+// editor and found in the document list. A picture of each step goes to build/screenshots/;
 // any Qt warning or QML diagnostic in the application's output fails it.
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -70,6 +71,57 @@ private Q_SLOTS:
                                         kStepMs));
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("4-shell")), qPrintable(session.error()));
+
+        // "Devis & Factures" (the home dashboard's shortcut, until it is
+        // built, is the hook's "go"), with the development daemon's samples.
+        QCOMPARE(session.ask("go /devis"), QByteArray("go"));
+        QVERIFY(session.waitForItem(QStringLiteral("devisScreen"), kStepMs));
+        QVERIFY(session.waitForItem(QStringLiteral("devisCard_doc_1"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("5-devis-list")), qPrintable(session.error()));
+
+        // A new quote with two lines, typed the French way.
+        QVERIFY2(session.click(QStringLiteral("newDocumentButton")), qPrintable(session.error()));
+        QVERIFY(session.waitForLocation(QStringLiteral("/devis/new"), kStepMs));
+        QVERIFY(session.waitForItem(QStringLiteral("objetField"), kStepMs));
+        const QString objet = QStringLiteral("Rafraîchissement de la cage d'escalier %1")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
+        const std::pair<const char*, QString> client[] = {
+            {"objetField", objet}, {"clientNomField", QStringLiteral("Copropriété Les Platanes")}};
+        for (const auto& [field, text] : client)
+            QVERIFY2(session.fill(QString::fromLatin1(field), text, kStepMs), qPrintable(session.error()));
+        // The lines lie below the fold.
+        QVERIFY2(session.scroll(QStringLiteral("formBody"), 15), qPrintable(session.error()));
+        const std::pair<const char*, QString> first[] = {
+            {"ligne0/designationField", QStringLiteral("Peinture des murs, deux couches")},
+            {"ligne0/quantiteField", QStringLiteral("42,5")},
+            {"ligne0/prixField", QStringLiteral("24")}};
+        for (const auto& [field, text] : first)
+            QVERIFY2(session.fill(QString::fromLatin1(field), text, kStepMs), qPrintable(session.error()));
+        QVERIFY2(session.click(QStringLiteral("addLigneButton")), qPrintable(session.error()));
+        QVERIFY(session.waitForItem(QStringLiteral("ligne1"), kStepMs));
+        QVERIFY2(session.scroll(QStringLiteral("formBody"), 15), qPrintable(session.error()));
+        const std::pair<const char*, QString> second[] = {
+            {"ligne1/designationField", QStringLiteral("Fourniture peinture acrylique")},
+            {"ligne1/prixField", QStringLiteral("1 234,5")}};
+        for (const auto& [field, text] : second)
+            QVERIFY2(session.fill(QString::fromLatin1(field), text, kStepMs), qPrintable(session.error()));
+        // 42.5 × 24 + 1234.5 before tax, 20 % VAT.
+        QVERIFY(session.waitForProperty(QStringLiteral("totalTtcValue"), QStringLiteral("text"),
+                                        QStringLiteral("2705.40 €"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("6-devis-editor")), qPrintable(session.error()));
+
+        // Saved, the editor closes; the list finds the new quote.
+        QVERIFY2(session.click(QStringLiteral("saveButton")), qPrintable(session.error()));
+        QVERIFY2(session.waitForLocation(QStringLiteral("/devis"), kStepMs), qPrintable(session.appLog()));
+        QVERIFY2(session.fill(QStringLiteral("searchField"), objet, kStepMs), qPrintable(session.error()));
+        QVERIFY(session.waitForProperty(QStringLiteral("documentList"), QStringLiteral("count"),
+                                        QStringLiteral("1"), kStepMs));
+        QVERIFY(session.waitForProperty(QStringLiteral("documentList/objet"), QStringLiteral("text"), objet,
+                                        kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("7-devis-found")), qPrintable(session.error()));
 
         // The link identified the new account once and sent its token; over
         // the rest of the run nothing drove it to identify again and again.

@@ -16,7 +16,7 @@ Rectangle {
     readonly property string currentType: types[tabs.currentIndex]
 
     DevisScreenState {
-        id: state
+        id: screenState
         onMessage: (text, tone) => snack.showTone(text, tone, 4000)
         onRemindersDone: result => resultComponent.createObject(screen, { outcome: result }).open()
     }
@@ -41,7 +41,7 @@ Rectangle {
         }).open()
     }
     function _askReminders() {
-        const rows = state.reminderRows()
+        const rows = screenState.reminderRows()
         if (rows.length > 0)
             remindersComponent.createObject(screen, { rows: rows }).open()
     }
@@ -65,7 +65,7 @@ Rectangle {
                     IconButton {
                         objectName: "remindersButton"
                         anchors.fill: parent
-                        visible: !state.busy
+                        visible: !screenState.busy
                         iconName: "forward_to_inbox"
                         toolTip: "Créer brouillons de relance (" + parent.late + " en retard)"
                         onClicked: screen._askReminders()
@@ -80,7 +80,7 @@ Rectangle {
                     CircularProgress {
                         objectName: "remindersBusy"
                         anchors.centerIn: parent
-                        visible: state.busy
+                        visible: screenState.busy
                         width: 20
                         height: 20
                         strokeWidth: 2
@@ -180,12 +180,16 @@ Rectangle {
                             spacing: 8
                             boundsBehavior: Flickable.StopAtBounds
                             model: page.modelData.model
+                            // No cards made ahead in the background: the
+                            // visible ones suffice, and none is left half
+                            // made when the application ends.
+                            cacheBuffer: 0
                             // Room for the floating button under the last card.
                             footer: Item { height: 88; width: 1 }
                             delegate: DevisCard {
                                 width: ListView.view.width
                                 onOpened: screen._open(documentId)
-                                onDuplicateRequested: state.duplicate(documentId)
+                                onDuplicateRequested: screenState.duplicate(documentId)
                                 onConvertRequested: screen._askConvert(documentId)
                                 onCancelRequested: screen._askCancel(document)
                                 onDeleteRequested: screen._askDelete(document)
@@ -218,7 +222,7 @@ Rectangle {
         DevisConvertDialog {
             property string documentId
             objectName: "convertDialog"
-            onChosen: days => state.convert(documentId, days)
+            onChosen: days => screenState.convert(documentId, days)
             onClosed: destroy()
         }
     }
@@ -247,7 +251,7 @@ Rectangle {
                     text: "Marquer annulée"
                     containerColor: Theme.error
                     contentColor: Theme.onError
-                    onClicked: { state.cancel(cancelDialog.documentId); cancelDialog.accept() }
+                    onClicked: { screenState.cancel(cancelDialog.documentId); cancelDialog.accept() }
                 }
             ]
             onClosed: destroy()
@@ -258,7 +262,7 @@ Rectangle {
         ConfirmDeleteDialog {
             property string documentId
             objectName: "deleteDialog"
-            onAccepted: state.remove(documentId)
+            onAccepted: screenState.remove(documentId)
             onClosed: destroy()
         }
     }
@@ -266,7 +270,7 @@ Rectangle {
         id: remindersComponent
         DevisRemindersDialog {
             objectName: "remindersDialog"
-            onConfirmed: state.sendReminders()
+            onConfirmed: screenState.sendReminders()
             onClosed: destroy()
         }
     }
@@ -274,9 +278,9 @@ Rectangle {
         id: resultComponent
         DevisRemindersResultDialog {
             objectName: "remindersResultDialog"
-            onOpenLink: url => state.openLink(url)
-            onOpenGmail: state.openGmail()
-            onClosed: { state.finishReminders(); destroy() }
+            onOpenLink: url => screenState.openLink(url)
+            onOpenGmail: screenState.openGmail()
+            onClosed: { screenState.finishReminders(); destroy() }
         }
     }
 }

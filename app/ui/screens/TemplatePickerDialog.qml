@@ -137,7 +137,7 @@ Dialog {
                             objectName: "deleteTemplate"
                             iconName: "delete"
                             toolTip: "Supprimer"
-                            onClicked: confirmComponent.createObject(dialog, { template: entry.modelData }).open()
+                            onClicked: confirmComponent.createObject(dialog.contentItem, { template: entry.modelData }).open()
                         }
                     }
                 }
