@@ -326,7 +326,8 @@ private Q_SLOTS:
         auto quote = f.open(*invoice->devisOrigineId());
         QVERIFY(quote);
         QCOMPARE(quote->status(), QStringLiteral("facturé"));
-        QVERIFY(std::none_of(quote->statusChips().cbegin(), quote->statusChips().cend(),
+        const QVariantList chips = quote->statusChips();
+        QVERIFY(std::none_of(chips.cbegin(), chips.cend(),
                              [](const QVariant& c) { return c.toMap().value("selected").toBool(); }));
         QCOMPARE(quote->factureLieeId(), invoice->id());
         QCOMPARE(quote->factureLieeLabel(), QStringLiteral("Facture liée : ") + invoice->numero());

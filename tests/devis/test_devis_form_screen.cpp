@@ -246,6 +246,32 @@ private Q_SLOTS:
         QCOMPARE_JSON(m_link->peer.frameOf("devis.template.save")->at("params")["name"], Json("Peinture salon"));
     }
 
+    void theLinesTableShowsEachLine()
+    {
+        m_link->peer.setHandler("devis.list", [](const Json& r) -> std::optional<Json> {
+            return DaemonPeer::okReply(
+                r, parse("{'documents':[{'id':'x','lignes':["
+                         "{'designation':'Pose','quantite':3,'unite':'HUR','prix_unitaire_ht':45,'taux_tva':20},"
+                         "{'designation':'Sable','quantite':1.5,'unite':'sac','prix_unitaire_ht':12.5,"
+                         "'taux_tva':5.5,'remise_pct':10}]}]}"));
+        });
+        TaskWait::result(HolderRegistry::instance().devis().refresh());
+        m_window = std::make_unique<QmlWindow>(
+            "import Quorval\nDevisLignesTable { document: DevisProvider.documents[0] }", 800, 300);
+        QVERIFY2(m_window->ok(), qPrintable(m_window->errors()));
+        const auto cells = [&](const char* row) {
+            QStringList texts;
+            for (QQuickItem* cell : find(QString::fromLatin1(row))->childItems()) {
+                if (cell->property("text").isValid())
+                    texts << cell->property("text").toString();
+            }
+            return texts;
+        };
+        QCOMPARE(cells("lignesHeader"), (QStringList{"Désignation", "Qté", "Unité", "PU HT", "TVA", "Total HT"}));
+        QCOMPARE(cells("lignesRow0"), (QStringList{"Pose", "3", "Heure", "45.00 €", "20 %", "135.00 €"}));
+        QCOMPARE(cells("lignesRow1"), (QStringList{"Sable", "1.50", "sac", "12.50 €", "5,5 %", "16.88 €"}));
+    }
+
     void theDatePickerSetsTheDate()
     {
         openEditor("{ typeDoc: 'facture' }");
