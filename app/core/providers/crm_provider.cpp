@@ -1,7 +1,6 @@
 #include "crm_provider.h"
 
 #include "core/log.h"
-#include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/reply_shape.h"
@@ -22,21 +21,21 @@ QString failureText(const std::exception& e)
 } // namespace
 
 CrmProvider::CrmProvider(DaemonProvider& daemon, QObject* parent)
-    : QObject(parent), m_daemon(daemon)
+    : QObject(parent), m_daemon(daemon),
+      m_list(this, daemon,
+             {[this](quint64 epoch) { return _listOnce(epoch); },
+              [this] { return m_contacts.isEmpty(); }, [this] { m_contacts.clear(); },
+              [this](bool) { Q_EMIT changed(); }})
 {
-    connect(&m_daemon, &DaemonProvider::changed, this, &CrmProvider::_onDaemonChanged);
-    if (IdentityService* identity = IdentityService::instance())
-        connect(identity, &IdentityService::idTokenChanged, this, &CrmProvider::_onIdTokenChanged);
     QTimer::singleShot(0, this, &CrmProvider::_loadReminderPrefs);
-    if (m_daemon.isConnected())
-        refresh();
+    refresh();
 }
 
 CrmProvider::~CrmProvider() = default;
 
 void CrmProvider::dispose()
 {
-    disconnect(&m_daemon, nullptr, this, nullptr);
+    m_list.dispose();
 }
 
 QList<CrmContact> CrmProvider::contactsOfReply(const Json& reply)
@@ -58,26 +57,6 @@ QVariantList CrmProvider::contactsForQml() const
     return out;
 }
 
-void CrmProvider::_onDaemonChanged()
-{
-    if (m_daemon.isConnected() && m_contacts.isEmpty())
-        refresh();
-}
-
-void CrmProvider::_onIdTokenChanged()
-{
-    IdentityService* identity = IdentityService::instance();
-    if (!identity || identity->currentUid().isEmpty()) {
-        ++m_accountGeneration;
-        m_contacts.clear();
-        m_isLoading = false;
-        Q_EMIT changed();
-        return;
-    }
-    if (m_daemon.isConnected())
-        refresh();
-}
-
 void CrmProvider::_loadReminderPrefs()
 {
     try {
@@ -96,29 +75,19 @@ void CrmProvider::_loadReminderPrefs()
     Q_EMIT changed();
 }
 
-QCoro::Task<> CrmProvider::refresh()
+QCoro::Task<> CrmProvider::_listOnce(quint64 epoch)
 {
-    if (!m_daemon.isConnected())
-        co_return;
     QPointer<CrmProvider> self(this);
-    const quint64 generation = m_accountGeneration;
-    m_isLoading = true;
-    Q_EMIT changed();
-
-    std::optional<QList<CrmContact>> loaded;
     try {
         const Json reply =
             co_await m_daemon.sendMcpRequest(QStringLiteral("crm.list"), Json::object());
-        loaded = contactsOfReply(reply);
+        if (!self || !m_list.isCurrent(epoch))
+            co_return; // another account owns the list now
+        m_contacts = contactsOfReply(reply);
     } catch (const std::exception& e) {
-        Log::line(u"CrmProvider", QStringLiteral("Erreur refresh : ") + failureText(e));
+        if (self)
+            Log::line(u"CrmProvider", QStringLiteral("Erreur refresh : ") + failureText(e));
     }
-    if (!self || generation != m_accountGeneration)
-        co_return; // another account owns the list now
-    if (loaded)
-        m_contacts = std::move(*loaded);
-    m_isLoading = false;
-    Q_EMIT changed();
 }
 
 QCoro::Task<std::optional<CrmContact>> CrmProvider::getContact(const QString& id)

@@ -7,11 +7,15 @@
 // reminder's preferences that the holder loads at its creation. The CRM
 // screens add their operations (create, update, filters, reminder) here.
 //
-// It never fails outwards: failures are logged ("[CrmProvider] Erreur ...")
-// and keep the previous contacts.
+// The contact list follows the link and the account through ListRefresh
+// (loaded when the link notifies and the list is empty, one list request in
+// flight, emptied when another account signs in). It never fails outwards:
+// failures are logged ("[CrmProvider] Erreur ...") and keep the previous
+// contacts.
 
 #include "core/json.h"
 #include "core/models/crm_contact.h"
+#include "core/providers/list_refresh.h"
 
 #include <QCoroQmlTask>
 #include <QCoroTask>
@@ -36,14 +40,15 @@ public:
 
     // All loaded contacts, in the order of the last "crm.list" reply.
     const QList<CrmContact>& contacts() const { return m_contacts; }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_list.isLoading(); }
     // "HH:MM", "08:30" until the preferences say otherwise.
     const QString& reminderTime() const { return m_reminderTime; }
     const std::optional<QString>& reminderTaskId() const { return m_reminderTaskId; }
     bool hasReminder() const { return m_reminderTaskId.has_value(); }
 
-    // Sends "crm.list"; does nothing while the link is down.
-    QCoro::Task<> refresh();
+    // Sends "crm.list" (or joins the load under way); does nothing while the
+    // link is down.
+    QCoro::Task<> refresh() { return m_list.refresh(); }
     // "crm.get": the contact, or nullopt (link down, no result, any failure).
     // Changes nothing in the holder.
     QCoro::Task<std::optional<CrmContact>> getContact(const QString& id);
@@ -62,16 +67,13 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void _onDaemonChanged();
-    void _onIdTokenChanged();
+    QCoro::Task<> _listOnce(quint64 epoch);
     void _loadReminderPrefs();
     QVariantList contactsForQml() const;
 
     DaemonProvider& m_daemon;
     QList<CrmContact> m_contacts;
-    bool m_isLoading = false;
     std::optional<QString> m_reminderTaskId;
     QString m_reminderTime = QStringLiteral("08:30");
-    // Raised at sign-out: a reply for the account that left is dropped.
-    quint64 m_accountGeneration = 0;
+    ListRefresh m_list;
 };
