@@ -19,8 +19,8 @@ namespace {
 constexpr int kDocuments = 5000;
 constexpr double kTargetMs = 5.0;
 
-const char* const kClients[] = {"Martin Dupont",      "SCI Les Tilleuls", "Claire Bernard",
-                                "Boulangerie Moreau", "Jean-Paul Lefèvre", "Hôtel du Parc",
+const char* const kClients[] = {"Martin Dupont",       "SCI Les Tilleuls",        "Claire Bernard",
+                                "Boulangerie Moreau",  "Jean-Paul Lefèvre",       "Hôtel du Parc",
                                 "Garage Petit & Fils", "Cabinet Fontaine Avocats"};
 const char* const kTypes[] = {"devis", "facture", "devis", "avoir", "facture"};
 
@@ -32,7 +32,9 @@ QList<DevisDocument> documents()
         Json d = DevisDocument().toJson();
         const std::string type = kTypes[i % 5];
         d["id"] = "doc_" + std::to_string(i);
-        d["numero"] = std::string(type == "facture" ? "F" : type == "avoir" ? "A" : "D") +
+        d["numero"] = std::string(type == "facture" ? "F"
+                                  : type == "avoir" ? "A"
+                                                    : "D") +
                       "-2026-" + std::to_string(i);
         d["type_doc"] = type;
         d["status"] = type == "devis" ? "envoyé" : "envoyée";

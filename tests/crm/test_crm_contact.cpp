@@ -59,10 +59,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("name");
-        QTest::newRow("first name alone") << "Anne" << "" << "Atelier" << "Anne";
-        QTest::newRow("last name alone") << "" << " Roux " << "Atelier" << "Roux";
-        QTest::newRow("no names: the company") << "" << "" << "Atelier" << "Atelier";
-        QTest::newRow("nothing") << "" << "" << "" << "";
+        QTest::newRow("first name alone") << "Anne"
+                                          << ""
+                                          << "Atelier"
+                                          << "Anne";
+        QTest::newRow("last name alone") << ""
+                                         << " Roux "
+                                         << "Atelier"
+                                         << "Roux";
+        QTest::newRow("no names: the company") << ""
+                                               << ""
+                                               << "Atelier"
+                                               << "Atelier";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "";
     }
 
     void displayName()
@@ -71,7 +83,8 @@ private Q_SLOTS:
         QFETCH(QString, last);
         QFETCH(QString, company);
         QFETCH(QString, name);
-        Json o{{"first_name", toStd(first)}, {"last_name", toStd(last)}, {"company", toStd(company)}};
+        Json o{
+            {"first_name", toStd(first)}, {"last_name", toStd(last)}, {"company", toStd(company)}};
         QCOMPARE(CrmContact::fromJson(o).displayName(), name);
     }
 
@@ -92,7 +105,8 @@ private Q_SLOTS:
     void aMemberOfTheWrongKindFailsTheRead()
     {
         QFETCH(QByteArray, object);
-        QVERIFY_THROWS_EXCEPTION(ReplyShape::Error, CrmContact::fromJson(parse(object.constData())));
+        QVERIFY_THROWS_EXCEPTION(ReplyShape::Error,
+                                 CrmContact::fromJson(parse(object.constData())));
     }
 };
 

@@ -28,7 +28,8 @@ std::unique_ptr<CrmProvider> loaded(HolderFixture& f)
 {
     const int before = f.peer.countOf("crm.list");
     auto p = std::make_unique<CrmProvider>(*f.daemon);
-    if (!QTest::qWaitFor([&] { return f.peer.countOf("crm.list") == before + 1 && !p->isLoading(); }))
+    if (!QTest::qWaitFor(
+            [&] { return f.peer.countOf("crm.list") == before + 1 && !p->isLoading(); }))
         return nullptr;
     return p;
 }
@@ -61,7 +62,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("result");
-        QTest::newRow("a contact with a number for its id") << "ok" << QByteArray("{'contacts':[{'id':3}]}");
+        QTest::newRow("a contact with a number for its id")
+            << "ok" << QByteArray("{'contacts':[{'id':3}]}");
         QTest::newRow("contacts not a list") << "ok" << QByteArray("{'contacts':{}}");
         QTest::newRow("daemon error") << "error" << QByteArray();
         QTest::newRow("time-out") << "never" << QByteArray();
@@ -162,8 +164,10 @@ private Q_SLOTS:
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        Preferences::instance().setString(QStringLiteral("crm_reminder_task_id"), QStringLiteral("t7"));
-        Preferences::instance().setString(QStringLiteral("crm_reminder_time"), QStringLiteral("07:05"));
+        Preferences::instance().setString(QStringLiteral("crm_reminder_task_id"),
+                                          QStringLiteral("t7"));
+        Preferences::instance().setString(QStringLiteral("crm_reminder_time"),
+                                          QStringLiteral("07:05"));
         CrmProvider p(*f.daemon);
         QCOMPARE(p.reminderTime(), QStringLiteral("08:30"));
         QVERIFY(!p.hasReminder());

@@ -44,7 +44,8 @@ struct FormFixture : HolderFixture {
     }
 
     // A form made as the screen makes it, once its load has ended.
-    std::unique_ptr<DevisForm> open(const QString& id, const QString& type = QStringLiteral("devis"),
+    std::unique_ptr<DevisForm> open(const QString& id,
+                                    const QString& type = QStringLiteral("devis"),
                                     const std::optional<CrmContact>& contact = std::nullopt)
     {
         auto form = std::make_unique<DevisForm>(*devis, *crm);
@@ -182,12 +183,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contact");
         QTest::addColumn<QString>("clientNom");
         QTest::addColumn<QString>("label");
-        QTest::newRow("a company") << QByteArray("{'id':'ct_4','first_name':'Paul','last_name':'Moreau',"
-                                                 "'company':'Boulangerie Moreau','email':'p@moreau.fr'}")
-                                   << "Boulangerie Moreau"
-                                   << "Paul Moreau · Boulangerie Moreau";
+        QTest::newRow("a company")
+            << QByteArray("{'id':'ct_4','first_name':'Paul','last_name':'Moreau',"
+                          "'company':'Boulangerie Moreau','email':'p@moreau.fr'}")
+            << "Boulangerie Moreau"
+            << "Paul Moreau · Boulangerie Moreau";
         QTest::newRow("no company: the name")
-            << QByteArray("{'id':'ct_3','first_name':'Claire','last_name':'Bernard','email':'p@moreau.fr'}")
+            << QByteArray("{'id':'ct_3','first_name':'Claire','last_name':'Bernard','email':'p@"
+                          "moreau.fr'}")
             << "Claire Bernard"
             << "Claire Bernard";
     }
@@ -240,12 +243,24 @@ private Q_SLOTS:
         QTest::addColumn<double>("ht");
         QTest::addColumn<double>("tva");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("decimal comma, discount") << "2" << "10,5" << "10" << 4 << 18.9 << 3.78 << true;
-        QTest::newRow("grouped price") << "1" << "1\u202F234,50" << "0" << 2 << 1234.5 << 67.8975 << true;
-        QTest::newRow("empty quantity counts 1") << "" << "100" << "" << 3 << 100.0 << 10.0 << true;
-        QTest::newRow("empty price counts 0") << "3" << "" << "0" << 4 << 0.0 << 0.0 << true;
-        QTest::newRow("letters: default, and no save") << "deux" << "100" << "0" << 4 << 100.0 << 20.0 << false;
-        QTest::newRow("bad discount") << "1" << "100" << "10 %" << 4 << 100.0 << 20.0 << false;
+        QTest::newRow("decimal comma, discount") << "2"
+                                                 << "10,5"
+                                                 << "10" << 4 << 18.9 << 3.78 << true;
+        QTest::newRow("grouped price") << "1"
+                                       << "1\u202F234,50"
+                                       << "0" << 2 << 1234.5 << 67.8975 << true;
+        QTest::newRow("empty quantity counts 1") << ""
+                                                 << "100"
+                                                 << "" << 3 << 100.0 << 10.0 << true;
+        QTest::newRow("empty price counts 0") << "3"
+                                              << ""
+                                              << "0" << 4 << 0.0 << 0.0 << true;
+        QTest::newRow("letters: default, and no save") << "deux"
+                                                       << "100"
+                                                       << "0" << 4 << 100.0 << 20.0 << false;
+        QTest::newRow("bad discount") << "1"
+                                      << "100"
+                                      << "10 %" << 4 << 100.0 << 20.0 << false;
     }
 
     void totalsFollowTheLines()
@@ -327,8 +342,9 @@ private Q_SLOTS:
         QVERIFY(quote);
         QCOMPARE(quote->status(), QStringLiteral("facturé"));
         const QVariantList chips = quote->statusChips();
-        QVERIFY(std::none_of(chips.cbegin(), chips.cend(),
-                             [](const QVariant& c) { return c.toMap().value("selected").toBool(); }));
+        QVERIFY(std::none_of(chips.cbegin(), chips.cend(), [](const QVariant& c) {
+            return c.toMap().value("selected").toBool();
+        }));
         QCOMPARE(quote->factureLieeId(), invoice->id());
         QCOMPARE(quote->factureLieeLabel(), QStringLiteral("Facture liée : ") + invoice->numero());
     }
@@ -338,15 +354,17 @@ private Q_SLOTS:
         FormFixture f;
         QVERIFY(f.ready);
         f.answerWith("devis.get",
-                       parse("{'id':'x1','numero':'D-1','validite_jours':21,'lignes':[{'unite':'sac',"
-                             "'taux_tva':8.5,'quantite':3,'prix_unitaire_ht':12.5}]}"));
+                     parse("{'id':'x1','numero':'D-1','validite_jours':21,'lignes':[{'unite':'sac',"
+                           "'taux_tva':8.5,'quantite':3,'prix_unitaire_ht':12.5}]}"));
         auto form = f.open(QStringLiteral("x1"));
         QVERIFY(form);
         const DevisFormLines& lines = *form->lignes();
         const QModelIndex row = lines.index(0);
         QCOMPARE(lines.data(row, DevisFormLines::QuantiteRole).toString(), QStringLiteral("3.0"));
-        QCOMPARE(lines.data(row, DevisFormLines::PrixUnitaireHtRole).toString(), QStringLiteral("12.5"));
-        QCOMPARE(lines.data(row, DevisFormLines::UnitChoicesRole).toStringList().last(), QStringLiteral("sac"));
+        QCOMPARE(lines.data(row, DevisFormLines::PrixUnitaireHtRole).toString(),
+                 QStringLiteral("12.5"));
+        QCOMPARE(lines.data(row, DevisFormLines::UnitChoicesRole).toStringList().last(),
+                 QStringLiteral("sac"));
         QCOMPARE(lines.data(row, DevisFormLines::UnitIndexRole).toInt(), 8);
         QCOMPARE(lines.data(row, DevisFormLines::RateChoicesRole).toStringList(),
                  (QStringList{"0 %", "2,1 %", "5,5 %", "10 %", "20 %", "8,5 %"}));
@@ -363,8 +381,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("unknown id") << "error" << "Document introuvable";
-        QTest::newRow("link down") << "offline" << "Daemon non connecté";
+        QTest::newRow("unknown id") << "error"
+                                    << "Document introuvable";
+        QTest::newRow("link down") << "offline"
+                                   << "Daemon non connecté";
     }
 
     void aDocumentThatCannotBeLoadedOffersNoSave()
@@ -403,7 +423,8 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(form->isLocked());
         QVERIFY(!form->contentEditable());
-        QVERIFY(form->lockedNotice().startsWith(QStringLiteral("Facture émise : le contenu est verrouillé")));
+        QVERIFY(form->lockedNotice().startsWith(
+            QStringLiteral("Facture émise : le contenu est verrouillé")));
 
         // The content stays as stored.
         const QString objet = form->objet();
@@ -412,8 +433,8 @@ private Q_SLOTS:
         form->setDateUnix(kNow - 99 * kDay);
         form->setEcheanceUnix(kNow + 99 * kDay);
         form->addLigne();
-        form->applyTemplate(DevisTemplate(QStringLiteral("M"), QStringLiteral("facture"), QStringLiteral("x"),
-                                          {}, QString(), 30, 20));
+        form->applyTemplate(DevisTemplate(QStringLiteral("M"), QStringLiteral("facture"),
+                                          QStringLiteral("x"), {}, QString(), 30, 20));
         QCOMPARE(form->objet(), objet);
         QCOMPARE(form->clientNom(), issued->clientNom());
         QCOMPARE(form->dateUnix(), issued->dateUnix());
@@ -494,7 +515,8 @@ private Q_SLOTS:
     void templatesOfferedFollowTheTypeOnceThereAreFour()
     {
         const auto t = [](const char* name, const char* type) {
-            return DevisTemplate(QString::fromLatin1(name), QString::fromLatin1(type), {}, {}, {}, 30, 20);
+            return DevisTemplate(QString::fromLatin1(name), QString::fromLatin1(type), {}, {}, {},
+                                 30, 20);
         };
         const QList<DevisTemplate> three{t("a", "devis"), t("b", "devis"), t("c", "facture")};
         QCOMPARE(DevisForm::offeredTemplates(three, QStringLiteral("facture")).size(), 3);
@@ -505,12 +527,14 @@ private Q_SLOTS:
         QCOMPARE(offered.first().name(), QStringLiteral("c"));
 
         const auto lines = [](int n) { return QList<DevisLigne>(n); };
-        QCOMPARE(TemplatePickerState::subtitleOf(DevisTemplate({}, QStringLiteral("facture"), {}, lines(1), {}, 30, 20)),
+        QCOMPARE(TemplatePickerState::subtitleOf(
+                     DevisTemplate({}, QStringLiteral("facture"), {}, lines(1), {}, 30, 20)),
                  QStringLiteral("Facture · 1 ligne"));
-        QCOMPARE(TemplatePickerState::subtitleOf(DevisTemplate({}, QStringLiteral("devis"), QStringLiteral("Toiture"),
-                                                           lines(0), {}, 30, 20)),
+        QCOMPARE(TemplatePickerState::subtitleOf(DevisTemplate(
+                     {}, QStringLiteral("devis"), QStringLiteral("Toiture"), lines(0), {}, 30, 20)),
                  QStringLiteral("Devis · Toiture · 0 ligne"));
-        QCOMPARE(TemplatePickerState::subtitleOf(DevisTemplate({}, QStringLiteral("avoir"), {}, lines(2), {}, 30, 20)),
+        QCOMPARE(TemplatePickerState::subtitleOf(
+                     DevisTemplate({}, QStringLiteral("avoir"), {}, lines(2), {}, 30, 20)),
                  QStringLiteral("Avoir · 2 lignes"));
     }
 
@@ -522,8 +546,9 @@ private Q_SLOTS:
                            contact("{'id':'ct_1','first_name':'Martin','last_name':'Dupont'}"));
         QVERIFY(form);
         QSignalSpy messages(form.get(), &DevisForm::message);
-        form->applyTemplate(DevisTemplate(QStringLiteral("Vide"), QStringLiteral("devis"), QStringLiteral("Toiture"),
-                                          {}, QStringLiteral("Sous réserve"), 45, 10));
+        form->applyTemplate(DevisTemplate(QStringLiteral("Vide"), QStringLiteral("devis"),
+                                          QStringLiteral("Toiture"), {},
+                                          QStringLiteral("Sous réserve"), 45, 10));
         QCOMPARE(form->objet(), QStringLiteral("Toiture"));
         QCOMPARE(form->notes(), QStringLiteral("Sous réserve"));
         QCOMPARE(form->validiteJours(), 45);
@@ -534,8 +559,10 @@ private Q_SLOTS:
         QCOMPARE(form->contactIdText(), QStringLiteral("ct_1"));
         QCOMPARE(messages.first().at(0).toString(), QStringLiteral("Modèle « Vide » appliqué"));
 
-        const DevisLigne l1(QStringLiteral("t1"), QStringLiteral("Tuiles"), 40, QStringLiteral("MTK"), 35, 10, 0);
-        form->applyTemplate(DevisTemplate(QStringLiteral("Toit"), QStringLiteral("devis"), {}, {l1, l1}, {}, 30, 10));
+        const DevisLigne l1(QStringLiteral("t1"), QStringLiteral("Tuiles"), 40,
+                            QStringLiteral("MTK"), 35, 10, 0);
+        form->applyTemplate(DevisTemplate(QStringLiteral("Toit"), QStringLiteral("devis"), {},
+                                          {l1, l1}, {}, 30, 10));
         QCOMPARE(form->lignes()->rowCount(), 2);
         QCOMPARE(form->lignes()->lines().at(1).quantite, QStringLiteral("40.0"));
         QCOMPARE(form->totalHt(), 2800.0);
@@ -557,7 +584,8 @@ private Q_SLOTS:
 
         form->saveAsTemplate(QStringLiteral(" Entretien annuel "));
         QVERIFY(messages.wait());
-        QCOMPARE(messages.last().at(0).toString(), QStringLiteral("Modèle « Entretien annuel » sauvegardé ✓"));
+        QCOMPARE(messages.last().at(0).toString(),
+                 QStringLiteral("Modèle « Entretien annuel » sauvegardé ✓"));
         const Json params = f.peer.frameOf("devis.template.save")->at("params");
         QCOMPARE_JSON(params["name"], Json("Entretien annuel"));
         QCOMPARE_JSON(params["type_doc"], Json("facture"));

@@ -36,9 +36,13 @@ class TestDevisFormScreen : public QObject {
     QQuickItem* find(const QString& name) const { return m_window->need(name); }
     QQuickItem* shown(const QString& name) const
     {
-        return QmlFind::item(m_window->window().contentItem(), name, QmlFind::Visibility::VisibleOnly);
+        return QmlFind::item(m_window->window().contentItem(), name,
+                             QmlFind::Visibility::VisibleOnly);
     }
-    QQuickItem* in(QQuickItem* parent, const QString& name) const { return QmlFind::item(parent, name); }
+    QQuickItem* in(QQuickItem* parent, const QString& name) const
+    {
+        return QmlFind::item(parent, name);
+    }
     QString text(const QString& name) const { return find(name)->property("text").toString(); }
     bool isOpen(const QString& name) const { return m_window->isOpen(name); }
     void click(const QString& name) { QVERIFY(QMetaObject::invokeMethod(find(name), "clicked")); }
@@ -114,7 +118,8 @@ private Q_SLOTS:
 
         // A price that is no number is marked and blocks the save.
         type(in(line, "prixField"), QStringLiteral("dix"));
-        QCOMPARE(in(line, "prixFieldHelp")->property("text").toString(), QStringLiteral("Nombre invalide"));
+        QCOMPARE(in(line, "prixFieldHelp")->property("text").toString(),
+                 QStringLiteral("Nombre invalide"));
         QVERIFY(!find("saveButton")->isEnabled());
         QCOMPARE(text("totalHtValue"), QStringLiteral("0.00 €"));
         type(in(line, "prixField"), QStringLiteral("1 234,5"));
@@ -162,9 +167,11 @@ private Q_SLOTS:
 
     void anIssuedInvoiceIsLocked()
     {
-        openEditor("{ documentId: '" + firstId("facture", "payée").toUtf8() + "', typeDoc: 'devis' }");
+        openEditor("{ documentId: '" + firstId("facture", "payée").toUtf8() +
+                   "', typeDoc: 'devis' }");
         QVERIFY(find("lockedNotice")->isVisible());
-        QVERIFY(text("lockedNoticeText").startsWith(QStringLiteral("Facture émise : le contenu est verrouillé")));
+        QVERIFY(text("lockedNoticeText")
+                    .startsWith(QStringLiteral("Facture émise : le contenu est verrouillé")));
         QVERIFY(find("lockedChip")->isVisible());
         QVERIFY(!find("saveButton")->isVisible());
         QVERIFY(find("objetField")->property("readOnly").toBool());
@@ -185,9 +192,11 @@ private Q_SLOTS:
         type(find("contactSearch"), QStringLiteral("plomb"));
         QTRY_VERIFY(shown("contact0"));
         QVERIFY(!shown("contact1"));
-        QCOMPARE(in(find("contact0"), "contactInitial")->property("text").toString(), QStringLiteral("P"));
+        QCOMPARE(in(find("contact0"), "contactInitial")->property("text").toString(),
+                 QStringLiteral("P"));
         type(find("contactSearch"), QStringLiteral("zz"));
-        QTRY_COMPARE(m_window->shownText("contactsEmpty"), QStringLiteral("Aucun résultat pour \"zz\"."));
+        QTRY_COMPARE(m_window->shownText("contactsEmpty"),
+                     QStringLiteral("Aucun résultat pour \"zz\"."));
         type(find("contactSearch"), QStringLiteral("PLOMB"));
         QTRY_VERIFY(shown("contact0"));
         QMetaObject::invokeMethod(find("contact0"), "clicked");
@@ -217,7 +226,8 @@ private Q_SLOTS:
         });
         QMetaObject::invokeMethod(in(find("template0"), "deleteTemplate"), "clicked");
         QTRY_VERIFY(isOpen("deleteTemplateDialog"));
-        QCOMPARE(text("confirmText"), QStringLiteral("« Entretien chaudière annuel » sera définitivement supprimé."));
+        QCOMPARE(text("confirmText"),
+                 QStringLiteral("« Entretien chaudière annuel » sera définitivement supprimé."));
         click("confirmDelete");
         QTRY_COMPARE(m_window->shownText("templateFailure"),
                      QStringLiteral("Suppression impossible : Modèle verrouillé"));
@@ -243,17 +253,20 @@ private Q_SLOTS:
         type(find("templateNameField"), QStringLiteral("  Peinture salon  "));
         click("saveTemplateConfirm");
         QTRY_COMPARE(snack(), QStringLiteral("Modèle « Peinture salon » sauvegardé ✓"));
-        QCOMPARE_JSON(m_link->peer.frameOf("devis.template.save")->at("params")["name"], Json("Peinture salon"));
+        QCOMPARE_JSON(m_link->peer.frameOf("devis.template.save")->at("params")["name"],
+                      Json("Peinture salon"));
     }
 
     void theLinesTableShowsEachLine()
     {
         m_link->peer.setHandler("devis.list", [](const Json& r) -> std::optional<Json> {
             return DaemonPeer::okReply(
-                r, parse("{'documents':[{'id':'x','lignes':["
-                         "{'designation':'Pose','quantite':3,'unite':'HUR','prix_unitaire_ht':45,'taux_tva':20},"
-                         "{'designation':'Sable','quantite':1.5,'unite':'sac','prix_unitaire_ht':12.5,"
-                         "'taux_tva':5.5,'remise_pct':10}]}]}"));
+                r,
+                parse("{'documents':[{'id':'x','lignes':["
+                      "{'designation':'Pose','quantite':3,'unite':'HUR','prix_unitaire_ht':45,'"
+                      "taux_tva':20},"
+                      "{'designation':'Sable','quantite':1.5,'unite':'sac','prix_unitaire_ht':12.5,"
+                      "'taux_tva':5.5,'remise_pct':10}]}]}"));
         });
         TaskWait::result(HolderRegistry::instance().devis().refresh());
         m_window = std::make_unique<QmlWindow>(
@@ -267,16 +280,20 @@ private Q_SLOTS:
             }
             return texts;
         };
-        QCOMPARE(cells("lignesHeader"), (QStringList{"Désignation", "Qté", "Unité", "PU HT", "TVA", "Total HT"}));
-        QCOMPARE(cells("lignesRow0"), (QStringList{"Pose", "3", "Heure", "45.00 €", "20 %", "135.00 €"}));
-        QCOMPARE(cells("lignesRow1"), (QStringList{"Sable", "1.50", "sac", "12.50 €", "5,5 %", "16.88 €"}));
+        QCOMPARE(cells("lignesHeader"),
+                 (QStringList{"Désignation", "Qté", "Unité", "PU HT", "TVA", "Total HT"}));
+        QCOMPARE(cells("lignesRow0"),
+                 (QStringList{"Pose", "3", "Heure", "45.00 €", "20 %", "135.00 €"}));
+        QCOMPARE(cells("lignesRow1"),
+                 (QStringList{"Sable", "1.50", "sac", "12.50 €", "5,5 %", "16.88 €"}));
     }
 
     void theDatePickerSetsTheDate()
     {
         openEditor("{ typeDoc: 'facture' }");
         QCOMPARE(find("dateField")->property("dateText").toString(), QStringLiteral("01/01/2026"));
-        QCOMPARE(find("echeanceField")->property("dateText").toString(), QStringLiteral("31/01/2026"));
+        QCOMPARE(find("echeanceField")->property("dateText").toString(),
+                 QStringLiteral("31/01/2026"));
         click("dateField");
         QTRY_VERIFY(isOpen("datePicker"));
         QMetaObject::invokeMethod(find("day15"), "clicked");
@@ -284,13 +301,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!isOpen("datePicker"));
         QCOMPARE(find("dateField")->property("dateText").toString(), QStringLiteral("15/01/2026"));
         // The due date follows until one is picked.
-        QCOMPARE(find("echeanceField")->property("dateText").toString(), QStringLiteral("14/02/2026"));
+        QCOMPARE(find("echeanceField")->property("dateText").toString(),
+                 QStringLiteral("14/02/2026"));
         click("echeanceField");
         QTRY_VERIFY(isOpen("datePicker"));
         QMetaObject::invokeMethod(find("day20"), "clicked");
         click("dateCancel");
         QTRY_VERIFY(!isOpen("datePicker"));
-        QCOMPARE(find("echeanceField")->property("dateText").toString(), QStringLiteral("14/02/2026"));
+        QCOMPARE(find("echeanceField")->property("dateText").toString(),
+                 QStringLiteral("14/02/2026"));
     }
 };
 

@@ -42,7 +42,9 @@ struct ListFixture : HolderFixture {
         peer.replyOk("devis.list", Json{{"documents", parse(documents)}});
         devis = std::make_unique<DevisProvider>(*daemon);
         state = std::make_unique<DevisScreenState>(*devis, *daemon);
-        ready = ready && QTest::qWaitFor([&] { return peer.countOf("devis.list") == 1 && !devis->isLoading(); });
+        ready = ready && QTest::qWaitFor([&] {
+                    return peer.countOf("devis.list") == 1 && !devis->isLoading();
+                });
     }
 };
 
@@ -64,9 +66,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("quotes");
         QTest::addColumn<QStringList>("invoices");
         QTest::newRow("empty") << "" << QStringList{"d1", "d2"} << QStringList{"f1"};
-        QTest::newRow("client name in capitals") << "BERNARD" << QStringList{"d1"} << QStringList{"f1"};
+        QTest::newRow("client name in capitals")
+            << "BERNARD" << QStringList{"d1"} << QStringList{"f1"};
         QTest::newRow("e-mail") << "@moreau" << QStringList{"d2"} << QStringList{};
-        QTest::newRow("object, accented capital") << "ÉLECTRICITÉ" << QStringList{"d2"} << QStringList{};
+        QTest::newRow("object, accented capital")
+            << "ÉLECTRICITÉ" << QStringList{"d2"} << QStringList{};
         QTest::newRow("number") << "f-2026" << QStringList{} << QStringList{"f1"};
         QTest::newRow("not trimmed") << " claire" << QStringList{} << QStringList{};
         QTest::newRow("nothing") << "zzz" << QStringList{} << QStringList{};
@@ -80,7 +84,8 @@ private Q_SLOTS:
         const QList<DevisDocument> all{
             doc("{'id':'d1','numero':'D-2026-001','client_nom':'Claire Bernard'}"),
             doc("{'id':'f1','numero':'F-2026-001','type_doc':'facture','client_nom':'C. Bernard'}"),
-            doc("{'id':'d2','numero':'D-2026-002','client_email':'p@moreau.fr','objet':'Électricité'}"),
+            doc("{'id':'d2','numero':'D-2026-002','client_email':'p@moreau.fr','objet':'"
+                "Électricité'}"),
             doc("{'id':'a1','numero':'A-2026-001','type_doc':'avoir'}")};
         DevisListModel devis(nullptr, nullptr);
         DevisListModel factures(nullptr, nullptr);
@@ -110,7 +115,9 @@ private Q_SLOTS:
             model.setQuery(QString::fromLatin1(q));
             QStringList expected;
             for (const DevisDocument& d : all) {
-                if ((d.clientNom() + QLatin1Char('\n') + d.objet()).toLower().contains(QLatin1String(q)))
+                if ((d.clientNom() + QLatin1Char('\n') + d.objet())
+                        .toLower()
+                        .contains(QLatin1String(q)))
                     expected << d.id();
             }
             QCOMPARE(shownIds(model), expected);
@@ -126,15 +133,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<bool>("remove");
         QTest::newRow("quote") << QByteArray("{'status':'envoyé'}") << true << false << true;
-        QTest::newRow("invoiced quote: no second invoice") << QByteArray("{'status':'facturé'}") << false
-                                                          << false << true;
-        QTest::newRow("draft invoice") << QByteArray("{'type_doc':'facture'}") << false << false << true;
-        QTest::newRow("issued invoice") << QByteArray("{'type_doc':'facture','status':'envoyée'}") << false
-                                        << true << false;
-        QTest::newRow("cancelled invoice") << QByteArray("{'type_doc':'facture','status':'annulée'}") << false
-                                           << false << false;
-        QTest::newRow("issued credit note") << QByteArray("{'type_doc':'avoir','status':'envoyé'}") << false
-                                            << true << false;
+        QTest::newRow("invoiced quote: no second invoice")
+            << QByteArray("{'status':'facturé'}") << false << false << true;
+        QTest::newRow("draft invoice")
+            << QByteArray("{'type_doc':'facture'}") << false << false << true;
+        QTest::newRow("issued invoice")
+            << QByteArray("{'type_doc':'facture','status':'envoyée'}") << false << true << false;
+        QTest::newRow("cancelled invoice")
+            << QByteArray("{'type_doc':'facture','status':'annulée'}") << false << false << false;
+        QTest::newRow("issued credit note")
+            << QByteArray("{'type_doc':'avoir','status':'envoyé'}") << false << true << false;
     }
 
     void eachCardOffersItsActions()
@@ -151,7 +159,8 @@ private Q_SLOTS:
 
     void theModelFollowsTheHolder()
     {
-        ListFixture f("[{'id':'d1'},{'id':'f1','type_doc':'facture','status':'envoyée','echeance_unix':1}]");
+        ListFixture f(
+            "[{'id':'d1'},{'id':'f1','type_doc':'facture','status':'envoyée','echeance_unix':1}]");
         QVERIFY(f.ready);
         DevisListModel factures(f.devis.get(), nullptr);
         factures.setTypeDoc(QStringLiteral("facture"));
@@ -220,19 +229,22 @@ private Q_SLOTS:
 
     void remindersShowTheDraftsAndErrors()
     {
-        ListFixture f("[{'id':'f1','numero':'F-1','type_doc':'facture','status':'envoyée',"
-                      "'client_nom':'Hôtel du Parc','client_email':'d@parc.fr','echeance_unix':1}]");
+        ListFixture f(
+            "[{'id':'f1','numero':'F-1','type_doc':'facture','status':'envoyée',"
+            "'client_nom':'Hôtel du Parc','client_email':'d@parc.fr','echeance_unix':1}]");
         QVERIFY(f.ready);
         const QVariantList rows = f.state->reminderRows();
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.first().toMap().value("title").toString(), QStringLiteral("F-1 · Hôtel du Parc"));
+        QCOMPARE(rows.first().toMap().value("title").toString(),
+                 QStringLiteral("F-1 · Hôtel du Parc"));
 
-        f.peer.replyOk("devis.send_reminders",
-                       parse("{'drafts':[{'numero':'F-1','client_nom':'Hôtel du Parc','to':'d@parc.fr',"
-                             "'jours_retard':12,'draft_link':'https://mail.google.com/mail/#drafts/a'},"
-                             "{'numero':'F-2','to':'x@y.fr','jours_retard':3.0,"
-                             "'draft_link':'javascript:alert(1)'}],"
-                             "'errors':[{'numero':'F-3','to':'z@y.fr','error':'Boîte pleine'},{}]}"));
+        f.peer.replyOk(
+            "devis.send_reminders",
+            parse("{'drafts':[{'numero':'F-1','client_nom':'Hôtel du Parc','to':'d@parc.fr',"
+                  "'jours_retard':12,'draft_link':'https://mail.google.com/mail/#drafts/a'},"
+                  "{'numero':'F-2','to':'x@y.fr','jours_retard':3.0,"
+                  "'draft_link':'javascript:alert(1)'}],"
+                  "'errors':[{'numero':'F-3','to':'z@y.fr','error':'Boîte pleine'},{}]}"));
         QSignalSpy done(f.state.get(), &DevisScreenState::remindersDone);
         f.state->sendReminders();
         QVERIFY(f.state->busy());
@@ -246,8 +258,10 @@ private Q_SLOTS:
         QCOMPARE(drafts.at(0).toMap().value("link").toString(),
                  QStringLiteral("https://mail.google.com/mail/#drafts/a"));
         QCOMPARE(drafts.at(1).toMap().value("title").toString(), QStringLiteral("F-2 · "));
-        QCOMPARE(drafts.at(1).toMap().value("subtitle").toString(), QStringLiteral("x@y.fr  •  3 j de retard"));
-        QCOMPARE(drafts.at(1).toMap().value("link").toString(), QString()); // not https: not offered
+        QCOMPARE(drafts.at(1).toMap().value("subtitle").toString(),
+                 QStringLiteral("x@y.fr  •  3 j de retard"));
+        QCOMPARE(drafts.at(1).toMap().value("link").toString(),
+                 QString()); // not https: not offered
         const QVariantList errors = result.value("errors").toList();
         QCOMPARE(errors.at(0).toMap().value("subtitle").toString(), QStringLiteral("Boîte pleine"));
         QCOMPARE(errors.at(1).toMap().value("title").toString(), QStringLiteral(" · "));
@@ -260,9 +274,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("daemon error") << "error" << "Erreur : Gmail non connecté";
-        QTest::newRow("time-out") << "never" << "Erreur : Timeout sur devis.send_reminders après 60s";
-        QTest::newRow("unreadable reply") << "bad" << "Erreur : Réponse illisible du daemon";
+        QTest::newRow("daemon error") << "error"
+                                      << "Erreur : Gmail non connecté";
+        QTest::newRow("time-out") << "never"
+                                  << "Erreur : Timeout sur devis.send_reminders après 60s";
+        QTest::newRow("unreadable reply") << "bad"
+                                          << "Erreur : Réponse illisible du daemon";
     }
 
     void aFailedReminderRequestEndsTheBusyStateWithTheError()

@@ -26,17 +26,20 @@ Json parse(const char* text)
 // cancelled), one credit note.
 Json sampleList()
 {
-    Json docs = parse(
-        "[{'id':'d1','numero':'D-2026-001','client_nom':'Claire Bernard','objet':'Parquet',"
-        "'status':'envoyé','date_unix':1767225600,'lignes':[{'prix_unitaire_ht':100,'taux_tva':20}]},"
-        "{'id':'d2','numero':'D-2026-002','status':'facturé','date_unix':1767225600},"
-        "{'id':'d3','numero':'D-2026-003','client_email':'p@moreau.fr','objet':'Électricité',"
-        "'date_unix':1767225600},"
-        "{'id':'f1','numero':'F-2026-001','type_doc':'facture','status':'envoyée',"
-        "'client_nom':'Hôtel du Parc','client_email':'d@parc.fr','date_unix':1767225600,"
-        "'lignes':[{'prix_unitaire_ht':1000,'taux_tva':20}]},"
-        "{'id':'f2','numero':'F-2026-002','type_doc':'facture','status':'annulée','date_unix':1767225600},"
-        "{'id':'a1','numero':'A-2026-001','type_doc':'avoir','status':'envoyé','date_unix':1767225600}]");
+    Json docs =
+        parse("[{'id':'d1','numero':'D-2026-001','client_nom':'Claire Bernard','objet':'Parquet',"
+              "'status':'envoyé','date_unix':1767225600,'lignes':[{'prix_unitaire_ht':100,'taux_"
+              "tva':20}]},"
+              "{'id':'d2','numero':'D-2026-002','status':'facturé','date_unix':1767225600},"
+              "{'id':'d3','numero':'D-2026-003','client_email':'p@moreau.fr','objet':'Électricité',"
+              "'date_unix':1767225600},"
+              "{'id':'f1','numero':'F-2026-001','type_doc':'facture','status':'envoyée',"
+              "'client_nom':'Hôtel du Parc','client_email':'d@parc.fr','date_unix':1767225600,"
+              "'lignes':[{'prix_unitaire_ht':1000,'taux_tva':20}]},"
+              "{'id':'f2','numero':'F-2026-002','type_doc':'facture','status':'annulée','date_unix'"
+              ":1767225600},"
+              "{'id':'a1','numero':'A-2026-001','type_doc':'avoir','status':'envoyé','date_unix':"
+              "1767225600}]");
     docs[3]["echeance_unix"] = kNow - 3 * kDay - 20 * 3600;
     return docs;
 }
@@ -54,7 +57,8 @@ class TestDevisScreen : public QObject {
     QQuickItem* find(const QString& name) const { return m_window->need(name); }
     QQuickItem* shown(const QString& name) const
     {
-        return QmlFind::item(m_window->window().contentItem(), name, QmlFind::Visibility::VisibleOnly);
+        return QmlFind::item(m_window->window().contentItem(), name,
+                             QmlFind::Visibility::VisibleOnly);
     }
     QQuickItem* in(const QString& parent, const QString& name) const
     {
@@ -160,7 +164,8 @@ private Q_SLOTS:
 
         // The overdue invoice: its total in the error colour, its due row.
         QQuickItem* late = find("devisCard_f1");
-        QCOMPARE(QmlFind::item(late, "total")->property("color").value<QColor>(), Theme::instance().error());
+        QCOMPARE(QmlFind::item(late, "total")->property("color").value<QColor>(),
+                 Theme::instance().error());
         QCOMPARE(QmlFind::item(late, "dueText")->property("text").toString(),
                  QStringLiteral("Échue le 28/12/2025"));
         QVERIFY(!QmlFind::item(find("devisCard_f2"), "dueRow")->isVisible());
@@ -172,7 +177,8 @@ private Q_SLOTS:
         Router::instance().go(QStringLiteral("/devis"));
         click("newDocumentButton");
         QCOMPARE(Router::instance().location(), QStringLiteral("/devis/new"));
-        QCOMPARE(Router::instance().extra().toMap().value("type_doc").toString(), QStringLiteral("avoir"));
+        QCOMPARE(Router::instance().extra().toMap().value("type_doc").toString(),
+                 QStringLiteral("avoir"));
     }
 
     void eachCardMenuOffersItsActions()
@@ -218,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(m_window->findObject("deleteDialog")->property("title").toString(),
                  QStringLiteral("Supprimer devis D-2026-003 ?"));
         click("confirmDelete");
-        QCOMPARE_JSON(m_link->peer.waitForMethod("devis.delete").at("params"), parse("{'id':'d3'}"));
+        QCOMPARE_JSON(m_link->peer.waitForMethod("devis.delete").at("params"),
+                      parse("{'id':'d3'}"));
 
         chooseTab(1);
         QTRY_VERIFY(shown("devisCard_f1"));
@@ -226,7 +233,8 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpen("cancelDialog"));
         QCOMPARE(m_window->findObject("cancelDialog")->property("title").toString(),
                  QStringLiteral("Annuler facture F-2026-001 ?"));
-        QVERIFY(text("cancelText").startsWith(QStringLiteral("Une facture émise ne peut pas être supprimée")));
+        QVERIFY(text("cancelText")
+                    .startsWith(QStringLiteral("Une facture émise ne peut pas être supprimée")));
         click("cancelConfirm");
         QCOMPARE_JSON(m_link->peer.waitForMethod("devis.update").at("params"),
                       parse("{'id':'f1','status':'annulée'}"));
@@ -259,10 +267,11 @@ private Q_SLOTS:
         QVERIFY(!find("remindersButton")->isVisible());
         m_link->peer.answer(
             held.first(),
-            DaemonPeer::okReply(held.first(),
-                                parse("{'drafts':[{'numero':'F-2026-001','client_nom':'Hôtel du Parc',"
-                                      "'to':'d@parc.fr','jours_retard':3,"
-                                      "'draft_link':'https://mail.google.com/mail/#drafts/x'}]}")));
+            DaemonPeer::okReply(
+                held.first(),
+                parse("{'drafts':[{'numero':'F-2026-001','client_nom':'Hôtel du Parc',"
+                      "'to':'d@parc.fr','jours_retard':3,"
+                      "'draft_link':'https://mail.google.com/mail/#drafts/x'}]}")));
         QTRY_VERIFY(isOpen("remindersResultDialog"));
         QCOMPARE(m_window->findObject("remindersResultDialog")->property("title").toString(),
                  QStringLiteral("1 brouillon(s) créé(s)"));
@@ -281,12 +290,15 @@ private Q_SLOTS:
         openScreen(sampleList());
         chooseTab(1);
         QTRY_VERIFY(find("remindersAction")->isVisible());
-        m_link->peer.replyError("devis.send_reminders", QStringLiteral("Compte Gmail non connecté"));
+        m_link->peer.replyError("devis.send_reminders",
+                                QStringLiteral("Compte Gmail non connecté"));
         click("remindersButton");
         QTRY_VERIFY(isOpen("remindersDialog"));
         click("remindersConfirm");
-        QTRY_COMPARE(shownText("snackBarText"), QStringLiteral("Erreur : Compte Gmail non connecté"));
-        QCOMPARE(m_window->findObject("snackBar")->property("tone").toString(), QStringLiteral("error"));
+        QTRY_COMPARE(shownText("snackBarText"),
+                     QStringLiteral("Erreur : Compte Gmail non connecté"));
+        QCOMPARE(m_window->findObject("snackBar")->property("tone").toString(),
+                 QStringLiteral("error"));
         QVERIFY(find("remindersButton")->isVisible());
         QVERIFY(!isOpen("remindersResultDialog"));
     }
@@ -305,7 +317,8 @@ private Q_SLOTS:
         QVERIFY(!find("refreshButton")->isEnabled());
         QVERIFY(!shown("devisCard_d1"));
         QCOMPARE(tabLabels(), (QStringList{"Devis (3)", "Factures (2)", "Avoirs (1)"}));
-        m_link->peer.answer(held.first(), DaemonPeer::okReply(held.first(), Json{{"documents", sampleList()}}));
+        m_link->peer.answer(held.first(),
+                            DaemonPeer::okReply(held.first(), Json{{"documents", sampleList()}}));
         QTRY_VERIFY(shown("devisCard_d1"));
         QVERIFY(find("refreshButton")->isEnabled());
     }

@@ -40,12 +40,24 @@ enum ContactKey {
     UpdatedAtUnix,
     ContactKeyCount
 };
-constexpr std::string_view kContactKeys[ContactKeyCount] = {
-    "id",           "first_name",        "last_name",          "company",
-    "email",        "phone",             "status",             "type_relation",
-    "categorie",    "tags",              "notes",              "last_contact_unix",
-    "next_followup_unix", "interaction_count", "interactions", "extra",
-    "created_at_unix", "updated_at_unix"};
+constexpr std::string_view kContactKeys[ContactKeyCount] = {"id",
+                                                            "first_name",
+                                                            "last_name",
+                                                            "company",
+                                                            "email",
+                                                            "phone",
+                                                            "status",
+                                                            "type_relation",
+                                                            "categorie",
+                                                            "tags",
+                                                            "notes",
+                                                            "last_contact_unix",
+                                                            "next_followup_unix",
+                                                            "interaction_count",
+                                                            "interactions",
+                                                            "extra",
+                                                            "created_at_unix",
+                                                            "updated_at_unix"};
 
 QVariant optionalForQml(const std::optional<qint64>& value)
 {

@@ -218,8 +218,7 @@ QString DevisForm::lockedNotice() const
 
 bool DevisForm::canSave() const
 {
-    return !m_loading && m_loadError.isEmpty() && !m_saving &&
-           (isLocked() || m_lignes.allValid());
+    return !m_loading && m_loadError.isEmpty() && !m_saving && (isLocked() || m_lignes.allValid());
 }
 
 // --- fields ---
@@ -457,7 +456,8 @@ QString DevisForm::origineLabel() const
 
 namespace {
 
-const DevisDocument* linkedInvoice(const DevisProvider* devis, const std::optional<DevisDocument>& doc)
+const DevisDocument* linkedInvoice(const DevisProvider* devis,
+                                   const std::optional<DevisDocument>& doc)
 {
     if (!devis || !doc || doc->status() != QStringView(u"facturé"))
         return nullptr;

@@ -38,9 +38,9 @@ int DevisListModel::rowCount(const QModelIndex& parent) const
 
 QHash<int, QByteArray> DevisListModel::roleNames() const
 {
-    return {{DocumentRole, "document"},       {DocumentIdRole, "documentId"},
-            {OverdueRole, "overdue"},         {CanConvertRole, "canConvert"},
-            {CanCancelRole, "canCancel"},     {CanDeleteRole, "canDelete"}};
+    return {{DocumentRole, "document"},   {DocumentIdRole, "documentId"},
+            {OverdueRole, "overdue"},     {CanConvertRole, "canConvert"},
+            {CanCancelRole, "canCancel"}, {CanDeleteRole, "canDelete"}};
 }
 
 QVariant DevisListModel::data(const QModelIndex& index, int role) const
@@ -142,7 +142,8 @@ void DevisListModel::applyRows(const QList<int>& target)
             endRemoveRows();
         } else {
             qsizetype end = j;
-            while (end < target.size() && (row >= m_shown.size() || target.at(end) < m_shown.at(row)))
+            while (end < target.size() &&
+                   (row >= m_shown.size() || target.at(end) < m_shown.at(row)))
                 ++end;
             beginInsertRows({}, row, row + int(end - j) - 1);
             m_shown.insert(row, end - j, 0);

@@ -91,6 +91,6 @@ private:
     QString m_query;
     QString m_loweredQuery;
     QList<DevisDocument> m_all;
-    QList<Entry> m_entries;  // the documents of the type
-    QList<int> m_shown;      // indexes into m_entries, ascending
+    QList<Entry> m_entries; // the documents of the type
+    QList<int> m_shown;     // indexes into m_entries, ascending
 };

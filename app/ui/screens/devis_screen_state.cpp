@@ -116,10 +116,9 @@ void DevisScreenState::remove(const QString& id)
 
 QString DevisScreenState::reminderSubtitle(const DevisDocument& invoice, qint64 nowSeconds)
 {
-    const qint64 late = invoice.echeanceUnix()
-                            ? std::llabs(nowSeconds - *invoice.echeanceUnix()) /
-                                  DevisDocument::kSecondsPerDay
-                            : 0;
+    const qint64 late = invoice.echeanceUnix() ? std::llabs(nowSeconds - *invoice.echeanceUnix()) /
+                                                     DevisDocument::kSecondsPerDay
+                                               : 0;
     return Formats::moneyFr(invoice.totalTtc()) + kSeparator + invoice.clientEmail() + kSeparator +
            QStringLiteral("%1 j de retard").arg(late);
 }
@@ -131,9 +130,9 @@ QVariantList DevisScreenState::reminderRows() const
         return rows;
     const qint64 now = Clock::now().toSecsSinceEpoch();
     for (const DevisDocument& invoice : m_devis->facturesEnRetardAvecEmail()) {
-        rows.append(QVariantMap{
-            {QStringLiteral("title"), invoice.numero() + QStringLiteral(" · ") + invoice.clientNom()},
-            {QStringLiteral("subtitle"), reminderSubtitle(invoice, now)}});
+        rows.append(QVariantMap{{QStringLiteral("title"),
+                                 invoice.numero() + QStringLiteral(" · ") + invoice.clientNom()},
+                                {QStringLiteral("subtitle"), reminderSubtitle(invoice, now)}});
     }
     return rows;
 }
@@ -145,9 +144,10 @@ QVariantMap DevisScreenState::remindersResult(const Json& reply)
     for (const Json& d : objectsOf(result, "drafts")) {
         const QString link = shown(d, "draft_link");
         drafts.append(QVariantMap{
-            {QStringLiteral("title"), shown(d, "numero") + QStringLiteral(" · ") + shown(d, "client_nom")},
-            {QStringLiteral("subtitle"),
-             shown(d, "to") + kSeparator + shown(d, "jours_retard") + QStringLiteral(" j de retard")},
+            {QStringLiteral("title"),
+             shown(d, "numero") + QStringLiteral(" · ") + shown(d, "client_nom")},
+            {QStringLiteral("subtitle"), shown(d, "to") + kSeparator + shown(d, "jours_retard") +
+                                             QStringLiteral(" j de retard")},
             {QStringLiteral("link"), isOpenable(link) ? link : QString()}});
     }
     QVariantList errors;
@@ -175,8 +175,8 @@ QCoro::Task<> DevisScreenState::_sendReminders()
     QVariantMap result;
     QString failure;
     try {
-        const Json reply = co_await m_daemon->sendMcpRequest(
-            QStringLiteral("devis.send_reminders"), Json::object());
+        const Json reply = co_await m_daemon->sendMcpRequest(QStringLiteral("devis.send_reminders"),
+                                                             Json::object());
         result = remindersResult(reply);
     } catch (const ReplyShape::Error& e) {
         Log::line(u"DevisScreen", QStringLiteral("Réponse inattendue de devis.send_reminders : ") +
@@ -203,7 +203,8 @@ void DevisScreenState::finishReminders()
 bool DevisScreenState::isOpenable(const QString& url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
-    return parsed.isValid() && parsed.scheme() == QLatin1String("https") && !parsed.host().isEmpty();
+    return parsed.isValid() && parsed.scheme() == QLatin1String("https") &&
+           !parsed.host().isEmpty();
 }
 
 void DevisScreenState::openLink(const QString& url)
