@@ -195,30 +195,45 @@ void callScreen(QQuickItem* root, const char* screen, const char* function,
     QMetaObject::invokeMethod(shown, function, Q_ARG(QVariant, item));
 }
 
+// A test peer standing in for the daemon in-process (its records are
+// installed by the caller), pinging like a live one, and a signed-in account
+// whose registry link is connected to it.
+struct SampleDaemon {
+    DaemonTestPeer peer;
+    QTimer pinger;
+    FakeIdentity account;
+
+    SampleDaemon()
+    {
+        HolderRegistry::instance().tearDown();
+        pinger.callOnTimeout([this] { peer.sendPing(); });
+        pinger.start(20);
+        Preferences& prefs = Preferences::instance();
+        prefs.setString(QStringLiteral("daemon_host"), peer.host());
+        prefs.setInt(QStringLiteral("daemon_port"), peer.port());
+        prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+        account.reportOwnRefreshes = false;
+        account.signIn(QStringLiteral("demo"));
+        account.install();
+    }
+    HolderRegistry& connect()
+    {
+        HolderRegistry& registry = HolderRegistry::instance();
+        QTest::qWaitFor([&] { return registry.daemon().isConnected(); }, 5000);
+        return registry;
+    }
+};
+
 // The procedures and the scheduled tasks, on the development daemon's
 // samples served in-process, for a signed-in account.
 bool captureWorkspace(const QString& out)
 {
-    HolderRegistry::instance().tearDown();
-    DaemonTestPeer peer;
+    SampleDaemon daemon;
     ProcedureStore procedures;
-    procedures.install(peer);
+    procedures.install(daemon.peer);
     TaskStore tasks;
-    tasks.install(peer);
-    QTimer pinger;
-    pinger.callOnTimeout([&peer] { peer.sendPing(); });
-    pinger.start(20);
-    Preferences& prefs = Preferences::instance();
-    prefs.setString(QStringLiteral("daemon_host"), peer.host());
-    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
-    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
-    FakeIdentity account;
-    account.reportOwnRefreshes = false;
-    account.signIn(QStringLiteral("demo"));
-    account.install();
-
-    HolderRegistry& registry = HolderRegistry::instance();
-    QTest::qWaitFor([&] { return registry.daemon().isConnected(); }, 5000);
+    tasks.install(daemon.peer);
+    HolderRegistry& registry = daemon.connect();
     QTest::qWaitFor(
         [&] { return registry.procedures().totalCount() > 0 && registry.scheduler().count() > 0; },
         5000);
@@ -263,26 +278,12 @@ bool captureWorkspace(const QString& out)
 // daemon's documents and contacts served in-process.
 bool captureDocuments(const QString& out)
 {
-    HolderRegistry::instance().tearDown();
-    DaemonTestPeer peer;
+    SampleDaemon daemon;
     DevisRecords documents;
-    documents.install(peer);
+    documents.install(daemon.peer);
     CrmRecords contacts;
-    contacts.install(peer);
-    QTimer pinger;
-    pinger.callOnTimeout([&peer] { peer.sendPing(); });
-    pinger.start(20);
-    Preferences& prefs = Preferences::instance();
-    prefs.setString(QStringLiteral("daemon_host"), peer.host());
-    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
-    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
-    FakeIdentity account;
-    account.reportOwnRefreshes = false;
-    account.signIn(QStringLiteral("demo"));
-    account.install();
-
-    HolderRegistry& registry = HolderRegistry::instance();
-    QTest::qWaitFor([&] { return registry.daemon().isConnected(); }, 5000);
+    contacts.install(daemon.peer);
+    HolderRegistry& registry = daemon.connect();
     QTest::qWaitFor(
         [&] { return !registry.devis().documents().isEmpty() && !registry.crm().contacts().isEmpty(); },
         5000);

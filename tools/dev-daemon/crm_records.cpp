@@ -1,7 +1,5 @@
 #include "crm_records.h"
 
-#include "support/daemon_peer.h"
-
 #include <QDateTime>
 
 namespace {
@@ -17,36 +15,25 @@ CrmRecords::CrmRecords(std::function<qint64()> now) : m_now(std::move(now))
     seed();
 }
 
-const QStringList& CrmRecords::methods()
-{
-    static const QStringList names = {QStringLiteral("crm.list"), QStringLiteral("crm.get")};
-    return names;
-}
-
 void CrmRecords::install(DaemonPeer& peer)
 {
-    for (const QString& method : methods()) {
-        peer.setHandler(method, [this, method](const Json& request) -> std::optional<Json> {
-            const Outcome outcome = handle(method, request.value("params", Json::object()));
-            if (outcome.error)
-                return DaemonPeer::errorReply(request, outcome.error);
-            return DaemonPeer::okReply(request, outcome.result);
-        });
-    }
+    installStore(peer, {"crm.list", "crm.get"}, [this](const QString& method, const Json& params) {
+        return handle(method, params);
+    });
 }
 
-CrmRecords::Outcome CrmRecords::handle(const QString& method, const Json& params)
+StoreOutcome CrmRecords::handle(const QString& method, const Json& params)
 {
     if (!params.is_object())
         return {Json::object(), QStringLiteral("Paramètres invalides")};
     if (method == QLatin1String("crm.list"))
         return {Json{{"contacts", m_contacts}}, {}};
     if (method == QLatin1String("crm.get")) {
-        const QString id = JsonUtil::textOr(params, "id");
-        if (id.isEmpty())
+        const std::optional<std::string> id = textParam(params, "id");
+        if (!id || id->empty())
             return {Json::object(), QStringLiteral("Paramètre \"id\" manquant")};
         for (const Json& c : m_contacts) {
-            if (c["id"] == toStd(id))
+            if (c["id"] == *id)
                 return {c, {}};
         }
         return {Json::object(), QStringLiteral("Contact introuvable")};

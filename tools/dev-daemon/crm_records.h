@@ -5,11 +5,10 @@
 // seeded by DevisRecords name some of them by their ids ("ct_1" ...).
 
 #include "core/json.h"
+#include "store_handlers.h"
 
 #include <QString>
-#include <QStringList>
 #include <functional>
-#include <optional>
 #include <vector>
 
 class DaemonPeer;
@@ -19,17 +18,10 @@ public:
     // `now` gives Unix seconds (replaceable in tests).
     explicit CrmRecords(std::function<qint64()> now = {});
 
-    struct Outcome {
-        Json result = Json::object();
-        std::optional<QString> error;
-    };
-
-    Outcome handle(const QString& method, const Json& params);
-    // Answers the "crm.*" methods above on `peer`; the records must outlive
+    StoreOutcome handle(const QString& method, const Json& params);
+    // Answers "crm.list" and "crm.get" on `peer`; the records must outlive
     // the peer's use.
     void install(DaemonPeer& peer);
-
-    static const QStringList& methods();
 
 private:
     void seed();
