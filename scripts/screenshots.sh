@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Renders the onboarding pages, the legal notice, the login screen and the
 # component kit in light and dark into build/screenshots/ under a private
-# Xvfb display, stopped by its process id at the end.
+# Xvfb display, stopped by its process id at the end; then writes the sample
+# PDFs (an invoice of three pages, a quote) there with a picture of each page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --build --preset dev --target look_screenshots -j "${JOBS:-4}" >/dev/null
+cmake --build --preset dev --target look_screenshots look_pdf_samples -j "${JOBS:-4}" >/dev/null
 out="build/screenshots"
 mkdir -p "$out"
 
@@ -24,4 +25,8 @@ for _ in $(seq 1 50); do
 done
 
 DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 build/dev/tests/look/look_screenshots "$out"
+pdfs=$(QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 build/dev/tests/look/look_pdf_samples "$out")
+for pdf in $pdfs; do
+  pdftoppm -png -r 100 "$pdf" "$out/pdf-$(basename "$pdf" .pdf)"
+done
 echo "[screenshots] pictures in $out/"

@@ -169,8 +169,10 @@ protected:
         };
         qreal y = 0;
         for (qsizetype p = 0; p < paragraphs.size(); ++p) {
-            auto& layout = m_layouts.emplace_back(
-                std::make_unique<QTextLayout>(paragraphs[p], m_style.font, device));
+            QTextLayout* layout = m_layouts
+                                      .emplace_back(std::make_unique<QTextLayout>(
+                                          paragraphs[p], m_style.font, device))
+                                      .get();
             layout->setTextOption(option);
             layout->beginLayout();
             bool stopped = false;
@@ -184,8 +186,8 @@ protected:
                     break;
                 line.setLineWidth(wrapWidth);
                 line.setPosition(QPointF(0, 0));
-                m_lines.push_back(Line{int(m_layouts.size() - 1), line.lineNumber(), y, lineHeight,
-                                       lineWidth(line)});
+                m_lines.push_back(
+                    Line{int(m_layouts.size() - 1), line.lineNumber(), y, lineWidth(line)});
                 y += lineHeight + m_style.lineSpacing;
             }
             layout->endLayout();
@@ -213,7 +215,6 @@ private:
         int layout;
         int index;
         qreal top;
-        qreal height;
         qreal width;
     };
 
@@ -236,8 +237,9 @@ private:
     {
         const QFontMetricsF metrics(m_style.font, device);
         const QString shown = metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
-        auto& layout =
-            m_layouts.emplace_back(std::make_unique<QTextLayout>(shown, m_style.font, device));
+        QTextLayout* layout =
+            m_layouts.emplace_back(std::make_unique<QTextLayout>(shown, m_style.font, device))
+                .get();
         QTextOption single = option;
         single.setWrapMode(QTextOption::NoWrap);
         layout->setTextOption(single);
