@@ -11,6 +11,7 @@
 #include "core/services/formats.h"
 #include "core/services/pdf_fonts.h"
 #include "core/services/pdf_service.h"
+#include "median.h"
 #include "support/pdf_samples.h"
 
 #include <QBuffer>
@@ -32,16 +33,7 @@ constexpr int kRuns = 21;
 
 double medianMs(const std::function<void()>& run)
 {
-    run(); // warm-up
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return ::medianMs(run, kRuns);
 }
 
 QFont sized(QFont font, qreal points)
@@ -74,10 +66,8 @@ QByteArray barePages(const DevisDocument& invoice, const ProfileData& profile, c
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        writer.setTitle(QStringLiteral("Facture ") + invoice.numero());
+        PdfDocumentWriter::prepare(writer, {QStringLiteral("Facture ") + invoice.numero(),
+                                            profile.companyName(), QStringLiteral("QUORVAL")});
         QPainter p(&writer);
         int line = 0;
         for (int page = 0; page < 3; ++page) {

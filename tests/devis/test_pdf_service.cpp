@@ -142,22 +142,19 @@ qint64 paris(int year, int month, int day)
     return QDateTime(QDate(year, month, day), QTime(12, 0)).toSecsSinceEpoch();
 }
 
-ProfileData withoutCompany()
+// The sample profile with another company name and other legal mentions.
+ProfileData withCompanyAndMentions(const QString& company, const QString& mentions)
 {
     const ProfileData p = PdfSamples::profile();
-    return ProfileData(p.userName(), QString(), p.industry(), p.location(), p.description(),
+    return ProfileData(p.userName(), company, p.industry(), p.location(), p.description(),
                        p.preferences(), p.keyContacts(), p.siret(), p.tvaIntracom(),
                        p.tvaFranchise(), p.address(), p.phone(), p.emailPro(), p.formeJuridique(),
-                       p.mentionsLegales(), p.couleurAccent());
+                       mentions, p.couleurAccent());
 }
 
 ProfileData withMentions(const QString& mentions)
 {
-    const ProfileData p = PdfSamples::profile();
-    return ProfileData(p.userName(), p.companyName(), p.industry(), p.location(), p.description(),
-                       p.preferences(), p.keyContacts(), p.siret(), p.tvaIntracom(),
-                       p.tvaFranchise(), p.address(), p.phone(), p.emailPro(), p.formeJuridique(),
-                       mentions, p.couleurAccent());
+    return withCompanyAndMentions(PdfSamples::profile().companyName(), mentions);
 }
 
 int count(const QString& text, const QString& fragment)
@@ -397,7 +394,9 @@ private Q_SLOTS:
         QTest::addColumn<ProfileData>("profile");
         QTest::addColumn<QString>("author");
         QTest::newRow("company") << PdfSamples::profile() << "Atelier Durand Rénovation";
-        QTest::newRow("no company") << withoutCompany() << "QUORVAL";
+        QTest::newRow("no company")
+            << withCompanyAndMentions(QString(), PdfSamples::profile().mentionsLegales())
+            << "QUORVAL";
     }
 
     // The author is the company, else the product; an empty company prints

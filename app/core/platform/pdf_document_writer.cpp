@@ -142,12 +142,7 @@ QByteArray PdfDocumentWriter::write(std::vector<PdfFlowItem> body, const FooterB
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        // One device unit per point: the layout works in points throughout.
-        writer.setResolution(72);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        writer.setTitle(info.title);
-        writer.setCreator(info.creator);
+        prepare(writer, info);
 
         const qreal width = kPageWidth - margins.left() - margins.right();
         const qreal height = kPageHeight - margins.top() - margins.bottom();
@@ -184,6 +179,16 @@ QByteArray PdfDocumentWriter::write(std::vector<PdfFlowItem> body, const FooterB
         painter.end();
     }
     return withAuthor(buffer.data(), info.author);
+}
+
+void PdfDocumentWriter::prepare(QPdfWriter& writer, const Info& info)
+{
+    // One device unit per point: the layout works in points throughout.
+    writer.setResolution(72);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    writer.setTitle(info.title);
+    writer.setCreator(info.creator);
 }
 
 QByteArray PdfDocumentWriter::withAuthor(const QByteArray& pdf, const QString& author)

@@ -21,6 +21,8 @@
 #include <functional>
 #include <vector>
 
+class QPdfWriter;
+
 struct PdfFlowItem {
     PdfLayout::NodePtr node;
     // A vertical gap between two blocks: dropped at the top of a page.
@@ -50,6 +52,10 @@ public:
     // written.
     static QByteArray write(std::vector<PdfFlowItem> body, const FooterBuilder& footer,
                             const QMarginsF& margins, const Info& info);
+
+    // A4 portrait without margins at 72 dots per inch (one unit per point),
+    // with the title and creator of `info`.
+    static void prepare(QPdfWriter& writer, const Info& info);
 
     // `pdf` with the author entry of its information dictionary set. Throws
     // RequestError (general) when `pdf` is not a PDF qpdf can read.
