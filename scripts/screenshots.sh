@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Renders the onboarding pages, the legal notice, the login screen and the
-# component kit in light and dark into build/screenshots/ under a private
-# Xvfb display, stopped by its process id at the end; then writes the sample
-# PDFs (an invoice of three pages, a quote) there with a picture of each page.
+# Renders the onboarding pages, the legal notice, the login screen, the
+# component kit and the procedures and scheduler screens in light and dark
+# into build/screenshots/ under a private Xvfb display, stopped by its
+# process id at the end; then writes the sample PDFs (an invoice of three
+# pages, a quote) there with a picture of each page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -4,13 +4,19 @@
 # A screen that needs another icon adds its name here, one per line.
 set(QUORVAL_ICONS
     add
+    alarm
     arrow_back
+    arrow_drop_down
     balance
+    bolt
     business
     check
     close
+    content_copy
     copyright
+    delete
     description
+    edit
     error
     folder
     gavel
@@ -19,8 +25,15 @@ set(QUORVAL_ICONS
     info
     lock
     mail
+    more_vert
     privacy_tip
+    psychology
+    refresh
     rocket_launch
+    save
+    schedule
+    search
+    search_off
     settings
     smart_toy
     storage

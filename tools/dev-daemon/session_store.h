@@ -1,9 +1,11 @@
 #pragma once
 // The development daemon's conversation sessions, kept in memory: the
 // replies of "session.list", "session.switch", "session.new",
-// "session.rename", "session.delete" and "conversation.clear".
+// "session.rename", "session.delete" and "conversation.clear" (which, without
+// an id, clears the active session).
 
 #include "core/json.h"
+#include "store_handlers.h"
 
 #include <QString>
 #include <functional>
@@ -16,13 +18,11 @@ public:
     // `now` gives Unix seconds (replaceable in tests).
     explicit SessionStore(std::function<qint64()> now = {});
 
-    // The "result" of a successful request, or the error message.
-    struct Outcome {
-        Json result = Json::object();
-        std::optional<QString> error;
-    };
+    using Outcome = StoreOutcome;
 
     Outcome handle(const QString& method, const Json& params);
+    // One exchange with the agent in the active session: two more messages.
+    void recordExchange();
     // Answers the six methods on `peer`; the store must outlive the peer's use.
     void install(DaemonPeer& peer);
 

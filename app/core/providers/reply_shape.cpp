@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 const Json& emptyObject()
@@ -19,8 +22,8 @@ const Json& emptyList()
 
 [[noreturn]] void wrongType(const char* key, const char* expected, const Json& value)
 {
-    throw ReplyShape::Error(std::string("\"") + key + "\" is " + value.type_name() + ", expected "
-                            + expected);
+    throw ReplyShape::Error(std::string("\"") + key + "\" is " + value.type_name() + ", expected " +
+                            expected);
 }
 
 // Member of an object, or nullptr when absent or null.
@@ -56,6 +59,29 @@ QString ReplyShape::text(const Json& object, const char* key, const QString& fal
     return fromStd(value->get<std::string>());
 }
 
+QString ReplyShape::requiredText(const Json& object, const char* key)
+{
+    if (!member(object, key))
+        throw ReplyShape::Error(std::string("\"") + key + "\" is missing");
+    return text(object, key);
+}
+
+std::optional<qint64> ReplyShape::integer(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto u = value->get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            wrongType(key, "64-bit integer", *value);
+        return qint64(u);
+    }
+    if (!value->is_number_integer())
+        wrongType(key, "integer", *value);
+    return qint64(value->get<std::int64_t>());
+}
+
 bool ReplyShape::boolean(const Json& object, const char* key, bool fallback)
 {
     const Json* value = member(object, key);
@@ -76,11 +102,16 @@ const Json& ReplyShape::list(const Json& object, const char* key)
     return *value;
 }
 
+QString ReplyShape::asText(const Json& value)
+{
+    return value.is_string() ? fromStd(value.get<std::string>()) : JsonUtil::dump(value);
+}
+
 QStringList ReplyShape::elementsAsText(const Json& list)
 {
     QStringList out;
     for (const Json& element : list)
-        out << (element.is_string() ? fromStd(element.get<std::string>()) : JsonUtil::dump(element));
+        out << asText(element);
     return out;
 }
 
@@ -90,8 +121,8 @@ QVariantList ReplyShape::objects(const Json& list)
     for (const Json& element : list) {
         if (!element.is_object())
             wrongType("(element)", "object", element);
-        const QByteArray bytes = QByteArray::fromStdString(
-            element.dump(-1, ' ', false, Json::error_handler_t::replace));
+        const QByteArray bytes =
+            QByteArray::fromStdString(element.dump(-1, ' ', false, Json::error_handler_t::replace));
         out << QJsonDocument::fromJson(bytes).object().toVariantMap();
     }
     return out;

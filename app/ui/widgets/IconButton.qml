@@ -4,11 +4,13 @@ import Quorval
 
 // A 40 × 40 button showing one 24-pixel icon; kind "standard" (no
 // container), "filled", "tonal" or "outlined". Give it `text` for the
-// accessible name and tooltip-free screens readers.
+// accessible name and tooltip-free screens readers; `toolTip` shows a
+// tooltip while the pointer rests on it.
 T.Button {
     id: control
     property string iconName: ""
     property string kind: "standard"
+    property string toolTip: ""
     // Shows the filled icon when checked (toggle buttons), else outlined.
     property bool iconFilled: checkable ? checked : true
     property color contentColor: kind === "filled" ? Theme.onPrimary
@@ -20,7 +22,7 @@ T.Button {
     padding: 8
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    Accessible.name: text
+    Accessible.name: text !== "" ? text : toolTip
 
     contentItem: Icon {
         name: control.iconName
@@ -39,5 +41,9 @@ T.Button {
         border.color: Theme.outline
         StateLayer { control: control; tint: control.contentColor }
         FocusRing { control: control }
+    }
+    ToolTip {
+        visible: control.hovered && control.toolTip !== ""
+        text: control.toolTip
     }
 }
