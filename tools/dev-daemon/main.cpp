@@ -3,6 +3,7 @@
 // Usage: quorval-dev-daemon [--port N]   (default: the build's daemon port)
 
 #include "core/log.h"
+#include "sandbox_records.h"
 #include "session_store.h"
 #include "settings_records.h"
 #include "update_endpoint.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     SessionStore sessions;
     sessions.install(peer);
     SettingsRecords settings(peer);
+    SandboxRecords sandbox(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.

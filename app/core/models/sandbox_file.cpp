@@ -1,0 +1,134 @@
+#include "sandbox_file.h"
+
+#include "core/providers/reply_shape.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Seconds of 0001-01-01 and 9999-12-31 23:59:59 UTC: the dates a person
+// can read; further values are clamped to them.
+constexpr qint64 kEarliestUnix = -62135596800LL;
+constexpr qint64 kLatestUnix = 253402300799LL;
+
+// A number member truncated to an integer within [low, high]; absent or
+// null gives 0. Text, booleans and the like throw.
+qint64 truncatedNumber(const Json& object, const char* key, qint64 low, qint64 high)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::clamp<qint64>(0, low, high);
+    if (!it->is_number())
+        throw ReplyShape::Error(std::string("\"") + key + "\" is " + it->type_name() +
+                                ", expected number");
+    if (it->is_number_integer() && !it->is_number_unsigned())
+        return std::clamp<qint64>(it->get<qint64>(), low, high);
+    if (it->is_number_unsigned()) {
+        const auto value = it->get<quint64>();
+        return value > quint64(high) ? high : std::clamp<qint64>(qint64(value), low, high);
+    }
+    const double value = std::trunc(it->get<double>());
+    if (value <= double(low))
+        return low;
+    if (value >= double(high))
+        return high;
+    return qint64(value);
+}
+
+// `tenths` / 10 with one decimal, e.g. 15 → "1.5".
+QString oneDecimal(qint64 tenths)
+{
+    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+// size / unit in tenths, the nearest one, halves upward.
+qint64 tenthsOf(qint64 size, qint64 unit)
+{
+    const auto scaled = static_cast<unsigned __int128>(size) * 10 + unit / 2;
+    return qint64(scaled / static_cast<unsigned __int128>(unit));
+}
+
+} // namespace
+
+SandboxFile::SandboxFile(QString name, QString path, qint64 sizeBytes, qint64 lastModifiedUnix,
+                         QString iconType)
+    : m_name(std::move(name)), m_path(std::move(path)), m_sizeBytes(sizeBytes),
+      m_lastModifiedUnix(lastModifiedUnix), m_iconType(std::move(iconType))
+{
+}
+
+SandboxFile SandboxFile::fromJson(const Json& entry)
+{
+    const QString name = ReplyShape::text(entry, "name", QStringLiteral("fichier"));
+    // Only an absent or null path falls back to the name: an empty one
+    // stays empty (the file then lies at the root).
+    const QString path = ReplyShape::text(entry, "path", name);
+    const qint64 size = truncatedNumber(entry, "size_bytes", 0, std::numeric_limits<qint64>::max());
+    const qint64 modified = truncatedNumber(entry, "last_modified", kEarliestUnix, kLatestUnix);
+    const QString iconType = ReplyShape::text(entry, "icon_type", QStringLiteral("text"));
+    return {name, path, size, modified, iconType};
+}
+
+SandboxFile SandboxFile::fromPushEvent(const Json& payload)
+{
+    const QString name = ReplyShape::text(payload, "name", QStringLiteral("fichier"));
+    const qint64 size =
+        truncatedNumber(payload, "size_bytes", 0, std::numeric_limits<qint64>::max());
+    const qint64 modified = truncatedNumber(payload, "last_modified", kEarliestUnix, kLatestUnix);
+    return {name, name, size, modified, _iconTypeFromExt(extensionOf(name))};
+}
+
+QString SandboxFile::extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+QString SandboxFile::_iconTypeFromExt(const QString& extension)
+{
+    static const QHash<QString, QString> types{
+        {QStringLiteral("html"), QStringLiteral("html")},
+        {QStringLiteral("htm"), QStringLiteral("html")},
+        {QStringLiteral("json"), QStringLiteral("json")},
+        {QStringLiteral("md"), QStringLiteral("markdown")},
+        {QStringLiteral("markdown"), QStringLiteral("markdown")},
+        {QStringLiteral("csv"), QStringLiteral("csv")},
+        {QStringLiteral("docx"), QStringLiteral("word")},
+        {QStringLiteral("xlsx"), QStringLiteral("excel")},
+        {QStringLiteral("pdf"), QStringLiteral("pdf")},
+        {QStringLiteral("py"), QStringLiteral("code")},
+        {QStringLiteral("rs"), QStringLiteral("code")},
+        {QStringLiteral("js"), QStringLiteral("code")},
+        {QStringLiteral("ts"), QStringLiteral("code")},
+        {QStringLiteral("sh"), QStringLiteral("code")},
+    };
+    return types.value(extension, QStringLiteral("text"));
+}
+
+std::optional<QString> SandboxFile::folder() const
+{
+    const qsizetype slash = m_path.lastIndexOf(u'/');
+    if (slash < 0)
+        return std::nullopt;
+    return m_path.left(slash);
+}
+
+QDateTime SandboxFile::lastModified() const
+{
+    return QDateTime::fromSecsSinceEpoch(m_lastModifiedUnix).toLocalTime();
+}
+
+QString SandboxFile::readableSize() const
+{
+    constexpr qint64 kKibi = 1024;
+    constexpr qint64 kMebi = 1024 * 1024;
+    if (m_sizeBytes < kKibi)
+        return QStringLiteral("%1 o").arg(m_sizeBytes);
+    if (m_sizeBytes < kMebi)
+        return oneDecimal(tenthsOf(m_sizeBytes, kKibi)) + QStringLiteral(" Ko");
+    return oneDecimal(tenthsOf(m_sizeBytes, kMebi)) + QStringLiteral(" Mo");
+}
