@@ -5,25 +5,47 @@
 set(QUORVAL_ICONS
     add
     arrow_back
+    arrow_forward
+    arrow_upward
+    article
+    auto_fix_high
     balance
     business
     check
     close
+    code
     copyright
+    data_object
+    delete
     description
+    download
     error
+    expand_less
+    expand_more
     folder
+    folder_open
     gavel
+    grid_on
     group
+    hide_image
     home
     info
+    language
     lock
     mail
+    open_in_new
+    picture_as_pdf
     privacy_tip
+    refresh
     rocket_launch
     settings
     smart_toy
     storage
+    table_chart
+    text_snippet
+    upload
     visibility
     visibility_off
+    zoom_in
+    zoom_out
 )

@@ -291,6 +291,14 @@ void SandboxRecords::seed()
     };
 }
 
+void SandboxRecords::put(const QString& path, const QByteArray& bytes, qint64 modifiedUnix)
+{
+    if (File* file = find(path))
+        *file = {path, bytes, modifiedUnix};
+    else
+        m_files.push_back({path, bytes, modifiedUnix});
+}
+
 SandboxRecords::File* SandboxRecords::find(const QString& path)
 {
     const auto it =

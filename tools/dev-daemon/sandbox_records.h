@@ -25,6 +25,8 @@ public:
     explicit SandboxRecords(DaemonPeer& peer, bool seeded = true);
 
     const std::vector<File>& files() const { return m_files; }
+    // Adds a file, or replaces the one of that path.
+    void put(const QString& path, const QByteArray& bytes, qint64 modifiedUnix);
     // The icon type the daemon lists for a name.
     static QString iconTypeFor(const QString& name);
     // Files read back as text ("content"); the others go in base64.

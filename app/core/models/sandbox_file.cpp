@@ -122,13 +122,13 @@ QDateTime SandboxFile::lastModified() const
     return QDateTime::fromSecsSinceEpoch(m_lastModifiedUnix).toLocalTime();
 }
 
-QString SandboxFile::readableSize() const
+QString SandboxFile::readableSizeOf(qint64 bytes)
 {
     constexpr qint64 kKibi = 1024;
     constexpr qint64 kMebi = 1024 * 1024;
-    if (m_sizeBytes < kKibi)
-        return QStringLiteral("%1 o").arg(m_sizeBytes);
-    if (m_sizeBytes < kMebi)
-        return oneDecimal(tenthsOf(m_sizeBytes, kKibi)) + QStringLiteral(" Ko");
-    return oneDecimal(tenthsOf(m_sizeBytes, kMebi)) + QStringLiteral(" Mo");
+    if (bytes < kKibi)
+        return QStringLiteral("%1 o").arg(bytes);
+    if (bytes < kMebi)
+        return oneDecimal(tenthsOf(bytes, kKibi)) + QStringLiteral(" Ko");
+    return oneDecimal(tenthsOf(bytes, kMebi)) + QStringLiteral(" Mo");
 }

@@ -35,7 +35,8 @@ public:
     std::optional<QString> folder() const;
     QDateTime lastModified() const;
     // "512 o", "1.5 Ko", "2.0 Mo": one decimal, halves upward, a point.
-    QString readableSize() const;
+    QString readableSize() const { return readableSizeOf(m_sizeBytes); }
+    static QString readableSizeOf(qint64 bytes);
 
     bool operator==(const SandboxFile&) const = default;
 

@@ -83,6 +83,11 @@ void SandboxProvider::onAccountState()
     Q_EMIT changed();
 }
 
+bool SandboxProvider::isLinkConnected() const
+{
+    return m_daemon.isConnected();
+}
+
 void SandboxProvider::reload()
 {
     loadFiles();

@@ -65,6 +65,8 @@ public:
     const std::optional<QString>& error() const { return m_error; }
     bool hasError() const { return m_error.has_value(); }
     int unseenCount() const { return m_unseenCount; }
+    // The daemon link's connected state, for callers that test it first.
+    bool isLinkConnected() const;
 
     // Lists the files again. Never fails: a failure is kept as the error text.
     QCoro::Task<> loadFiles();

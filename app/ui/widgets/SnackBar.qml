@@ -5,11 +5,15 @@ import Quorval
 // A brief message at the bottom of the window, with an optional action.
 // snackBar.show("Enregistré", "Annuler", 4000): the bar stays for the given
 // duration (4 s by default), or until its action or close is used.
+// `containerColor` and `textColor` tint it where a message asks for a colour (a success in
+// green); show() keeps it, so set it before each show.
 T.Popup {
     id: bar
     property string text: ""
     property string actionText: ""
     property int duration: 4000
+    property color containerColor: Theme.inverseSurface
+    property color textColor: Theme.inverseOnSurface
     signal action()
 
     function show(message, actionLabel, durationMs) {
@@ -54,7 +58,7 @@ T.Popup {
             text: bar.text
             wrapMode: Text.Wrap
             font: Typography.bodyMedium
-            color: Theme.inverseOnSurface
+            color: bar.textColor
         }
         TextButton {
             id: actionButton
@@ -69,6 +73,6 @@ T.Popup {
     background: Item {
         implicitHeight: 48
         Shadow { anchors.fill: parent; radius: 4; level: 3 }
-        Rectangle { anchors.fill: parent; radius: 4; color: Theme.inverseSurface }
+        Rectangle { anchors.fill: parent; radius: 4; color: bar.containerColor }
     }
 }
