@@ -1,5 +1,5 @@
-// Renders the onboarding pages, the legal notice, the login screen and the
-// component kit, in light and in dark, into PNG files for a person to look at (run by scripts/screenshots.sh
+// Renders the onboarding pages, the legal notice, the login screen, the
+// component kit and the sandbox screen, in light and in dark, into PNG files for a person to look at (run by scripts/screenshots.sh
 // under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
@@ -10,6 +10,7 @@
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "core/timing.h"
+#include "sandbox_shots.h"
 #include "ui/router.h"
 
 #include <QDir>
@@ -244,6 +245,10 @@ int main(int argc, char** argv)
                           child(root, "emailField")->setProperty("text", QStringLiteral("marie@exemple.fr"));
                       });
     }
+    ok &= captureSandboxScreens(engine, out, [&engine](const QByteArray& qml, const QString& file,
+                                                       const std::function<void(QQuickItem*)>& prepare) {
+        return capture(engine, qml, file, prepare);
+    });
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;
 }
