@@ -16,8 +16,9 @@ void FolderListing::setFolder(const QString& folder)
     const QString clean = dir.absolutePath();
     beginResetModel();
     m_folder = clean;
-    const QFileInfoList infos = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
-                                                  QDir::DirsFirst | QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const QFileInfoList infos =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
+                          QDir::DirsFirst | QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     m_entries.assign(infos.begin(), infos.end());
     endResetModel();
     clearSelection();
@@ -123,8 +124,7 @@ QVariant FolderListing::data(const QModelIndex& index, int role) const
     case SelectedRole:
         return m_selected.contains(info.absoluteFilePath());
     case DetailRole:
-        return info.isDir() ? QStringLiteral("Dossier")
-                            : SandboxFile::readableSizeOf(info.size());
+        return info.isDir() ? QStringLiteral("Dossier") : SandboxFile::readableSizeOf(info.size());
     default:
         return {};
     }
@@ -132,6 +132,9 @@ QVariant FolderListing::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> FolderListing::roleNames() const
 {
-    return {{NameRole, "name"}, {PathRole, "path"}, {IsFolderRole, "isFolder"}, {SelectedRole, "selected"},
+    return {{NameRole, "name"},
+            {PathRole, "path"},
+            {IsFolderRole, "isFolder"},
+            {SelectedRole, "selected"},
             {DetailRole, "detail"}};
 }

@@ -10,7 +10,8 @@
 // Qt's own setter of the global shared context (exported by Qt GUI). The
 // web engine's documented set-up asks for Qt::AA_ShareOpenGLContexts before
 // the application object exists, which creates that context at start-up
-// (some 45 ms and 58 MiB with a software OpenGL); making it here, before the
+// (measured: 44 ms later to the first frame and 57 MiB more memory
+// under Xvfb with a software OpenGL); making it here, before the
 // first web view, serves the engine the same way.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
@@ -23,8 +24,9 @@ const QString kPolicy =
 
 bool sandboxIsOff()
 {
-    return !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
-           || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+    return !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX") ||
+           qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")
+               .contains(QLatin1String("--no-sandbox"));
 }
 
 } // namespace
@@ -40,8 +42,8 @@ QString HtmlPreview::safeDocument(const QString& html)
     return html.left(at) + kPolicy + html.mid(at);
 }
 
-HtmlPreview::Navigation HtmlPreview::navigation(const QUrl& url, int navigationType, bool isMainFrame,
-                                                bool ownLoadPending)
+HtmlPreview::Navigation HtmlPreview::navigation(const QUrl& url, int navigationType,
+                                                bool isMainFrame, bool ownLoadPending)
 {
     if (ownLoadPending && isMainFrame && url.scheme() == QLatin1String("data"))
         return Accept;
@@ -62,7 +64,8 @@ bool HtmlPreview::canShow(const QString& html)
 bool HtmlPreview::prepare()
 {
     if (::geteuid() == 0 && !sandboxIsOff()) {
-        Log::line(u"HtmlPreview", QStringLiteral("Aperçu web indisponible : l'application tourne en root."));
+        Log::line(u"HtmlPreview",
+                  QStringLiteral("Aperçu web indisponible : l'application tourne en root."));
         return false;
     }
     if (!QOpenGLContext::globalShareContext()) {
@@ -70,7 +73,8 @@ bool HtmlPreview::prepare()
         // Without OpenGL (offscreen) the context stays unusable and the
         // engine draws in software; it still needs one to exist.
         if (!context->create())
-            Log::line(u"HtmlPreview", QStringLiteral("Pas d'OpenGL : aperçu web en rendu logiciel."));
+            Log::line(u"HtmlPreview",
+                      QStringLiteral("Pas d'OpenGL : aperçu web en rendu logiciel."));
         qt_gl_set_global_share_context(context);
     }
     return true;

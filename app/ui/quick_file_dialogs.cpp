@@ -34,25 +34,30 @@ QCoro::Task<QStringList> QuickFileDialogs::openFiles(const QString& title, bool 
     return run(QStringLiteral("open"), title, QString(), multiple);
 }
 
-QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& title, const QString& suggestedName)
+QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& title,
+                                                               const QString& suggestedName)
 {
-    const QStringList chosen = co_await run(QStringLiteral("save"), title, plainFileName(suggestedName), false);
+    const QStringList chosen =
+        co_await run(QStringLiteral("save"), title, plainFileName(suggestedName), false);
     if (chosen.isEmpty())
         co_return std::nullopt;
     co_return chosen.first();
 }
 
-QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QString suggestedName, bool multiple)
+QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QString suggestedName,
+                                               bool multiple)
 {
     if (!m_engine || !m_window)
         co_return QStringList();
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Quorval/widgets/FilePickerDialog.qml")));
-    QObject* dialog = component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-                                                            {QStringLiteral("title"), title},
-                                                            {QStringLiteral("mode"), mode},
-                                                            {QStringLiteral("multiple"), multiple},
-                                                            {QStringLiteral("suggestedName"), suggestedName},
-                                                            {QStringLiteral("startFolder"), m_lastFolder}});
+    QQmlComponent component(m_engine,
+                            QUrl(QStringLiteral("qrc:/Quorval/widgets/FilePickerDialog.qml")));
+    QObject* dialog = component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
+         {QStringLiteral("title"), title},
+         {QStringLiteral("mode"), mode},
+         {QStringLiteral("multiple"), multiple},
+         {QStringLiteral("suggestedName"), suggestedName},
+         {QStringLiteral("startFolder"), m_lastFolder}});
     if (!dialog) {
         Log::line(u"QuickFileDialogs", component.errorString());
         co_return QStringList();
@@ -61,7 +66,8 @@ QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QStr
     Waiter waiter;
     QObject::connect(dialog, SIGNAL(finished(QVariant)), &waiter, SLOT(finished(QVariant)));
     // A dialog that goes away unanswered (its window closed) is a cancel.
-    QObject::connect(dialog, &QObject::destroyed, &waiter, [&waiter] { waiter.done.complete(QStringList()); });
+    QObject::connect(dialog, &QObject::destroyed, &waiter,
+                     [&waiter] { waiter.done.complete(QStringList()); });
     QMetaObject::invokeMethod(dialog, "open");
     const QStringList chosen = co_await waiter.done.wait();
     if (guard) {

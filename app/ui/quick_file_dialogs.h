@@ -16,7 +16,8 @@ public:
     QuickFileDialogs(QQmlEngine& engine, QQuickWindow& window);
 
     QCoro::Task<QStringList> openFiles(const QString& title, bool multiple) override;
-    QCoro::Task<std::optional<QString>> saveFile(const QString& title, const QString& suggestedName) override;
+    QCoro::Task<std::optional<QString>> saveFile(const QString& title,
+                                                 const QString& suggestedName) override;
 
 private:
     // The chosen paths; empty when cancelled (or the window is gone).

@@ -62,7 +62,8 @@ SandboxExplorerModel::Icon SandboxExplorerModel::fileIcon(const QString& iconTyp
 
 QString SandboxExplorerModel::countText(int files)
 {
-    return files <= 1 ? QStringLiteral("%1 fichier").arg(files) : QStringLiteral("%1 fichiers").arg(files);
+    return files <= 1 ? QStringLiteral("%1 fichier").arg(files)
+                      : QStringLiteral("%1 fichiers").arg(files);
 }
 
 void SandboxExplorerModel::rebuild()
@@ -78,12 +79,19 @@ void SandboxExplorerModel::rebuild()
     }
 
     std::vector<Row> rows;
-    const auto addSection = [&](const std::optional<QString>& folder, const QList<SandboxFile>& files) {
+    const auto addSection = [&](const std::optional<QString>& folder,
+                                const QList<SandboxFile>& files) {
         const QString key = folder ? keyOf(*folder) : kRootKey;
         const bool expanded = !m_closed.contains(key);
-        rows.push_back({true, key, folder.value_or(QStringLiteral("Racine")), countText(int(files.size())),
-                        {folder ? QStringLiteral("folder") : QStringLiteral("home"), _folderColor(folder)},
-                        expanded, {}, {}});
+        rows.push_back(
+            {true,
+             key,
+             folder.value_or(QStringLiteral("Racine")),
+             countText(int(files.size())),
+             {folder ? QStringLiteral("folder") : QStringLiteral("home"), _folderColor(folder)},
+             expanded,
+             {},
+             {}});
         if (!expanded)
             return;
         for (const SandboxFile& f : files) {
@@ -146,7 +154,9 @@ QVariant SandboxExplorerModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> SandboxExplorerModel::roleNames() const
 {
-    return {{KindRole, "kind"},         {SectionKeyRole, "sectionKey"}, {TitleRole, "title"},
-            {SubtitleRole, "subtitle"}, {IconNameRole, "iconName"},     {IconColorRole, "iconColor"},
-            {ExpandedRole, "expanded"}, {PathRole, "path"},             {IconTypeRole, "iconType"}};
+    return {{KindRole, "kind"},         {SectionKeyRole, "sectionKey"},
+            {TitleRole, "title"},       {SubtitleRole, "subtitle"},
+            {IconNameRole, "iconName"}, {IconColorRole, "iconColor"},
+            {ExpandedRole, "expanded"}, {PathRole, "path"},
+            {IconTypeRole, "iconType"}};
 }

@@ -9,14 +9,17 @@
 #include "ui/html_preview.h"
 
 #include <QBuffer>
+#include <QImageReader>
+#include <QLocale>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QLocale>
-#include <QImageReader>
-#include <QPointer>
 
-SandboxPreview::SandboxPreview(QObject* parent) : SandboxPreview(HolderRegistry::instance().sandbox(), parent) {}
+SandboxPreview::SandboxPreview(QObject* parent)
+    : SandboxPreview(HolderRegistry::instance().sandbox(), parent)
+{
+}
 
 SandboxPreview::SandboxPreview(SandboxProvider& provider, QObject* parent)
     : QObject(parent), m_provider(provider), m_table(this)
@@ -25,9 +28,10 @@ SandboxPreview::SandboxPreview(SandboxProvider& provider, QObject* parent)
 
 bool SandboxPreview::isImageName(const QString& name)
 {
-    static const QSet<QString> images{QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
-                                      QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp"),
-                                      QStringLiteral("ico"), QStringLiteral("svg")};
+    static const QSet<QString> images{QStringLiteral("png"),  QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg"), QStringLiteral("gif"),
+                                      QStringLiteral("webp"), QStringLiteral("bmp"),
+                                      QStringLiteral("ico"),  QStringLiteral("svg")};
     return images.contains(SandboxFile::extensionOf(name));
 }
 
@@ -44,7 +48,8 @@ QCoro::Task<> SandboxPreview::_load()
 
     const QString path = m_path;
     try {
-        const SandboxFileContent content = co_await m_provider.readFile(path, SandboxProvider::kPreviewReadTimeout);
+        const SandboxFileContent content =
+            co_await m_provider.readFile(path, SandboxProvider::kPreviewReadTimeout);
         if (!self || load != m_loads)
             co_return;
         if (content.isBase64())
@@ -67,7 +72,8 @@ void SandboxPreview::showBase64(const QString& base64)
         m_kind = QStringLiteral("unavailable");
         return;
     }
-    const auto bytes = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto bytes =
+        QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes) {
         m_kind = QStringLiteral("imageError");
         m_text = QStringLiteral("⚠️ Image corrompue ou format non supporté.");
@@ -83,7 +89,8 @@ void SandboxPreview::showBase64(const QString& base64)
     }
     m_kind = QStringLiteral("image");
     const QByteArray format = reader.format() == "svg" ? "svg+xml" : reader.format();
-    m_imageSource = QStringLiteral("data:image/%1;base64,").arg(QString::fromLatin1(format)) + base64;
+    m_imageSource =
+        QStringLiteral("data:image/%1;base64,").arg(QString::fromLatin1(format)) + base64;
 }
 
 void SandboxPreview::showText(const QString& text)
@@ -96,8 +103,9 @@ void SandboxPreview::showText(const QString& text)
     const auto shown = [&] {
         m_text = cut ? text.left(kMaxShownChars) : text;
         if (cut)
-            m_notice = QStringLiteral("Aperçu limité aux %1 premiers caractères : téléchargez le fichier pour "
-                                      "le lire en entier.")
+            m_notice = QStringLiteral(
+                           "Aperçu limité aux %1 premiers caractères : téléchargez le fichier pour "
+                           "le lire en entier.")
                            .arg(QLocale(QLocale::French).toString(kMaxShownChars));
     };
     if (m_iconType == QLatin1String("html")) {
@@ -108,7 +116,8 @@ void SandboxPreview::showText(const QString& text)
         }
         m_kind = QStringLiteral("htmlSource");
         shown();
-        m_notice = QStringLiteral("Aperçu web indisponible pour ce fichier : son code source est affiché.");
+        m_notice = QStringLiteral(
+            "Aperçu web indisponible pour ce fichier : son code source est affiché.");
         return;
     }
     if (m_iconType == QLatin1String("csv")) {

@@ -50,13 +50,16 @@ void SandboxScreenState::snack(const QString& text, const QString& tone, int dur
 bool SandboxScreenState::_isTextExtension(const QString& extension)
 {
     static const QSet<QString> text{
-        QStringLiteral("txt"),  QStringLiteral("md"),   QStringLiteral("markdown"), QStringLiteral("json"),
-        QStringLiteral("csv"),  QStringLiteral("html"), QStringLiteral("htm"),      QStringLiteral("xml"),
-        QStringLiteral("yaml"), QStringLiteral("yml"),  QStringLiteral("toml"),     QStringLiteral("ini"),
-        QStringLiteral("cfg"),  QStringLiteral("conf"), QStringLiteral("log"),      QStringLiteral("py"),
-        QStringLiteral("rs"),   QStringLiteral("js"),   QStringLiteral("ts"),       QStringLiteral("css"),
-        QStringLiteral("scss"), QStringLiteral("sh"),   QStringLiteral("bat"),      QStringLiteral("sql"),
-        QStringLiteral("graphql"), QStringLiteral("env"), QStringLiteral("gitignore"), QStringLiteral("go"),
+        QStringLiteral("txt"),     QStringLiteral("md"),   QStringLiteral("markdown"),
+        QStringLiteral("json"),    QStringLiteral("csv"),  QStringLiteral("html"),
+        QStringLiteral("htm"),     QStringLiteral("xml"),  QStringLiteral("yaml"),
+        QStringLiteral("yml"),     QStringLiteral("toml"), QStringLiteral("ini"),
+        QStringLiteral("cfg"),     QStringLiteral("conf"), QStringLiteral("log"),
+        QStringLiteral("py"),      QStringLiteral("rs"),   QStringLiteral("js"),
+        QStringLiteral("ts"),      QStringLiteral("css"),  QStringLiteral("scss"),
+        QStringLiteral("sh"),      QStringLiteral("bat"),  QStringLiteral("sql"),
+        QStringLiteral("graphql"), QStringLiteral("env"),  QStringLiteral("gitignore"),
+        QStringLiteral("go"),
     };
     return text.contains(extension);
 }
@@ -64,22 +67,34 @@ bool SandboxScreenState::_isTextExtension(const QString& extension)
 std::optional<QString> SandboxScreenState::_destinationFolder(const QString& name)
 {
     // The assistant's own memory files stay where it looks for them.
-    if (name == QLatin1String("history.json") || name == QLatin1String("memory.json")
-        || name.startsWith(QLatin1String("history_")))
+    if (name == QLatin1String("history.json") || name == QLatin1String("memory.json") ||
+        name.startsWith(QLatin1String("history_")))
         return std::nullopt;
     static const QHash<QString, QString> folders{
-        {QStringLiteral("png"), QStringLiteral("images")},     {QStringLiteral("jpg"), QStringLiteral("images")},
-        {QStringLiteral("jpeg"), QStringLiteral("images")},    {QStringLiteral("gif"), QStringLiteral("images")},
-        {QStringLiteral("webp"), QStringLiteral("images")},    {QStringLiteral("svg"), QStringLiteral("images")},
-        {QStringLiteral("ico"), QStringLiteral("images")},     {QStringLiteral("md"), QStringLiteral("documents")},
-        {QStringLiteral("txt"), QStringLiteral("documents")},  {QStringLiteral("docx"), QStringLiteral("documents")},
-        {QStringLiteral("doc"), QStringLiteral("documents")},  {QStringLiteral("pdf"), QStringLiteral("documents")},
-        {QStringLiteral("xlsx"), QStringLiteral("données")},   {QStringLiteral("xls"), QStringLiteral("données")},
-        {QStringLiteral("csv"), QStringLiteral("données")},    {QStringLiteral("ods"), QStringLiteral("données")},
-        {QStringLiteral("json"), QStringLiteral("données")},   {QStringLiteral("html"), QStringLiteral("web")},
-        {QStringLiteral("htm"), QStringLiteral("web")},        {QStringLiteral("py"), QStringLiteral("scripts")},
-        {QStringLiteral("rs"), QStringLiteral("scripts")},     {QStringLiteral("js"), QStringLiteral("scripts")},
-        {QStringLiteral("ts"), QStringLiteral("scripts")},     {QStringLiteral("sh"), QStringLiteral("scripts")},
+        {QStringLiteral("png"), QStringLiteral("images")},
+        {QStringLiteral("jpg"), QStringLiteral("images")},
+        {QStringLiteral("jpeg"), QStringLiteral("images")},
+        {QStringLiteral("gif"), QStringLiteral("images")},
+        {QStringLiteral("webp"), QStringLiteral("images")},
+        {QStringLiteral("svg"), QStringLiteral("images")},
+        {QStringLiteral("ico"), QStringLiteral("images")},
+        {QStringLiteral("md"), QStringLiteral("documents")},
+        {QStringLiteral("txt"), QStringLiteral("documents")},
+        {QStringLiteral("docx"), QStringLiteral("documents")},
+        {QStringLiteral("doc"), QStringLiteral("documents")},
+        {QStringLiteral("pdf"), QStringLiteral("documents")},
+        {QStringLiteral("xlsx"), QStringLiteral("données")},
+        {QStringLiteral("xls"), QStringLiteral("données")},
+        {QStringLiteral("csv"), QStringLiteral("données")},
+        {QStringLiteral("ods"), QStringLiteral("données")},
+        {QStringLiteral("json"), QStringLiteral("données")},
+        {QStringLiteral("html"), QStringLiteral("web")},
+        {QStringLiteral("htm"), QStringLiteral("web")},
+        {QStringLiteral("py"), QStringLiteral("scripts")},
+        {QStringLiteral("rs"), QStringLiteral("scripts")},
+        {QStringLiteral("js"), QStringLiteral("scripts")},
+        {QStringLiteral("ts"), QStringLiteral("scripts")},
+        {QStringLiteral("sh"), QStringLiteral("scripts")},
         {QStringLiteral("bat"), QStringLiteral("scripts")},
     };
     const auto it = folders.constFind(SandboxFile::extensionOf(name));
@@ -100,7 +115,8 @@ std::vector<SandboxMove> SandboxScreenState::organisationMoves(const QList<Sandb
     return moves;
 }
 
-SandboxScreenState::Upload SandboxScreenState::uploadFor(const QString& name, const QByteArray& bytes)
+SandboxScreenState::Upload SandboxScreenState::uploadFor(const QString& name,
+                                                         const QByteArray& bytes)
 {
     if (_isTextExtension(importExtension(name))) {
         const QByteArray bom("\xEF\xBB\xBF");
@@ -163,7 +179,8 @@ QCoro::Task<> SandboxScreenState::_downloadSandboxFile(const QString& path, cons
             snack(QStringLiteral("✅ Enregistré : ") + *chosen, QStringLiteral("success"));
     } catch (const std::exception& e) {
         if (self && page)
-            snack(QStringLiteral("Erreur téléchargement : ") + RequestError::textOf(e), QStringLiteral("error"));
+            snack(QStringLiteral("Erreur téléchargement : ") + RequestError::textOf(e),
+                  QStringLiteral("error"));
     }
 }
 
@@ -184,7 +201,8 @@ QCoro::Task<> SandboxScreenState::_confirmDelete(const QString& path, const QStr
     if (!self)
         co_return;
     if (deleted)
-        snack(QStringLiteral("🗑️ %1 supprimé.").arg(fileName), QStringLiteral("success"), 2000);
+        snack(QStringLiteral("🗑️ %1 supprimé.").arg(fileName), QStringLiteral("success"),
+              2000);
     else
         snack(QStringLiteral("❌ Échec de la suppression."), QStringLiteral("error"), 3000);
 }
@@ -206,8 +224,8 @@ QCoro::Task<> SandboxScreenState::_importFiles()
     if (m_importing)
         co_return;
     QPointer<SandboxScreenState> self(this);
-    const QStringList paths =
-        co_await FileDialogs::instance().openFiles(QStringLiteral("Importer dans le Sandbox QUORVAL"), true);
+    const QStringList paths = co_await FileDialogs::instance().openFiles(
+        QStringLiteral("Importer dans le Sandbox QUORVAL"), true);
     if (!self || paths.isEmpty() || m_importing)
         co_return;
     m_importing = true;
@@ -233,7 +251,8 @@ QCoro::Task<> SandboxScreenState::_importFiles()
         } else {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
-                lines << name + QStringLiteral(" : lecture impossible (%1)").arg(file.errorString());
+                lines << name +
+                             QStringLiteral(" : lecture impossible (%1)").arg(file.errorString());
             } else {
                 bytes = file.read(m_maxImportBytes + 1);
                 // A file that grew past the limit since it was measured.
@@ -247,7 +266,8 @@ QCoro::Task<> SandboxScreenState::_importFiles()
             const Upload upload = uploadFor(name, bytes);
             bytes.clear();
             try {
-                co_await m_provider.uploadFile(name, upload.content, upload.encoding, SandboxProvider::kUploadTimeout);
+                co_await m_provider.uploadFile(name, upload.content, upload.encoding,
+                                               SandboxProvider::kUploadTimeout);
                 ++imported;
             } catch (const std::exception& e) {
                 lines << name + QStringLiteral(" : ") + RequestError::messageOf(e);
@@ -270,15 +290,19 @@ QCoro::Task<> SandboxScreenState::_importFiles()
     if (!lines.isEmpty() && imported == 0)
         snack(QStringLiteral("❌ Échec : ") + joined, QStringLiteral("error"), 5000);
     else if (!lines.isEmpty())
-        snack(QStringLiteral("⚠️ %1 importé(s), %2 erreur(s) :\n").arg(imported).arg(lines.size()) + joined,
+        snack(QStringLiteral("⚠️ %1 importé(s), %2 erreur(s) :\n")
+                      .arg(imported)
+                      .arg(lines.size()) +
+                  joined,
               QStringLiteral("error"), 5000);
     else if (imported == 0)
         snack(QStringLiteral("Aucun fichier importé : les fichiers choisis sont vides."));
     else if (imported == 1)
-        snack(QStringLiteral("✅ 1 fichier importé dans le sandbox."), QStringLiteral("success"), 3000);
-    else
-        snack(QStringLiteral("✅ %1 fichiers importés dans le sandbox.").arg(imported), QStringLiteral("success"),
+        snack(QStringLiteral("✅ 1 fichier importé dans le sandbox."), QStringLiteral("success"),
               3000);
+    else
+        snack(QStringLiteral("✅ %1 fichiers importés dans le sandbox.").arg(imported),
+              QStringLiteral("success"), 3000);
 }
 
 QCoro::Task<> SandboxScreenState::_organise()

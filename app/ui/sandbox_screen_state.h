@@ -50,14 +50,18 @@ public:
     {
         _downloadSandboxFile(path, name, requester);
     }
-    Q_INVOKABLE void confirmDelete(const QString& path, const QString& name) { _confirmDelete(path, name); }
+    Q_INVOKABLE void confirmDelete(const QString& path, const QString& name)
+    {
+        _confirmDelete(path, name);
+    }
     Q_INVOKABLE void importFiles() { _importFiles(); }
     Q_INVOKABLE void organise() { _organise(); }
     Q_INVOKABLE void answerDelete(bool confirmed);
     Q_INVOKABLE void answerOrganise(bool confirmed);
 
     QCoro::Task<> _openFile(const QString& path);
-    QCoro::Task<> _downloadSandboxFile(const QString& path, const QString& name, QObject* requester);
+    QCoro::Task<> _downloadSandboxFile(const QString& path, const QString& name,
+                                       QObject* requester);
     QCoro::Task<> _confirmDelete(const QString& path, const QString& name);
     QCoro::Task<> _importFiles();
     QCoro::Task<> _organise();

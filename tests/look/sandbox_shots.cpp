@@ -19,10 +19,13 @@ namespace {
 QQuickItem* waitFor(QQuickItem* root, const QString& name)
 {
     QQuickItem* found = nullptr;
-    QTest::qWaitFor([&] {
-        found = QmlFind::item(root->window()->contentItem(), name, QmlFind::Visibility::VisibleOnly);
-        return found != nullptr;
-    }, 10000);
+    QTest::qWaitFor(
+        [&] {
+            found = QmlFind::item(root->window()->contentItem(), name,
+                                  QmlFind::Visibility::VisibleOnly);
+            return found != nullptr;
+        },
+        10000);
     if (!found)
         qWarning("[screenshots] no item %s", qPrintable(name));
     return found;
@@ -30,7 +33,8 @@ QQuickItem* waitFor(QQuickItem* root, const QString& name)
 
 void press(QQuickItem* root, const QString& name, QQuickItem* within = nullptr)
 {
-    QQuickItem* item = within ? QmlFind::item(within, name, QmlFind::Visibility::VisibleOnly) : waitFor(root, name);
+    QQuickItem* item = within ? QmlFind::item(within, name, QmlFind::Visibility::VisibleOnly)
+                              : waitFor(root, name);
     if (item)
         QMetaObject::invokeMethod(item, "clicked");
 }
@@ -41,9 +45,12 @@ std::function<void(QQuickItem*)> previewOf(const QString& path)
     return [path](QQuickItem* root) {
         if (QQuickItem* card = waitFor(root, QStringLiteral("file_") + path))
             press(root, QStringLiteral("previewButton"), card);
-        QTest::qWaitFor([&] {
-            return !QmlFind::item(root, QStringLiteral("previewLoading"), QmlFind::Visibility::VisibleOnly);
-        }, 10000);
+        QTest::qWaitFor(
+            [&] {
+                return !QmlFind::item(root, QStringLiteral("previewLoading"),
+                                      QmlFind::Visibility::VisibleOnly);
+            },
+            10000);
     };
 }
 
@@ -68,18 +75,27 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
         return false;
 
     const QByteArray screen = "import Quorval\nSandboxScreen {}";
-    const auto explorer = [](QQuickItem* root) { waitFor(root, QStringLiteral("sandboxExplorer")); };
+    const auto explorer = [](QQuickItem* root) {
+        waitFor(root, QStringLiteral("sandboxExplorer"));
+    };
     bool ok = true;
     for (const bool dark : {false, true}) {
-        HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+        HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark
+                                                        : ThemeProvider::Light);
         QTest::qWait(50);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        const auto file = [&](const char* name) { return QStringLiteral("%1/%2-%3.png").arg(out, name, suffix); };
+        const auto file = [&](const char* name) {
+            return QStringLiteral("%1/%2-%3.png").arg(out, name, suffix);
+        };
         ok &= capture(screen, file("sandbox"), explorer);
-        ok &= capture(screen, file("sandbox-preview-markdown"), previewOf(QStringLiteral("rapport-activite-2025.md")));
-        ok &= capture(screen, file("sandbox-preview-csv"), previewOf(QStringLiteral("données/clients.csv")));
-        ok &= capture(screen, file("sandbox-preview-json"), previewOf(QStringLiteral("config-agent.json")));
-        ok &= capture(screen, file("sandbox-preview-image"), previewOf(QStringLiteral("images/logo-atelier.png")));
+        ok &= capture(screen, file("sandbox-preview-markdown"),
+                      previewOf(QStringLiteral("rapport-activite-2025.md")));
+        ok &= capture(screen, file("sandbox-preview-csv"),
+                      previewOf(QStringLiteral("données/clients.csv")));
+        ok &= capture(screen, file("sandbox-preview-json"),
+                      previewOf(QStringLiteral("config-agent.json")));
+        ok &= capture(screen, file("sandbox-preview-image"),
+                      previewOf(QStringLiteral("images/logo-atelier.png")));
         ok &= capture(screen, file("sandbox-preview-html"), [](QQuickItem* root) {
             previewOf(QStringLiteral("web/index.html"))(root);
             // The web engine starts with the first page and draws a moment later.
@@ -87,7 +103,8 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
                 QTest::qWaitFor([&] { return !view->property("loading").toBool(); }, 20000);
             QTest::qWait(1500);
         });
-        ok &= capture(screen, file("sandbox-preview-none"), previewOf(QStringLiteral("données/suivi-chantiers.xlsx")));
+        ok &= capture(screen, file("sandbox-preview-none"),
+                      previewOf(QStringLiteral("données/suivi-chantiers.xlsx")));
         ok &= capture(screen, file("sandbox-organise"), [&explorer](QQuickItem* root) {
             explorer(root);
             press(root, QStringLiteral("organiseButton"));
@@ -96,7 +113,8 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
         ok &= capture(screen, file("sandbox-save-dialog"), [&engine, &explorer](QQuickItem* root) {
             explorer(root);
             FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(engine, *root->window()));
-            if (QQuickItem* card = waitFor(root, QStringLiteral("file_documents/facture-F2025-014.pdf")))
+            if (QQuickItem* card =
+                    waitFor(root, QStringLiteral("file_documents/facture-F2025-014.pdf")))
                 press(root, QStringLiteral("downloadButton"), card);
             waitFor(root, QStringLiteral("pickerEntries"));
         });

@@ -42,8 +42,8 @@ struct RegistryLink {
     // Connected, and the fresh-link sequence is over.
     bool ready()
     {
-        return QTest::qWaitFor([&] { return daemon().isConnected(); }, 10000)
-               && !peer.waitForMethod(QStringLiteral("session.list")).is_null()
-               && !peer.waitForMethod(QStringLiteral("auth.set_token")).is_null();
+        return QTest::qWaitFor([&] { return daemon().isConnected(); }, 10000) &&
+               !peer.waitForMethod(QStringLiteral("session.list")).is_null() &&
+               !peer.waitForMethod(QStringLiteral("auth.set_token")).is_null();
     }
 };

@@ -21,7 +21,8 @@ public:
         QStringList answer = openAnswer; // a copy: co_return would move the member
         co_return answer;
     }
-    QCoro::Task<std::optional<QString>> saveFile(const QString& title, const QString& suggestedName) override
+    QCoro::Task<std::optional<QString>> saveFile(const QString& title,
+                                                 const QString& suggestedName) override
     {
         calls.push_back({QStringLiteral("save"), title, suggestedName, false});
         std::optional<QString> answer = saveAnswer;

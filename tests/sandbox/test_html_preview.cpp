@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 
@@ -66,21 +67,25 @@ class TestHtmlPreview : public QObject {
     QObject* view() const { return qvariant_cast<QObject*>(m_host->property("view")); }
     bool waitLoaded()
     {
-        return QTest::qWaitFor([&] {
-            QObject* v = view();
-            return v && !v->property("loading").toBool() && v->property("loadProgress").toInt() == 100;
-        }, 20000);
+        return QTest::qWaitFor(
+            [&] {
+                QObject* v = view();
+                return v && !v->property("loading").toBool() &&
+                       v->property("loadProgress").toInt() == 100;
+            },
+            20000);
     }
     // A page that would change its title, fetch a picture, a style sheet and
     // a frame, and go elsewhere at once.
     QString hostilePage() const
     {
         const QString base = m_server.url().toString();
-        return QStringLiteral("<!DOCTYPE html><html><head><title>original</title>"
-                              "<link rel=\"stylesheet\" href=\"%1/style.css\">"
-                              "<meta http-equiv=\"refresh\" content=\"0; url=%1/ailleurs\"></head>"
-                              "<body><img src=\"%1/photo.png\"><iframe src=\"%1/cadre\"></iframe>"
-                              "<script>document.title = 'changed';</script><p>Bonjour</p></body></html>")
+        return QStringLiteral(
+                   "<!DOCTYPE html><html><head><title>original</title>"
+                   "<link rel=\"stylesheet\" href=\"%1/style.css\">"
+                   "<meta http-equiv=\"refresh\" content=\"0; url=%1/ailleurs\"></head>"
+                   "<body><img src=\"%1/photo.png\"><iframe src=\"%1/cadre\"></iframe>"
+                   "<script>document.title = 'changed';</script><p>Bonjour</p></body></html>")
             .arg(base);
     }
 
@@ -118,7 +123,8 @@ private Q_SLOTS:
         view()->setProperty("html", hostilePage());
         QVERIFY(waitLoaded());
         // The refresh asked to go elsewhere, and was refused.
-        QVERIFY(QTest::qWaitFor([&] { return m_host->property("navigations").toInt() >= 2; }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return m_host->property("navigations").toInt() >= 2; }, 10000));
         QVERIFY(waitLoaded());
         QCOMPARE(view()->property("title").toString(), QStringLiteral("original"));
         QCOMPARE(view()->property("url").toUrl().scheme(), QStringLiteral("data"));
@@ -130,10 +136,15 @@ private Q_SLOTS:
         // The same page loaded as it is: proof that the server would see it.
         const QStringList before = m_server.requestLines();
         view()->setProperty("_ownLoadPending", true);
-        QMetaObject::invokeMethod(view(), "loadHtml", Q_ARG(QString, hostilePage()), Q_ARG(QUrl, QUrl()));
-        QVERIFY2(QTest::qWaitFor([&] {
-                     return m_server.requestLines().mid(before.size()).contains(QStringLiteral("GET /photo.png"));
-                 }, 20000),
+        QMetaObject::invokeMethod(view(), "loadHtml", Q_ARG(QString, hostilePage()),
+                                  Q_ARG(QUrl, QUrl()));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return m_server.requestLines()
+                             .mid(before.size())
+                             .contains(QStringLiteral("GET /photo.png"));
+                     },
+                     20000),
                  qPrintable(m_server.requestLines().join(", ")));
         QVERIFY(waitLoaded());
         // Scripts stay off even then.
@@ -144,29 +155,49 @@ private Q_SLOTS:
     {
         QObject* settings = qvariant_cast<QObject*>(view()->property("settings"));
         QVERIFY(settings);
-        for (const char* off : {"javascriptEnabled", "javascriptCanOpenWindows", "localContentCanAccessRemoteUrls",
-                                "localContentCanAccessFileUrls", "localStorageEnabled", "pluginsEnabled",
-                                "autoLoadIconsForPage", "hyperlinkAuditingEnabled", "navigateOnDropEnabled"})
+        for (const char* off :
+             {"javascriptEnabled", "javascriptCanOpenWindows", "localContentCanAccessRemoteUrls",
+              "localContentCanAccessFileUrls", "localStorageEnabled", "pluginsEnabled",
+              "autoLoadIconsForPage", "hyperlinkAuditingEnabled", "navigateOnDropEnabled"})
             QVERIFY2(!settings->property(off).toBool(), off);
         QObject* profile = qvariant_cast<QObject*>(view()->property("profile"));
         QVERIFY(profile->property("offTheRecord").toBool());
+    }
+
+    void asRootWithItsSandboxOnTheEngineIsNotStarted()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root");
+        const QByteArray kept = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        const bool shown = HtmlPreview::canShow(QStringLiteral("<p>x</p>"));
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", kept);
+        QVERIFY(!shown);
+        QVERIFY(HtmlPreview::canShow(QStringLiteral("<p>x</p>")));
+        // Too large for the engine's page address: the source is shown instead.
+        QVERIFY(!HtmlPreview::canShow(QString(HtmlPreview::kMaxAddressBytes, u'x')));
     }
 
     void safeDocument_data()
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("before"); // what stays before the policy
-        QTest::newRow("no doctype") << "<p>x</p>" << "";
-        QTest::newRow("doctype") << "<!DOCTYPE html><p>x</p>" << "<!DOCTYPE html>";
-        QTest::newRow("mark, spaces, lower case") << "\uFEFF \n<!doctype html>\n<p>x</p>" << "\uFEFF \n<!doctype html>";
-        QTest::newRow("a doctype later is no doctype") << "<p>x</p><!DOCTYPE html>" << "";
+        QTest::newRow("no doctype") << "<p>x</p>"
+                                    << "";
+        QTest::newRow("doctype") << "<!DOCTYPE html><p>x</p>"
+                                 << "<!DOCTYPE html>";
+        QTest::newRow("mark, spaces, lower case") << "\uFEFF \n<!doctype html>\n<p>x</p>"
+                                                  << "\uFEFF \n<!doctype html>";
+        QTest::newRow("a doctype later is no doctype") << "<p>x</p><!DOCTYPE html>"
+                                                       << "";
     }
     void safeDocument()
     {
         QFETCH(QString, html);
         QFETCH(QString, before);
         const QString safe = HtmlPreview::safeDocument(html);
-        QVERIFY(safe.startsWith(before + QStringLiteral("<meta http-equiv=\"Content-Security-Policy\"")));
+        QVERIFY(safe.startsWith(before +
+                                QStringLiteral("<meta http-equiv=\"Content-Security-Policy\"")));
         QVERIFY(safe.contains(QStringLiteral("default-src 'none'")));
         QVERIFY(safe.endsWith(html.mid(before.size())));
     }
@@ -179,12 +210,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ownLoadPending");
         QTest::addColumn<int>("decision");
         const int link = HtmlPreview::kLinkClicked;
-        QTest::newRow("its own page") << "data:text/html,x" << 1 << true << true << int(HtmlPreview::Accept);
-        QTest::newRow("another data page later") << "data:text/html,y" << 5 << true << false << int(HtmlPreview::Refuse);
-        QTest::newRow("a data frame") << "data:text/html,y" << 5 << false << true << int(HtmlPreview::Refuse);
-        QTest::newRow("a redirect") << "http://127.0.0.1/x" << 6 << true << false << int(HtmlPreview::Refuse);
-        QTest::newRow("a form") << "http://127.0.0.1/x" << 2 << true << false << int(HtmlPreview::Refuse);
-        QTest::newRow("a clicked link") << "https://exemple.fr" << link << true << false << int(HtmlPreview::OpenOutside);
+        QTest::newRow("its own page")
+            << "data:text/html,x" << 1 << true << true << int(HtmlPreview::Accept);
+        QTest::newRow("another data page later")
+            << "data:text/html,y" << 5 << true << false << int(HtmlPreview::Refuse);
+        QTest::newRow("a data frame")
+            << "data:text/html,y" << 5 << false << true << int(HtmlPreview::Refuse);
+        QTest::newRow("a redirect")
+            << "http://127.0.0.1/x" << 6 << true << false << int(HtmlPreview::Refuse);
+        QTest::newRow("a form") << "http://127.0.0.1/x" << 2 << true << false
+                                << int(HtmlPreview::Refuse);
+        QTest::newRow("a clicked link")
+            << "https://exemple.fr" << link << true << false << int(HtmlPreview::OpenOutside);
     }
     void navigation()
     {
@@ -193,7 +230,8 @@ private Q_SLOTS:
         QFETCH(bool, mainFrame);
         QFETCH(bool, ownLoadPending);
         QFETCH(int, decision);
-        QCOMPARE(int(HtmlPreview::navigation(QUrl(url), type, mainFrame, ownLoadPending)), decision);
+        QCOMPARE(int(HtmlPreview::navigation(QUrl(url), type, mainFrame, ownLoadPending)),
+                 decision);
     }
 
     void linksGoOutOnlyByTheRule_data()
@@ -230,10 +268,12 @@ private Q_SLOTS:
 // Any other warning still fails the run.
 namespace {
 QtMessageHandler g_guard = nullptr;
-void skipEngineRegistrationNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void skipEngineRegistrationNoise(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message)
 {
-    if ((message.startsWith(QLatin1String("QWebEngine")) && message.contains(QLatin1String("is neither a QObject")))
-        || message == QLatin1String("No suitable graphics backend found"))
+    if ((message.startsWith(QLatin1String("QWebEngine")) &&
+         message.contains(QLatin1String("is neither a QObject"))) ||
+        message == QLatin1String("No suitable graphics backend found"))
         return;
     g_guard(type, context, message);
 }

@@ -60,17 +60,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folder"); // "" stays at the root
-        QTest::newRow("memory.json") << "memory.json" << "";
-        QTest::newRow("history.json") << "history.json" << "";
-        QTest::newRow("history_2024.json") << "history_2024.json" << "";
-        QTest::newRow("History.json (case counts)") << "History.json" << "données";
-        QTest::newRow("logo.PNG") << "logo.PNG" << "images";
-        QTest::newRow("Makefile") << "Makefile" << "";
-        QTest::newRow("rapport.pdf") << "rapport.pdf" << "documents";
-        QTest::newRow("page.htm") << "page.htm" << "web";
-        QTest::newRow("run.bat") << "run.bat" << "scripts";
-        QTest::newRow("table.ods") << "table.ods" << "données";
-        QTest::newRow("archive.tar.gz") << "archive.tar.gz" << "";
+        QTest::newRow("memory.json") << "memory.json"
+                                     << "";
+        QTest::newRow("history.json") << "history.json"
+                                      << "";
+        QTest::newRow("history_2024.json") << "history_2024.json"
+                                           << "";
+        QTest::newRow("History.json (case counts)") << "History.json"
+                                                    << "données";
+        QTest::newRow("logo.PNG") << "logo.PNG"
+                                  << "images";
+        QTest::newRow("Makefile") << "Makefile"
+                                  << "";
+        QTest::newRow("rapport.pdf") << "rapport.pdf"
+                                     << "documents";
+        QTest::newRow("page.htm") << "page.htm"
+                                  << "web";
+        QTest::newRow("run.bat") << "run.bat"
+                                 << "scripts";
+        QTest::newRow("table.ods") << "table.ods"
+                                   << "données";
+        QTest::newRow("archive.tar.gz") << "archive.tar.gz"
+                                        << "";
     }
     void destinationFolders()
     {
@@ -85,15 +96,25 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("content");
-        QTest::newRow("UTF-8, upper-case extension") << "notes.TXT" << QByteArray("Réunion") << "text" << "Réunion";
-        QTest::newRow("byte-order mark removed") << "a.md" << QByteArray("\xEF\xBB\xBF# Été") << "text" << "# Été";
-        QTest::newRow("Windows-1252 keeps its bytes") << "café.csv" << QByteArray("caf\xE9;1\n") << "base64"
-                                                      << "Y2Fm6TsxCg==";
-        QTest::newRow(".gitignore") << ".gitignore" << QByteArray("build/") << "text" << "build/";
-        QTest::newRow(".env") << ".env" << QByteArray("A=1") << "text" << "A=1";
-        QTest::newRow("Go sources") << "main.go" << QByteArray("package main") << "text" << "package main";
-        QTest::newRow("photo.jpg") << "photo.jpg" << QByteArray("\xFF\xD8\xFF") << "base64" << "/9j/";
-        QTest::newRow("no extension") << "data" << QByteArray("abc") << "base64" << "YWJj";
+        QTest::newRow("UTF-8, upper-case extension")
+            << "notes.TXT" << QByteArray("Réunion") << "text"
+            << "Réunion";
+        QTest::newRow("byte-order mark removed")
+            << "a.md" << QByteArray("\xEF\xBB\xBF# Été") << "text"
+            << "# Été";
+        QTest::newRow("Windows-1252 keeps its bytes")
+            << "café.csv" << QByteArray("caf\xE9;1\n") << "base64"
+            << "Y2Fm6TsxCg==";
+        QTest::newRow(".gitignore") << ".gitignore" << QByteArray("build/") << "text"
+                                    << "build/";
+        QTest::newRow(".env") << ".env" << QByteArray("A=1") << "text"
+                              << "A=1";
+        QTest::newRow("Go sources") << "main.go" << QByteArray("package main") << "text"
+                                    << "package main";
+        QTest::newRow("photo.jpg") << "photo.jpg" << QByteArray("\xFF\xD8\xFF") << "base64"
+                                   << "/9j/";
+        QTest::newRow("no extension") << "data" << QByteArray("abc") << "base64"
+                                      << "YWJj";
     }
     void uploadEncodings()
     {
@@ -142,14 +163,21 @@ private Q_SLOTS:
 
         const QList<Json> sent = uploads(f.peer);
         QCOMPARE(sent.size(), 3);
-        QCOMPARE_JSON(sent[0], (Json{{"filename", "notes.txt"}, {"content", "Réunion"}, {"encoding", "text"}}));
+        QCOMPARE_JSON(
+            sent[0],
+            (Json{{"filename", "notes.txt"}, {"content", "Réunion"}, {"encoding", "text"}}));
         QCOMPARE(JsonUtil::textOr(sent[1], "filename"), QStringLiteral("exact.csv"));
-        QCOMPARE_JSON(sent[2], (Json{{"filename", "ancien.txt"}, {"content", "Y2Fm6Q=="}, {"encoding", "base64"}}));
+        QCOMPARE_JSON(
+            sent[2],
+            (Json{{"filename", "ancien.txt"}, {"content", "Y2Fm6Q=="}, {"encoding", "base64"}}));
         QCOMPARE(m_dialogs->calls.back().title, QStringLiteral("Importer dans le Sandbox QUORVAL"));
         QVERIFY(m_dialogs->calls.back().multiple);
         // The list is loaded again afterwards.
         QVERIFY(f.peer.countOf(QStringLiteral("sandbox.list")) >= 1);
-        QCOMPARE(snacks(snack), QStringList{"⚠️ 3 importé(s), 1 erreur(s) :\ntrop.csv : trop volumineux (max 10 Mo)"});
+        QCOMPARE(
+            snacks(snack),
+            QStringList{
+                "⚠️ 3 importé(s), 1 erreur(s) :\ntrop.csv : trop volumineux (max 10 Mo)"});
     }
 
     void theSizeLimitIsTenMebibytes()
@@ -163,23 +191,29 @@ private Q_SLOTS:
         const double scale = Timing::scale();
         Timing::setScale(1);
         const auto restore = qScopeGuard([scale] { Timing::setScale(scale); });
-        m_dialogs->openAnswer = {sparse(QStringLiteral("limite.bin"), SandboxScreenState::kMaxImportBytes),
-                                 sparse(QStringLiteral("dessus.bin"), SandboxScreenState::kMaxImportBytes + 1)};
+        m_dialogs->openAnswer = {
+            sparse(QStringLiteral("limite.bin"), SandboxScreenState::kMaxImportBytes),
+            sparse(QStringLiteral("dessus.bin"), SandboxScreenState::kMaxImportBytes + 1)};
         TaskWait::result(state._importFiles(), 30000);
         const QList<Json> sent = uploads(f.peer);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(JsonUtil::textOr(sent[0], "filename"), QStringLiteral("limite.bin"));
-        QCOMPARE(snacks(snack), QStringList{"⚠️ 1 importé(s), 1 erreur(s) :\ndessus.bin : trop volumineux (max 10 Mo)"});
+        QCOMPARE(
+            snacks(snack),
+            QStringList{
+                "⚠️ 1 importé(s), 1 erreur(s) :\ndessus.bin : trop volumineux (max 10 Mo)"});
     }
 
     void importSummaries_data()
     {
-        QTest::addColumn<int>("kind"); // 0 one file, 1 two, 2 offline, 3 only empty files, 4 daemon refuses, 5 cancel
+        QTest::addColumn<int>(
+            "kind"); // 0 one file, 1 two, 2 offline, 3 only empty files, 4 daemon refuses, 5 cancel
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("one file") << 0 << QStringList{"✅ 1 fichier importé dans le sandbox."};
         QTest::newRow("two files") << 1 << QStringList{"✅ 2 fichiers importés dans le sandbox."};
-        QTest::newRow("offline") << 2
-                                 << QStringList{"❌ Échec : a.txt : Daemon non connecté\nb.md : Daemon non connecté"};
+        QTest::newRow("offline")
+            << 2
+            << QStringList{"❌ Échec : a.txt : Daemon non connecté\nb.md : Daemon non connecté"};
         QTest::newRow("nothing sent is no success")
             << 3 << QStringList{"Aucun fichier importé : les fichiers choisis sont vides."};
         QTest::newRow("refused") << 4 << QStringList{"❌ Échec : a.txt : Quota dépassé"};
@@ -198,13 +232,14 @@ private Q_SLOTS:
         const QString b = file(QStringLiteral("b.md"), "b");
         const QString empty = file(QStringLiteral("vide.txt"), "");
         m_dialogs->openAnswer = kind == 0 || kind == 4 ? QStringList{a}
-                              : kind == 3              ? QStringList{empty, empty}
-                              : kind == 5              ? QStringList{}
+                                : kind == 3            ? QStringList{empty, empty}
+                                : kind == 5            ? QStringList{}
                                                        : QStringList{a, b};
         if (kind == 2)
             f.daemon->disconnect();
         if (kind == 4)
-            f.peer.replyError(QStringLiteral("sandbox.upload_file"), QStringLiteral("Quota dépassé"));
+            f.peer.replyError(QStringLiteral("sandbox.upload_file"),
+                              QStringLiteral("Quota dépassé"));
         TaskWait::result(state._importFiles());
         QCOMPARE(snacks(snack), shown);
         QVERIFY(!state.importing());
@@ -218,8 +253,9 @@ private Q_SLOTS:
             const QString p = QString::fromUtf8(path);
             return SandboxFile(p.mid(p.lastIndexOf(u'/') + 1), p, 1, 1, QStringLiteral("text"));
         };
-        const QList<SandboxFile> files{file("memory.json"),  file("history_2024.json"), file("History.json"),
-                                       file("logo.PNG"),     file("Makefile"),          file("rapport.pdf"),
+        const QList<SandboxFile> files{file("memory.json"),  file("history_2024.json"),
+                                       file("History.json"), file("logo.PNG"),
+                                       file("Makefile"),     file("rapport.pdf"),
                                        file("web/page.pdf"), file("images/a.txt")};
         const std::vector<SandboxMove> expected{{"History.json", "données/History.json"},
                                                 {"logo.PNG", "images/logo.PNG"},
@@ -238,7 +274,8 @@ private Q_SLOTS:
         QTest::newRow("the daemon's message") << 4 << "✅ 1 fichier rangé.";
         QTest::newRow("no message") << 5 << "✅ Réorganisation terminée.";
         QTest::newRow("refused") << 6 << "Erreur : Exception: Réorganisation impossible";
-        QTest::newRow("time-out") << 7 << "Erreur : TimeoutException: Timeout sur sandbox.reorganize après 30s";
+        QTest::newRow("time-out")
+            << 7 << "Erreur : TimeoutException: Timeout sur sandbox.reorganize après 30s";
     }
     void organiseFlows()
     {
@@ -259,9 +296,11 @@ private Q_SLOTS:
         if (kind == 0)
             f.daemon->disconnect();
         if (kind == 4)
-            f.peer.replyOk(QStringLiteral("sandbox.reorganize"), Json{{"message", "1 fichier rangé."}});
+            f.peer.replyOk(QStringLiteral("sandbox.reorganize"),
+                           Json{{"message", "1 fichier rangé."}});
         if (kind == 6)
-            f.peer.replyError(QStringLiteral("sandbox.reorganize"), QStringLiteral("Réorganisation impossible"));
+            f.peer.replyError(QStringLiteral("sandbox.reorganize"),
+                              QStringLiteral("Réorganisation impossible"));
         if (kind == 7)
             f.peer.replyNever(QStringLiteral("sandbox.reorganize"));
         const int listsBefore = f.peer.countOf(QStringLiteral("sandbox.list"));
@@ -271,7 +310,8 @@ private Q_SLOTS:
             QCOMPARE(asked.size(), 1);
             const QVariantList moves = asked.first().first().toList();
             QCOMPARE(moves.size(), 1);
-            QCOMPARE(moves.first().toMap().value("to").toString(), QStringLiteral("documents/a.md"));
+            QCOMPARE(moves.first().toMap().value("to").toString(),
+                     QStringLiteral("documents/a.md"));
             state.answerOrganise(kind != 3);
         } else {
             QCOMPARE(asked.size(), 0);
@@ -281,8 +321,10 @@ private Q_SLOTS:
         if (kind == 3)
             QCOMPARE(f.peer.countOf(QStringLiteral("sandbox.reorganize")), 0);
         if (kind == 4 || kind == 5) {
-            const Json moves = {{"moves", Json::array({{{"from", "a.md"}, {"to", "documents/a.md"}}})}};
-            QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("sandbox.reorganize"))->at("params"), moves);
+            const Json moves = {
+                {"moves", Json::array({{{"from", "a.md"}, {"to", "documents/a.md"}}})}};
+            QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("sandbox.reorganize"))->at("params"),
+                          moves);
             QCOMPARE(f.peer.countOf(QStringLiteral("sandbox.list")), listsBefore + 1);
         }
     }
@@ -292,7 +334,8 @@ private Q_SLOTS:
         HolderFixture f;
         QVERIFY(f.ready);
         SandboxProvider provider(*f.daemon);
-        f.peer.replyOk(QStringLiteral("sandbox.list"), Json{{"files", Json::array({{{"name", "a.md"}}})}});
+        f.peer.replyOk(QStringLiteral("sandbox.list"),
+                       Json{{"files", Json::array({{{"name", "a.md"}}})}});
         TaskWait::result(provider.loadFiles());
         auto state = std::make_unique<SandboxScreenState>(provider);
         QSignalSpy asked(state.get(), &SandboxScreenState::organiseConfirmationRequested);

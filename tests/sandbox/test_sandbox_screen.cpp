@@ -1,7 +1,7 @@
 #include "core/providers/sandbox_provider.h"
 #include "registry_link.h"
-#include "sandbox_records.h"
 #include "sample_files.h"
+#include "sandbox_records.h"
 #include "scripted_dialogs.h"
 #include "support/json_compare.h"
 #include "support/qml_find.h"
@@ -29,7 +29,8 @@ class TestSandboxScreen : public QObject {
 
     QQuickItem* find(const QString& name, QQuickItem* from = nullptr) const
     {
-        return QmlFind::item(from ? from : m_view->contentItem(), name, QmlFind::Visibility::VisibleOnly);
+        return QmlFind::item(from ? from : m_view->contentItem(), name,
+                             QmlFind::Visibility::VisibleOnly);
     }
     QQuickItem* need(const QString& name, QQuickItem* from = nullptr) const
     {
@@ -49,8 +50,9 @@ class TestSandboxScreen : public QObject {
     }
     void mouseClick(QQuickItem* item)
     {
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::mouseClick(
+            m_view.get(), Qt::LeftButton, {},
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     QString snackText() const
     {
@@ -61,7 +63,8 @@ class TestSandboxScreen : public QObject {
     {
         const bool ok = QTest::qWaitFor([&] { return snackText() == expected; }, 5000);
         if (!ok)
-            qWarning("snack bar shows \"%s\", not \"%s\"", qPrintable(snackText()), qPrintable(expected));
+            qWarning("snack bar shows \"%s\", not \"%s\"", qPrintable(snackText()),
+                     qPrintable(expected));
         return ok;
     }
     QStringList folderTitles() const
@@ -89,10 +92,12 @@ class TestSandboxScreen : public QObject {
         QCOMPARE(m_view->status(), QQuickView::Ready);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QVERIFY(QTest::qWaitFor([&] {
-            return find(QStringLiteral("sandboxExplorer")) || find(QStringLiteral("sandboxEmpty"))
-                   || find(QStringLiteral("sandboxError"));
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return find(QStringLiteral("sandboxExplorer")) ||
+                       find(QStringLiteral("sandboxEmpty")) || find(QStringLiteral("sandboxError"));
+            },
+            5000));
     }
     void openPreview(const QString& path)
     {
@@ -136,12 +141,15 @@ private Q_SLOTS:
                  QStringLiteral("2 fichiers"));
         QCOMPARE(text(QStringLiteral("folderCount"), need(QStringLiteral("folder_images"))),
                  QStringLiteral("1 fichier"));
-        QCOMPARE(SandboxExplorerModel::_folderColor(QStringLiteral("Archives/2023")), QColor(0xFF, 0xC1, 0x07));
+        QCOMPARE(SandboxExplorerModel::_folderColor(QStringLiteral("Archives/2023")),
+                 QColor(0xFF, 0xC1, 0x07));
         QCOMPARE(text(QStringLiteral("fileName"), need(QStringLiteral("file_images/logo.png"))),
                  QStringLiteral("logo.png"));
-        const QString when = QDateTime::fromSecsSinceEpoch(200).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        const QString when =
+            QDateTime::fromSecsSinceEpoch(200).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         QCOMPARE(text(QStringLiteral("fileDetails"), need(QStringLiteral("file_images/logo.png"))),
-                 when + QStringLiteral(" · ") + SandboxFile::readableSizeOf(SampleFiles::png(8, 8).size()));
+                 when + QStringLiteral(" · ") +
+                     SandboxFile::readableSizeOf(SampleFiles::png(8, 8).size()));
 
         // A section closes and opens again; a pushed file shows up in its place.
         click(QStringLiteral("folder_Archives/2023"));
@@ -161,7 +169,8 @@ private Q_SLOTS:
 
     void theBodyFollowsTheHolder()
     {
-        m_link->peer.replyError(QStringLiteral("sandbox.list"), QStringLiteral("Sandbox verrouillée"));
+        m_link->peer.replyError(QStringLiteral("sandbox.list"),
+                                QStringLiteral("Sandbox verrouillée"));
         openScreen();
         QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("sandboxError")); }));
         QCOMPARE(text(QStringLiteral("sandboxErrorText")), QStringLiteral("Sandbox verrouillée"));
@@ -172,7 +181,8 @@ private Q_SLOTS:
 
         // While the list reloads, the progress replaces the whole explorer.
         m_records->put(QStringLiteral("a.md"), "a", 1);
-        m_link->peer.setHandler(QStringLiteral("sandbox.list"), [](const Json&) { return std::nullopt; });
+        m_link->peer.setHandler(QStringLiteral("sandbox.list"),
+                                [](const Json&) { return std::nullopt; });
         click(QStringLiteral("refreshButton"));
         need(QStringLiteral("sandboxLoading"));
         QVERIFY(!find(QStringLiteral("sandboxExplorer")) && !find(QStringLiteral("sandboxEmpty")));
@@ -185,18 +195,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");   // the item that shows the content
         QTest::addColumn<QString>("content"); // its text ("" when not a text)
         const QByteArray json = "{\n   \"a\":  1,\"b\" :[2]\n}";
-        QTest::newRow("text") << "notes.txt" << QByteArray("Réunion\n- chêne") << "previewTextContent"
+        QTest::newRow("text") << "notes.txt" << QByteArray("Réunion\n- chêne")
+                              << "previewTextContent"
                               << "Réunion\n- chêne";
-        QTest::newRow("JSON unchanged") << "données/c.json" << json << "previewTextContent" << QString::fromUtf8(json);
-        QTest::newRow("empty") << "vide.txt" << QByteArray() << "previewMessageText" << "Fichier vide.";
+        QTest::newRow("JSON unchanged")
+            << "données/c.json" << json << "previewTextContent" << QString::fromUtf8(json);
+        QTest::newRow("empty") << "vide.txt" << QByteArray() << "previewMessageText"
+                               << "Fichier vide.";
         QTest::newRow("a spreadsheet has no preview")
             << "données/s.xlsx" << SampleFiles::xlsx({{"a"}}) << "previewMessageText"
             << "Aucun aperçu disponible pour ce type de fichier.";
-        QTest::newRow("a picture") << "images/p.png" << SampleFiles::png(40, 20) << "previewPicture" << "";
-        QTest::newRow("bytes that are no picture") << "images/faux.png" << QByteArray("pas une image")
-                                                   << "previewMessageText" << "⚠️ Impossible d'afficher cette image.";
-        QTest::newRow("CSV as a table") << "données/clients.csv" << QByteArray("Nom;Ville\n\"Dupont; Marie\";Lyon\n")
-                                        << "previewTable" << "";
+        QTest::newRow("a picture") << "images/p.png" << SampleFiles::png(40, 20) << "previewPicture"
+                                   << "";
+        QTest::newRow("bytes that are no picture")
+            << "images/faux.png" << QByteArray("pas une image") << "previewMessageText"
+            << "⚠️ Impossible d'afficher cette image.";
+        QTest::newRow("CSV as a table")
+            << "données/clients.csv" << QByteArray("Nom;Ville\n\"Dupont; Marie\";Lyon\n")
+            << "previewTable"
+            << "";
     }
     void previews()
     {
@@ -211,7 +228,8 @@ private Q_SLOTS:
         if (!content.isEmpty())
             QCOMPARE(item->property("text").toString(), content);
         if (shown == QLatin1String("previewPicture")) {
-            QVERIFY(QTest::qWaitFor([&] { return item->property("status").toInt() == 1; })); // Image.Ready
+            QVERIFY(QTest::qWaitFor(
+                [&] { return item->property("status").toInt() == 1; })); // Image.Ready
             QCOMPARE(item->property("implicitWidth").toInt(), 40);
         }
         if (shown == QLatin1String("previewTable")) {
@@ -220,7 +238,11 @@ private Q_SLOTS:
             QCOMPARE(model->rowCount(), 2);
             QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Dupont; Marie"));
         }
-        QCOMPARE(need(QStringLiteral("previewScreen"))->property("file").toMap().value("name").toString(),
+        QCOMPARE(need(QStringLiteral("previewScreen"))
+                     ->property("file")
+                     .toMap()
+                     .value("name")
+                     .toString(),
                  path.mid(path.lastIndexOf(u'/') + 1));
         click(QStringLiteral("backButton"));
         need(QStringLiteral("sandboxExplorer"));
@@ -230,9 +252,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("neither content key") << R"({})" << "Fichier vide.";
-        QTest::newRow("invalid base64 of a picture") << R"({"content_b64":"@@@"})"
-                                                     << "⚠️ Image corrompue ou format non supporté.";
+        QTest::newRow("neither content key") << R"({})"
+                                             << "Fichier vide.";
+        QTest::newRow("invalid base64 of a picture")
+            << R"({"content_b64":"@@@"})"
+            << "⚠️ Image corrompue ou format non supporté.";
     }
     void previewOfUnusualReplies()
     {
@@ -248,7 +272,8 @@ private Q_SLOTS:
     void aFailedPreviewOffersToRetry()
     {
         m_records->put(QStringLiteral("a.md"), "# Titre\n\nTexte **gras**", 1);
-        m_link->peer.replyError(QStringLiteral("sandbox.read_file"), QStringLiteral("Lecture refusée"));
+        m_link->peer.replyError(QStringLiteral("sandbox.read_file"),
+                                QStringLiteral("Lecture refusée"));
         openScreen();
         openPreview(QStringLiteral("a.md"));
         QCOMPARE(text(QStringLiteral("previewErrorText")), QStringLiteral("Lecture refusée"));
@@ -257,7 +282,8 @@ private Q_SLOTS:
         m_records->put(QStringLiteral("a.md"), "# Titre\n\nTexte **gras**", 1);
         click(QStringLiteral("previewRetry"));
         QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("previewTextContent")); }));
-        QCOMPARE(need(QStringLiteral("previewTextContent"))->property("textFormat").toInt(), 3); // MarkdownText
+        QCOMPARE(need(QStringLiteral("previewTextContent"))->property("textFormat").toInt(),
+                 3); // MarkdownText
         QVERIFY(m_link->peer.countOf(QStringLiteral("sandbox.read_file")) == 2);
     }
 
@@ -286,9 +312,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         // A name from the daemon that tries to leave the chosen folder.
-        m_link->peer.replyOk(QStringLiteral("sandbox.list"),
-                             Json{{"files", Json::array({{{"name", "../../.bashrc"}, {"path", "w/evil"}}})}});
-        m_link->peer.replyOk(QStringLiteral("sandbox.read_file"), Json{{"content_b64", "aMOpIQ=="}});
+        m_link->peer.replyOk(
+            QStringLiteral("sandbox.list"),
+            Json{{"files", Json::array({{{"name", "../../.bashrc"}, {"path", "w/evil"}}})}});
+        m_link->peer.replyOk(QStringLiteral("sandbox.read_file"),
+                             Json{{"content_b64", "aMOpIQ=="}});
         openScreen();
         m_dialogs->saveAnswer = dir.filePath(QStringLiteral("gardé.txt"));
         click(QStringLiteral("downloadButton"), need(QStringLiteral("file_w/evil")));
@@ -296,9 +324,11 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->calls.back().title, QStringLiteral("Enregistrer ../../.bashrc"));
         QCOMPARE(m_dialogs->calls.back().suggestedName, QStringLiteral(".bashrc"));
         QFile saved(*m_dialogs->saveAnswer);
-        QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(saved.errorString() + QDir(dir.path()).entryList().join(",")));
+        QVERIFY2(saved.open(QIODevice::ReadOnly),
+                 qPrintable(saved.errorString() + QDir(dir.path()).entryList().join(",")));
         QCOMPARE(saved.readAll(), QByteArray("hé!"));
-        QCOMPARE_JSON(m_link->peer.frameOf(QStringLiteral("sandbox.read_file"))->at("params"), (Json{{"path", "w/evil"}}));
+        QCOMPARE_JSON(m_link->peer.frameOf(QStringLiteral("sandbox.read_file"))->at("params"),
+                      (Json{{"path", "w/evil"}}));
     }
 
     void downloadFailuresAndCancel_data()
@@ -307,7 +337,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("snack");
         QTest::newRow("cancelled") << 0 << "";
         QTest::newRow("read error") << 1 << "Erreur téléchargement : Exception: Fichier verrouillé";
-        QTest::newRow("invalid base64") << 2 << "Erreur téléchargement : Exception: Contenu base64 invalide";
+        QTest::newRow("invalid base64")
+            << 2 << "Erreur téléchargement : Exception: Contenu base64 invalide";
         QTest::newRow("unwritable") << 3 << "";
     }
     void downloadFailuresAndCancel()
@@ -316,7 +347,8 @@ private Q_SLOTS:
         QFETCH(QString, snack);
         m_records->put(QStringLiteral("a.txt"), "a", 1);
         if (kind == 1)
-            m_link->peer.replyError(QStringLiteral("sandbox.read_file"), QStringLiteral("Fichier verrouillé"));
+            m_link->peer.replyError(QStringLiteral("sandbox.read_file"),
+                                    QStringLiteral("Fichier verrouillé"));
         if (kind == 2)
             m_link->peer.replyOk(QStringLiteral("sandbox.read_file"), Json{{"content_b64", "!!"}});
         if (kind == 3)
@@ -325,14 +357,16 @@ private Q_SLOTS:
         click(QStringLiteral("downloadButton"), need(QStringLiteral("file_a.txt")));
         if (kind == 3) {
             QVERIFY2(QTest::qWaitFor([&] {
-                         return snackText().startsWith(QStringLiteral("Erreur téléchargement : Exception: Écriture impossible"));
+                         return snackText().startsWith(QStringLiteral(
+                             "Erreur téléchargement : Exception: Écriture impossible"));
                      }),
                      qPrintable(snackText()));
             return;
         }
         if (kind == 0) {
             QVERIFY(QTest::qWaitFor([&] { return !m_dialogs->calls.empty(); }));
-            QVERIFY(QTest::qWaitFor([&] { return snackText().isEmpty() || !find(QStringLiteral("sandboxSnack")); }));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return snackText().isEmpty() || !find(QStringLiteral("sandboxSnack")); }));
             return;
         }
         QVERIFY(waitSnack(snack));
@@ -368,8 +402,10 @@ private Q_SLOTS:
         openScreen();
         click(QStringLiteral("openButton"), need(QStringLiteral("file_docs/a.pdf")));
         QVERIFY(!m_link->peer.waitForMethod(QStringLiteral("sandbox.open_file")).is_null());
-        QCOMPARE_JSON(m_link->peer.frameOf(QStringLiteral("sandbox.open_file"))->at("params"), (Json{{"name", "docs/a.pdf"}}));
-        m_link->peer.replyError(QStringLiteral("sandbox.open_file"), QStringLiteral("Aucun programme"));
+        QCOMPARE_JSON(m_link->peer.frameOf(QStringLiteral("sandbox.open_file"))->at("params"),
+                      (Json{{"name", "docs/a.pdf"}}));
+        m_link->peer.replyError(QStringLiteral("sandbox.open_file"),
+                                QStringLiteral("Aucun programme"));
         click(QStringLiteral("openButton"), need(QStringLiteral("file_docs/a.pdf")));
         QVERIFY(waitSnack(QStringLiteral("Impossible d'ouvrir : Aucun programme")));
     }
@@ -388,13 +424,16 @@ private Q_SLOTS:
 
         click(QStringLiteral("downloadButton"), need(QStringLiteral("file_a.txt")));
         // The dialog is a popup: its items are found, not the dialog itself.
-        QObject* listing = qvariant_cast<QObject*>(need(QStringLiteral("pickerEntries"))->property("model"));
+        QObject* listing =
+            qvariant_cast<QObject*>(need(QStringLiteral("pickerEntries"))->property("model"));
         QVERIFY(listing);
         listing->setProperty("folder", dir.path());
-        QCOMPARE(need(QStringLiteral("pickerName"))->property("text").toString(), QStringLiteral("a.txt"));
+        QCOMPARE(need(QStringLiteral("pickerName"))->property("text").toString(),
+                 QStringLiteral("a.txt"));
         QCOMPARE(text(QStringLiteral("pickerAccept")), QStringLiteral("Remplacer"));
         click(QStringLiteral("pickerAccept"));
-        QVERIFY(waitSnack(QStringLiteral("✅ Enregistré : ") + dir.filePath(QStringLiteral("a.txt"))));
+        QVERIFY(
+            waitSnack(QStringLiteral("✅ Enregistré : ") + dir.filePath(QStringLiteral("a.txt"))));
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("nouveau"));
         QVERIFY(QTest::qWaitFor([&] { return !find(QStringLiteral("pickerEntries")); }));

@@ -1,6 +1,7 @@
 #include "sandbox_records.h"
 
 #include "core/log.h"
+#include "core/models/sandbox_file.h"
 #include "sample_files.h"
 #include "support/daemon_peer.h"
 
@@ -12,12 +13,6 @@ namespace {
 QString nameOf(const QString& path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
-QString extensionOf(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
 Json params(const Json& request)
@@ -314,7 +309,7 @@ Json SandboxRecords::entry(const File& file) const
     e["path"] = toStd(file.path);
     e["size_bytes"] = file.bytes.size();
     e["last_modified"] = file.modifiedUnix;
-    e["extension"] = toStd(extensionOf(name));
+    e["extension"] = toStd(SandboxFile::extensionOf(name));
     e["icon_type"] = toStd(iconTypeFor(name));
     e["is_deliverable"] = !file.path.startsWith(QLatin1String("scripts/"));
     return e;
@@ -322,27 +317,15 @@ Json SandboxRecords::entry(const File& file) const
 
 QString SandboxRecords::iconTypeFor(const QString& name)
 {
-    const QString ext = extensionOf(name);
-    static const QHash<QString, QString> types{
-        {QStringLiteral("html"), QStringLiteral("html")},
-        {QStringLiteral("htm"), QStringLiteral("html")},
-        {QStringLiteral("json"), QStringLiteral("json")},
-        {QStringLiteral("md"), QStringLiteral("markdown")},
-        {QStringLiteral("csv"), QStringLiteral("csv")},
-        {QStringLiteral("docx"), QStringLiteral("word")},
+    // The application's own table for pushed files, and a few more kinds.
+    const QString ext = SandboxFile::extensionOf(name);
+    static const QHash<QString, QString> more{
         {QStringLiteral("doc"), QStringLiteral("word")},
-        {QStringLiteral("xlsx"), QStringLiteral("excel")},
         {QStringLiteral("xls"), QStringLiteral("excel")},
-        {QStringLiteral("pdf"), QStringLiteral("pdf")},
         {QStringLiteral("xml"), QStringLiteral("data")},
         {QStringLiteral("yaml"), QStringLiteral("data")},
-        {QStringLiteral("py"), QStringLiteral("code")},
-        {QStringLiteral("js"), QStringLiteral("code")},
-        {QStringLiteral("ts"), QStringLiteral("code")},
-        {QStringLiteral("rs"), QStringLiteral("code")},
-        {QStringLiteral("sh"), QStringLiteral("code")},
     };
-    return types.value(ext, QStringLiteral("text"));
+    return more.value(ext, SandboxFile::_iconTypeFromExt(ext));
 }
 
 bool SandboxRecords::isTextName(const QString& name)
@@ -353,5 +336,5 @@ bool SandboxRecords::isTextName(const QString& name)
         QStringLiteral("pdf"),  QStringLiteral("docx"), QStringLiteral("doc"),
         QStringLiteral("xlsx"), QStringLiteral("xls"),  QStringLiteral("ods"),
         QStringLiteral("zip")};
-    return !binary.contains(extensionOf(name));
+    return !binary.contains(SandboxFile::extensionOf(name));
 }
