@@ -9,8 +9,10 @@
 #include "core/providers/holder_registry.h"
 #include "core/services/notification_service.h"
 #include "core/services/onboarding_cache.h"
+#include "core/timing.h"
 #include "ui/pelumar_app.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QUrl>
@@ -41,6 +43,19 @@ QString cloudOptionsProblem(const IdentityEndpoints& endpoints, const QUrl& docu
     if (setting(BuildConfig::cloudProjectId).isEmpty())
         return QStringLiteral("identifiant du projet absent");
     return {};
+}
+
+// Runs the event loop until `done` or until `limit` has passed.
+void waitAtMost(const Completion<>& done, std::chrono::milliseconds limit)
+{
+    if (done.isDone())
+        return;
+    QEventLoop loop;
+    [](Completion<> done, std::chrono::milliseconds limit, QEventLoop* loop) -> QCoro::Task<> {
+        co_await done.waitFor(limit);
+        loop->quit();
+    }(done, limit, &loop);
+    loop.exec();
 }
 
 } // namespace
@@ -100,5 +115,9 @@ int main(int argc, char* argv[])
 
     const int code = app.exec();
     HolderRegistry::instance().tearDown();
+    // A sign-out just before quitting must reach the keychain, or the next
+    // start would restore the session; a keychain that does not answer
+    // does not hold the exit for long.
+    waitAtMost(identity.keychainIdle(), Timing::scaled(IdentityClient::kKeychainExitWait));
     return code;
 }

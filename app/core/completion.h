@@ -6,7 +6,13 @@
 //
 // QCoro::Task has a single awaiter and cannot be shared; this can (the shared
 // connect attempt, the identification in flight, a pending request).
+//
+// It is also the one way of waiting with a time-out: `waitFor` on a
+// completion, `completionOf(task).waitFor(d)` for a task, `pauseFor(d)` for a
+// plain pause. Durations are real ones: pass nominal ones through
+// Timing::scaled().
 
+#include <QCoroTask>
 #include <QTimer>
 
 #include <chrono>
@@ -151,3 +157,36 @@ private:
 
     std::shared_ptr<State> m_state;
 };
+
+namespace CompletionDetail {
+template <class T> QCoro::Task<> runInto(QCoro::Task<T> task, Completion<T> out)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            out.complete();
+        } else {
+            T value = co_await task;
+            out.complete(std::move(value));
+        }
+    } catch (...) {
+        out.fail(std::current_exception());
+    }
+}
+} // namespace CompletionDetail
+
+// Runs `task` to its end into a completion, so that a caller can stop
+// waiting for it (the task itself goes on; its late result is dropped).
+template <class T> Completion<T> completionOf(QCoro::Task<T> task)
+{
+    Completion<T> out;
+    CompletionDetail::runInto<T>(std::move(task), out);
+    return out;
+}
+
+// co_await pauseFor(d): resumes after `d`. A coroutine whose owner may be
+// gone by then checks it (a QPointer) afterwards.
+inline auto pauseFor(std::chrono::milliseconds d)
+{
+    return Completion<>().waitFor(d);
+}

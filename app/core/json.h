@@ -1,11 +1,28 @@
 #pragma once
 // The one JSON type of the application. ordered_json keeps keys in the order
 // they were written, which the daemon frames rely on (QJsonObject sorts keys).
+//
+// JSON from outside (daemon frames, service replies, kept values) is read
+// through JsonUtil::parse only: nlohmann copies and dumps values
+// recursively, so a deeply nested text could overflow the stack later.
 
+#include <QByteArray>
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+#include <string_view>
+
 using Json = nlohmann::ordered_json;
+
+namespace JsonLimits {
+// Deepest nesting of arrays and objects read from outside; every message of
+// the daemon and the services stays far shallower.
+inline constexpr int kMaxDepth = 64;
+// Largest JSON text read whole from outside (a daemon message, an HTTP body),
+// in UTF-8 bytes: above the largest attachment a message carries.
+inline constexpr qsizetype kMaxMessageBytes = qsizetype(16) * 1024 * 1024;
+} // namespace JsonLimits
 
 inline std::string toStd(const QString& s)
 {
@@ -18,6 +35,19 @@ inline QString fromStd(const std::string& s)
 }
 
 namespace JsonUtil {
+
+// Malformed, too large or too deeply nested outside JSON.
+class ParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses outside JSON. A text over JsonLimits::kMaxMessageBytes or nested
+// deeper than JsonLimits::kMaxDepth is refused before anything is built.
+// Throws ParseError.
+Json parse(std::string_view utf8);
+Json parse(const QByteArray& utf8);
+Json parse(const QString& text);
 
 // A text member, or `fallback` when the key is absent, null or not text.
 inline QString textOr(const Json& obj, const char* key, const QString& fallback = {})

@@ -22,6 +22,13 @@ void Log::line(QStringView className, const QString& text)
     std::fflush(stderr);
 }
 
+QString Log::excerpt(const QString& text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    return text.left(max) + QStringLiteral("… (%1 caractères)").arg(text.size());
+}
+
 void Log::setSink(Sink s)
 {
     sink() = std::move(s);

@@ -10,6 +10,10 @@ namespace Log {
 
 void line(QStringView className, const QString& text);
 
+// Outside text quoted in a line: cut after `max` characters, with its length
+// (a hostile message may be megabytes long).
+QString excerpt(const QString& text, qsizetype max = 300);
+
 // Tests capture lines through a sink; nullptr restores standard error.
 using Sink = std::function<void(const QString& fullLine)>;
 void setSink(Sink sink);

@@ -31,8 +31,8 @@ Rectangle {
             objectName: "tab_0"
             text: "Accueil"
             iconName: "home"
-            badge: String(DevisProvider.facturesEnRetardAvecEmail)
-            badgeVisible: DevisProvider.facturesEnRetardAvecEmail > 0
+            badge: String(DevisProvider.facturesEnRetardAvecEmail.length)
+            badgeVisible: DevisProvider.facturesEnRetardAvecEmail.length > 0
         }
         NavigationBarItem {
             index: 1

@@ -3,10 +3,11 @@
 // holder registry: the same instance the C++ side uses, owned by C++.
 // One wrapper per holder, in the order of the holder table.
 
-#include "core/providers/holder_registry.h"
 #include "core/providers/auth_provider.h"
+#include "core/providers/chat_provider.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
+#include "core/providers/holder_registry.h"
 #include "core/providers/profile_provider.h"
 #include "core/providers/sandbox_provider.h"
 #include "core/providers/settings_provider.h"
@@ -18,14 +19,16 @@
 
 #include <QtQml/qqml.h>
 
-
 struct AuthProviderForeign {
     Q_GADGET
     QML_FOREIGN(AuthProvider)
     QML_NAMED_ELEMENT(AuthProvider)
     QML_SINGLETON
 public:
-    static AuthProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().auth()); }
+    static AuthProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().auth());
+    }
 };
 
 struct ThemeProviderForeign {
@@ -34,7 +37,10 @@ struct ThemeProviderForeign {
     QML_NAMED_ELEMENT(ThemeProvider)
     QML_SINGLETON
 public:
-    static ThemeProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().theme()); }
+    static ThemeProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().theme());
+    }
 };
 
 struct UiPrefsProviderForeign {
@@ -43,7 +49,10 @@ struct UiPrefsProviderForeign {
     QML_NAMED_ELEMENT(UiPrefsProvider)
     QML_SINGLETON
 public:
-    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().uiPrefs()); }
+    static UiPrefsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().uiPrefs());
+    }
 };
 
 struct UpdateProviderForeign {
@@ -52,7 +61,10 @@ struct UpdateProviderForeign {
     QML_NAMED_ELEMENT(UpdateProvider)
     QML_SINGLETON
 public:
-    static UpdateProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().update()); }
+    static UpdateProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().update());
+    }
 };
 
 struct DaemonProviderForeign {
@@ -61,7 +73,29 @@ struct DaemonProviderForeign {
     QML_NAMED_ELEMENT(DaemonProvider)
     QML_SINGLETON
 public:
-    static DaemonProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().daemon()); }
+    static DaemonProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().daemon());
+    }
+};
+
+struct ChatProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ChatProvider)
+    QML_NAMED_ELEMENT(ChatProvider)
+    QML_SINGLETON
+public:
+    static ChatProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().chat());
+    }
+};
+
+// The type of ChatProvider.messages, known to QML but not created there.
+struct ChatMessageModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ChatMessageModel)
+    QML_ANONYMOUS
 };
 
 struct SandboxProviderForeign {
@@ -70,7 +104,10 @@ struct SandboxProviderForeign {
     QML_NAMED_ELEMENT(SandboxProvider)
     QML_SINGLETON
 public:
-    static SandboxProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().sandbox()); }
+    static SandboxProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().sandbox());
+    }
 };
 
 struct SettingsProviderForeign {
@@ -79,7 +116,10 @@ struct SettingsProviderForeign {
     QML_NAMED_ELEMENT(SettingsProvider)
     QML_SINGLETON
 public:
-    static SettingsProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().settings()); }
+    static SettingsProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().settings());
+    }
 };
 
 struct ProfileProviderForeign {
@@ -88,7 +128,10 @@ struct ProfileProviderForeign {
     QML_NAMED_ELEMENT(ProfileProvider)
     QML_SINGLETON
 public:
-    static ProfileProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().profile()); }
+    static ProfileProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().profile());
+    }
 };
 
 struct DevisProviderForeign {
@@ -97,5 +140,8 @@ struct DevisProviderForeign {
     QML_NAMED_ELEMENT(DevisProvider)
     QML_SINGLETON
 public:
-    static DevisProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().devis()); }
+    static DevisProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().devis());
+    }
 };

@@ -7,6 +7,7 @@
 #include "support/test_main.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 const QString kPassword = QStringLiteral("s3cret pass ");
@@ -112,11 +113,19 @@ private Q_SLOTS:
         const auto payload = Jwt::payload(token);
         QVERIFY(payload);
         QCOMPARE(JsonUtil::textOr(*payload, "user_id"), signedIn.uid);
+        // The cached token stays for the next reader.
+        QCOMPARE(await(second.idToken(false)), token);
 
-        // A forced refresh goes to the token interface and says so.
+        // A forced refresh goes to the token interface and returns the fresh
+        // token to its caller only: the token-change stream hears nothing.
         QSignalSpy refreshed(&second, &IdentityService::idTokenChanged);
-        m_secrets << await(second.idToken(true));
-        QCOMPARE(refreshed.count(), 1);
+        auto forced = second.idToken(true);
+        auto concurrent = second.idToken(true);
+        const QString fresh = await(std::move(forced));
+        m_secrets << fresh;
+        QCOMPARE(await(std::move(concurrent)), fresh); // one exchange for both
+        QCOMPARE(await(second.idToken(false)), fresh);
+        QCOMPARE(refreshed.count(), 0);
         QCOMPARE(second.currentUid(), signedIn.uid);
     }
 
@@ -179,10 +188,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::newRow("nobody listening") << 0 << QByteArray() << "network-request-failed";
         QTest::newRow("not JSON") << 200 << QByteArray("<html>proxy</html>") << "internal-error";
-        QTest::newRow("no account in the reply") << 200 << QByteArray(R"({"kind":"x"})")
-                                                 << "internal-error";
-        QTest::newRow("error without message") << 500 << QByteArray(R"({"error":{}})")
-                                               << "internal-error";
+        QTest::newRow("no account in the reply")
+            << 200 << QByteArray(R"({"kind":"x"})") << "internal-error";
+        QTest::newRow("error without message")
+            << 500 << QByteArray(R"({"error":{}})") << "internal-error";
+        QTest::newRow("nested too deep") << 200 << QByteArray(100000, '[') << "internal-error";
+        QTest::newRow("body over the size limit")
+            << 200 << QByteArray(JsonLimits::kMaxMessageBytes + 1, ' ') << "network-request-failed";
     }
 
     void unreachableOrOddServicesAreFailuresNotCrashes()
@@ -220,18 +232,45 @@ private Q_SLOTS:
         QVERIFY(fresh.claims.value("admin", Json()) == Json(true));
     }
 
-    void tokenIsRefreshedBeforeItExpires()
+    void tokenIsRenewedBeforeItExpiresAndSaysSo()
     {
         Emulators::createAccount(QStringLiteral("early@quorval.test"), kPassword);
         IdentityClient client(Emulators::identityEndpoints(), {});
-        // One hour of token life, refreshed five minutes early: 0.33 s here.
+        // One hour of token life, renewed five minutes early: 0.33 s here.
         const double scale = Timing::scale();
         Timing::setScale(0.0001);
         await(client.signInWithEmailAndPassword(QStringLiteral("early@quorval.test"), kPassword));
         Timing::setScale(scale);
-        QSignalSpy refreshed(&client, &IdentityService::idTokenChanged);
-        QVERIFY(refreshed.wait(10000));
+        const QString before = await(client.idToken(false));
+        QSignalSpy renewed(&client, &IdentityService::idTokenChanged);
+        QSignalSpy accountChanges(&client, &IdentityService::accountStateChanged);
+        QVERIFY(renewed.wait(10000));
+        QCOMPARE(renewed.count(), 1);
+        QCOMPARE(accountChanges.count(), 0); // the same account
         QVERIFY(!client.currentUid().isEmpty());
+        m_secrets << before << await(client.idToken(false));
+    }
+
+    void aFailedRenewalIsTriedAgainLater()
+    {
+        Emulators::createAccount(QStringLiteral("offline@quorval.test"), kPassword);
+        LoopbackHttpServer down; // the token interface answers 503
+        down.respond(503, QByteArray(R"({"error":{"message":"UNAVAILABLE"}})"));
+        IdentityEndpoints endpoints = Emulators::identityEndpoints();
+        endpoints.tokenUrl = down.url();
+        IdentityClient client(endpoints, {});
+        await(client.signInWithEmailAndPassword(QStringLiteral("offline@quorval.test"), kPassword));
+        QTimer* renewal = client.findChild<QTimer*>(QStringLiteral("tokenRenewal"));
+        QVERIFY(renewal);
+        QSignalSpy reports(&client, &IdentityService::idTokenChanged);
+        renewal->start(0);
+        QVERIFY(QTest::qWaitFor([&] {
+            return m_log.contains(QStringLiteral("token renewal failed, tried again later"));
+        }));
+        QCOMPARE(reports.count(), 0);
+        QVERIFY(renewal->isActive());
+        QCOMPARE(renewal->interval(), int(Timing::scaled(IdentityClient::kRenewalRetry).count()));
+        QVERIFY(!client.currentUid().isEmpty()); // a passing failure keeps the account
     }
 
     void signOutEndsTheSession()
@@ -257,6 +296,7 @@ private Q_SLOTS:
             IdentityClient client(Emulators::identityEndpoints(), entry);
             await(client.signInWithEmailAndPassword(QStringLiteral("nokeychain@quorval.test"), kPassword));
             QVERIFY(!client.currentUid().isEmpty());
+            TaskWait::done(client.keychainIdle());
         }
         QVERIFY(m_log.contains(QStringLiteral("[IdentityClient] no usable keychain, the session is not kept")));
 

@@ -40,6 +40,7 @@ private Q_SLOTS:
         {
             IdentityClient first(Emulators::identityEndpoints(), kEntry);
             uid = TaskWait::result(first.signInWithEmailAndPassword(kEmail, kPassword)).uid;
+            TaskWait::done(first.keychainIdle()); // written after the account state was reported
         }
 
         IdentityClient restarted(Emulators::identityEndpoints(), kEntry);
@@ -54,6 +55,7 @@ private Q_SLOTS:
         QVERIFY(!foundInHome(token.toUtf8().left(40)));
 
         TaskWait::result(restarted.signOut());
+        TaskWait::done(restarted.keychainIdle());
         IdentityClient again(Emulators::identityEndpoints(), kEntry);
         TaskWait::result(again.restoreSession());
         QVERIFY(again.isAccountStateKnown());
@@ -64,10 +66,12 @@ private Q_SLOTS:
     {
         IdentityClient client(Emulators::identityEndpoints(), kEntry);
         TaskWait::result(client.signInWithEmailAndPassword(kEmail, kPassword));
+        TaskWait::done(client.keychainIdle());
         // The emulator's refresh tokens all begin with the same base64 text.
         QVERIFY(!foundInHome("eyJfQXV0aEVtdWxhdG9yUmVmcmVzaFRva2Vu"));
         QVERIFY(!foundInHome("_AuthEmulatorRefreshToken"));
         TaskWait::result(client.signOut());
+        TaskWait::done(client.keychainIdle());
     }
 };
 

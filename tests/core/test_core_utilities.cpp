@@ -1,4 +1,6 @@
 #include "core/clock.h"
+#include "core/json.h"
+#include "core/log.h"
 #include "core/request_error.h"
 #include "core/timing.h"
 #include "support/test_main.h"
@@ -52,6 +54,46 @@ private Q_SLOTS:
         QCOMPARE(Timing::scaled(std::chrono::milliseconds(10)).count(), 1);
         QCOMPARE(Timing::scaled(std::chrono::milliseconds(0)).count(), 0);
         Timing::setScale(before);
+    }
+
+    void outsideJsonIsLimited_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        const auto nested = [](int depth) {
+            return QByteArray(depth, '[') + QByteArray(depth, ']');
+        };
+        QTest::newRow("64 levels") << nested(JsonLimits::kMaxDepth) << true;
+        QTest::newRow("65 levels") << nested(JsonLimits::kMaxDepth + 1) << false;
+        QTest::newRow("objects count too")
+            << QByteArray(R"({"a":)").repeated(65) + "1" + QByteArray(65, '}') << false;
+        // Brackets inside strings, escaped quotes included, are text.
+        QTest::newRow("brackets in a string") << "[\"" + QByteArray(200, '[') + "\\\"[\"]" << true;
+        QTest::newRow("not JSON") << QByteArray("{oops") << false;
+        QTest::newRow("over the size")
+            << "\"" + QByteArray(JsonLimits::kMaxMessageBytes, 'a') + "\"" << false;
+    }
+
+    void outsideJsonIsLimited()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        bool parsed = false;
+        try {
+            JsonUtil::parse(text);
+            parsed = true;
+        } catch (const JsonUtil::ParseError&) {
+        }
+        QCOMPARE(parsed, accepted);
+    }
+
+    void longOutsideTextIsQuotedCut()
+    {
+        QCOMPARE(Log::excerpt(QStringLiteral("court")), QStringLiteral("court"));
+        const QString cut = Log::excerpt(QString(5000, QLatin1Char('x')));
+        QVERIFY(
+            cut.startsWith(QString(300, QLatin1Char('x')) + QStringLiteral("… (5000 caractères)")));
+        QCOMPARE(cut.size(), 300 + QStringLiteral("… (5000 caractères)").size());
     }
 
     void clocksAreInjectable()

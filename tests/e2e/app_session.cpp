@@ -114,7 +114,8 @@ bool AppSession::startStack()
     // The development daemon on a port the system picks; it says which.
     m_daemon = std::make_unique<QProcess>();
     m_daemon->setProcessChannelMode(QProcess::MergedChannels);
-    m_daemon->start(m_options.devDaemonBinary, {QStringLiteral("--port"), QStringLiteral("0")});
+    m_daemon->start(m_options.devDaemonBinary, {QStringLiteral("--port"), QStringLiteral("0"),
+                                                QStringLiteral("--frame-log"), daemonFrameLog()});
     static const QRegularExpression ready(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"));
     QByteArray said;
     deadline = QDeadlineTimer(10000);
@@ -129,6 +130,26 @@ bool AppSession::startStack()
         return false;
     }
     return true;
+}
+
+QString AppSession::daemonFrameLog() const
+{
+    return m_scratch.filePath(QStringLiteral("daemon-frames.log"));
+}
+
+QStringList AppSession::daemonMethods() const
+{
+    QFile log(daemonFrameLog());
+    QStringList methods;
+    if (!log.open(QIODevice::ReadOnly))
+        return methods;
+    static const QRegularExpression method(QStringLiteral("\"method\":\"([^\"]*)\""));
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const auto match = method.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            methods << match.captured(1);
+    }
+    return methods;
 }
 
 bool AppSession::startApp()

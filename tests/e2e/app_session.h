@@ -96,6 +96,10 @@ public:
     // VmHWM of the application, in KiB (0 when unknown).
     qint64 peakResidentKib() const;
 
+    // The methods of the frames the development daemon received so far, in
+    // order ("auth.identify", "ping" ...).
+    QStringList daemonMethods() const;
+
     // Ends the application through its hook and waits for it.
     bool quitApp(int timeoutMs = 10000);
     // The application's standard error so far.
@@ -105,6 +109,7 @@ public:
     QString error() const { return m_error; }
 
 private:
+    QString daemonFrameLog() const;
     bool run(const QString& program, const QStringList& args, int timeoutMs = 10000);
     void drainAppOutput();
     void stop(std::unique_ptr<QProcess>& process);

@@ -78,7 +78,17 @@ private Q_SLOTS:
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("5-sandbox")), qPrintable(session.error()));
 
+        // The link identified the new account once and sent its token; over
+        // the rest of the run nothing drove it to identify again and again.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return session.daemonMethods().contains(QStringLiteral("auth.set_token")); },
+            kStepMs));
         QVERIFY2(session.quitApp(), qPrintable(session.appLog()));
+        const int identifications =
+            int(session.daemonMethods().count(QStringLiteral("auth.identify")));
+        QVERIFY2(identifications >= 1 && identifications <= 2,
+                 qPrintable(
+                     QStringLiteral("%1 identifications reached the daemon").arg(identifications)));
         const QStringList problems = session.appProblems();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }

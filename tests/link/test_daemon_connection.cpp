@@ -139,15 +139,17 @@ private Q_SLOTS:
         QVERIFY(link.waitReady());
         LogCapture logs;
         link.peer.replyNever(QStringLiteral("devis.list"));
-        auto pending = link.daemon->sendMcpRequest(QStringLiteral("devis.list"), Json::object(), 600s);
-        QCOMPARE(TaskWait::failureText(std::move(pending)), QStringLiteral("Exception: Connexion fermée"));
+        auto pending =
+            link.daemon->sendMcpRequest(QStringLiteral("devis.list"), Json::object(), 600s);
+        QCOMPARE(TaskWait::failureText(std::move(pending), 30000),
+                 QStringLiteral("Exception: Connexion fermée"));
         QCOMPARE(logs.lines().mid(0, 5),
                  (QStringList{"[DaemonProvider] Heartbeat manqué (1/3)", "[DaemonProvider] Heartbeat manqué (2/3)",
                               "[DaemonProvider] Heartbeat manqué (3/3)",
                               "[DaemonProvider] 3 pings manqués → reconnexion auto",
                               "[DaemonProvider] Reconnexion en arrière-plan..."}));
         QVERIFY(link.peer.waitForClients(1));
-        QTRY_VERIFY(link.daemon->isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(link.daemon->isConnected(), 20000);
         QCOMPARE(link.peer.connectionsAccepted(), 2);
     }
 
@@ -156,11 +158,11 @@ private Q_SLOTS:
         LinkFixture link;
         QVERIFY(link.waitReady());
         LogCapture logs;
-        QTRY_VERIFY(logs.contains(QStringLiteral("Heartbeat manqué (2/3)")));
+        QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("Heartbeat manqué (2/3)")), 20000);
         link.peer.sendPing();
         QTRY_VERIFY(link.peer.countOf(QStringLiteral("pong")) == 1);
         logs.clear();
-        QTRY_VERIFY(logs.contains(QStringLiteral("Heartbeat manqué")));
+        QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("Heartbeat manqué")), 20000);
         QCOMPARE(logs.lines().first(), QStringLiteral("[DaemonProvider] Heartbeat manqué (1/3)"));
         QCOMPARE(link.peer.connectionsAccepted(), 1);
     }
@@ -313,31 +315,42 @@ private Q_SLOTS:
         QCOMPARE(link.peer.frames().at(1), identification);
     }
 
-    void ownRefreshesDoNotReidentifyInALoop_data()
+    void eachReportedTokenChangeIdentifiesOnceMore()
     {
-        QTest::addColumn<bool>("newToken");
-        QTest::newRow("new token: identified once more") << true;
-        QTest::newRow("same token: nothing") << false;
-    }
-    void ownRefreshesDoNotReidentifyInALoop()
-    {
-        QFETCH(bool, newToken);
-        LinkFixture link; // the fake reports the link's own forced refreshes as changes
+        LinkFixture link;
         QVERIFY(link.waitReady());
         QCOMPARE(link.peer.countOf(QStringLiteral("auth.identify")), 1);
-        if (newToken)
-            link.identity.changeToken(QStringLiteral("token-2"));
-        else
-            Q_EMIT link.identity.idTokenChanged();
-        if (newToken)
-            QVERIFY(!link.peer.waitForMethod(QStringLiteral("auth.set_token"),
-                                             int(link.peer.methods().lastIndexOf("auth.identify")) + 1)
-                         .is_null());
-        // A loop would keep adding frames over these round trips.
+        const int from = int(link.peer.frames().size());
+        link.identity.changeToken(QStringLiteral("token-2")); // a renewal of the identity layer
+        const Json identify = link.peer.waitForMethod(QStringLiteral("auth.identify"), from);
+        QCOMPARE(JsonUtil::textOr(identify["params"], "uid"), QStringLiteral("uid-1"));
+        QVERIFY(!link.peer.waitForMethod(QStringLiteral("auth.set_token"), from).is_null());
+        // The link's own forced refreshes report nothing: nothing follows.
         for (int i = 0; i < 5; ++i)
             link.request(QStringLiteral("probe"));
-        QCOMPARE(link.peer.countOf(QStringLiteral("auth.identify")), newToken ? 2 : 1);
-        QCOMPARE(link.peer.countOf(QStringLiteral("auth.set_token")), newToken ? 2 : 1);
+        QCOMPARE(link.peer.countOf(QStringLiteral("auth.identify")), 2);
+        QCOMPARE(link.peer.countOf(QStringLiteral("auth.set_token")), 2);
+        QCOMPARE(link.peer.connectionsAccepted(), 1);
+    }
+
+    void signOutDuringTheHeartbeatPauseWins()
+    {
+        LinkFixture link;
+        QVERIFY(link.waitReady());
+        LogCapture logs;
+        // No pings: three periods later the link drops and pauses before connecting again.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return logs.contains(QStringLiteral("Reconnexion en arrière-plan...")); },
+            20000));
+        QVERIFY(!link.daemon->isConnected());
+        link.identity.signOut();
+        QVERIFY(
+            QTest::qWaitFor([&] { return logs.contains(QStringLiteral("Reconnexion annulée")); }));
+        QVERIFY(!link.daemon->isConnected());
+        QCOMPARE(link.peer.connectionsAccepted(), 1);
+        QCOMPARE(TaskWait::failureText(
+                     link.daemon->sendMcpRequest(QStringLiteral("crm.list"), Json::object())),
+                 QStringLiteral("Exception: Daemon non connecté"));
     }
 
     void ensureIdentifiedConnectsWhenDown()

@@ -7,6 +7,38 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// `depth` nested arrays.
+QString arrays(int depth)
+{
+    return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+}
+
+// A frame of `kind` whose whole nesting, outer object included, is `depth`.
+QString nestedFrame(const QString& kind, int depth, const std::string& replyId)
+{
+    if (kind == u"reply")
+        return QStringLiteral(R"({"id":"%1","status":"ok","result":%2})")
+            .arg(fromStd(replyId), arrays(depth - 1));
+    if (kind == u"event")
+        return QStringLiteral(R"({"event_type":"tool.done","payload":{"tool":"t","result":%1}})")
+            .arg(arrays(depth - 2));
+    return QStringLiteral(R"({"note":%1})").arg(arrays(depth - 1));
+}
+
+// The link is up and handles the next frames: a ping is answered, a request too.
+bool stillServing(LinkFixture& link)
+{
+    const int from = int(link.peer.frames().size());
+    link.peer.sendPing();
+    if (link.peer.waitForMethod(QStringLiteral("pong"), from).is_null())
+        return false;
+    return link.daemon->isConnected() && link.request(QStringLiteral("crm.list"))["status"] == "ok";
+}
+
+} // namespace
+
 class TestDaemonRequests : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -267,6 +299,91 @@ private Q_SLOTS:
         // The link stays up and carries the next request.
         QVERIFY(link.daemon->isConnected());
         QCOMPARE_JSON(link.request(QStringLiteral("crm.list"))["status"], Json("ok"));
+    }
+
+    // --- hostile frames: dropped, never fatal ---
+
+    void nestingIsLimited_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("accepted");
+        for (const char* kind : {"reply", "event", "unknown"}) {
+            QTest::addRow("%s at the limit", kind) << kind << JsonLimits::kMaxDepth << true;
+            QTest::addRow("%s over the limit", kind) << kind << JsonLimits::kMaxDepth + 1 << false;
+        }
+        QTest::newRow("event 100000 deep") << "event" << 100000 << false;
+    }
+    void nestingIsLimited()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, depth);
+        QFETCH(bool, accepted);
+        LinkFixture link;
+        QVERIFY(link.waitReady());
+        int pushed = 0;
+        link.daemon->onPushEvent = [&](const Json&) { ++pushed; };
+
+        std::optional<QCoro::Task<Json>> request;
+        std::string heldId;
+        if (kind == u"reply") {
+            link.peer.setHandler(QStringLiteral("devis.list"), [&](const Json& r) {
+                heldId = r.value("id", std::string());
+                return std::nullopt;
+            });
+            request = link.daemon->sendMcpRequest(QStringLiteral("devis.list"), Json::object(), 2s);
+            QVERIFY(!link.peer.waitForMethod(QStringLiteral("devis.list")).is_null());
+        }
+        LogCapture logs;
+        link.peer.sendText(nestedFrame(kind, depth, heldId));
+        QVERIFY(stillServing(link));
+
+        QCOMPARE(
+            logs.contains(QStringLiteral("Erreur parsing : JSON imbriqué sur plus de 64 niveaux")),
+            !accepted);
+        for (const QString& line : logs.lines())
+            QVERIFY2(line.size() < 1000, "a refused frame is quoted cut");
+        if (kind == u"event")
+            QCOMPARE(pushed, accepted ? 1 : 0);
+        if (kind == u"unknown")
+            QCOMPARE(logs.contains(QStringLiteral("Message non géré")), accepted);
+        if (request) {
+            const QString failure = TaskWait::failureText(std::move(*request));
+            QCOMPARE(failure, accepted ? QString()
+                                       : QStringLiteral(
+                                             "TimeoutException: Timeout sur devis.list après 2s"));
+        }
+    }
+
+    void messageOverTheSizeLimitIsRefusedAndTheLinkStaysUp()
+    {
+        LinkFixture link;
+        QVERIFY(link.waitReady());
+        int pushed = 0;
+        link.daemon->onPushEvent = [&](const Json&) { ++pushed; };
+        LogCapture logs;
+        const QString blob(JsonLimits::kMaxMessageBytes, QLatin1Char('a'));
+        link.peer.sendText(QStringLiteral(R"({"event_type":"x","payload":{"b":"%1"}})").arg(blob));
+        QVERIFY(stillServing(link));
+        QCOMPARE(pushed, 0);
+        QVERIFY(logs.contains(
+            QStringLiteral("au-delà de la limite de %1").arg(JsonLimits::kMaxMessageBytes)));
+        QCOMPARE(link.peer.connectionsAccepted(), 1);
+    }
+
+    void messageOverTheSocketCapClosesTheLinkLikeTheDaemonWould()
+    {
+        LinkFixture link;
+        QVERIFY(link.waitReady());
+        link.peer.replyNever(QStringLiteral("devis.list"));
+        auto pending = link.daemon->sendMcpRequest(QStringLiteral("devis.list"), Json::object());
+        QVERIFY(!link.peer.waitForMethod(QStringLiteral("devis.list")).is_null());
+        link.peer.sendText(QString(DaemonProvider::kSocketMessageCap + 1, QLatin1Char('a')));
+        QCOMPARE(TaskWait::failureText(std::move(pending)),
+                 QStringLiteral("Exception: Connexion WebSocket fermée"));
+        QVERIFY(!link.daemon->isConnected());
+        TaskWait::result(link.daemon->connect());
+        QVERIFY(stillServing(link));
     }
 
     void throwingReceiverIsCaughtAndNothingPublished()

@@ -104,11 +104,6 @@ private Q_SLOTS:
                                  << "fichier"
                                  << "fichier"
                                  << "-" << qint64(0) << "text";
-        QTest::newRow("negative and huge sizes are bounded")
-            << false << R"({"name":"x","size_bytes":-5})"
-            << "x"
-            << "x"
-            << "-" << qint64(0) << "text";
         QTest::newRow("push: upper-case extension")
             << true << R"({"name":"rapport.PDF","size_bytes":3})"
             << "rapport.PDF"
@@ -158,6 +153,8 @@ private Q_SLOTS:
         QTest::newRow("name as number") << R"({"name":3})" << true;
         QTest::newRow("time as boolean") << R"({"name":"a","last_modified":true})" << true;
         QTest::newRow("path as list") << R"({"name":"a","path":[]})" << false;
+        QTest::newRow("negative size") << R"({"name":"a","size_bytes":-5})" << true;
+        QTest::newRow("time beyond any date") << R"({"name":"a","last_modified":1e300})" << true;
     }
     void wrongTypesAreRefused()
     {
@@ -167,13 +164,6 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ReplyShape::Error, SandboxFile::fromJson(object));
         if (pushToo)
             QVERIFY_THROWS_EXCEPTION(ReplyShape::Error, SandboxFile::fromPushEvent(object));
-    }
-
-    void timesAreBoundedToReadableDates()
-    {
-        const SandboxFile f = SandboxFile::fromJson(Json::parse(R"({"last_modified":1e300})"));
-        QVERIFY(f.lastModified().isValid());
-        QCOMPARE(f.lastModified().toUTC().date().year(), 9999);
     }
 
     void aLoadReplacesTheListInTheDaemonsOrder()

@@ -14,9 +14,7 @@
 struct HolderFixture : LinkFixture {
     HolderFixture()
     {
-        // The link's own forced refreshes would reload the holders at
-        // moments the tests do not choose; token reports are sent by hand.
-        identity.reportOwnRefreshes = false;
+        // Token reports are sent by hand (identity.changeToken ...).
         identity.install();
         // The peer pings like a live daemon, so that the heartbeat keeps the
         // link up however long a test takes.

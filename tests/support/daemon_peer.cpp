@@ -112,7 +112,7 @@ void DaemonPeer::onText(QWebSocket* client, const QString& text)
 
     Json request;
     try {
-        request = Json::parse(text.toStdString());
+        request = JsonUtil::parse(text);
     } catch (const std::exception&) {
         return;
     }

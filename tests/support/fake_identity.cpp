@@ -35,6 +35,13 @@ QCoro::Task<QString> FakeIdentity::idToken(bool forceRefresh)
     co_return QString(m_token); // a copy: QCoro 0.8 moves from an lvalue given to co_return
 }
 
+std::optional<IdentityUser> FakeIdentity::currentUser() const
+{
+    if (m_uid.isEmpty())
+        return std::nullopt;
+    return IdentityUser{m_uid, {}, creationTime};
+}
+
 void FakeIdentity::signIn(const QString& uid, const QString& token)
 {
     m_uid = uid;

@@ -13,6 +13,7 @@ public:
     ~FakeIdentity() override;
 
     QString currentUid() const override { return m_uid; }
+    std::optional<IdentityUser> currentUser() const override;
     QCoro::Task<QString> idToken(bool forceRefresh) override;
 
     // Signs in `uid` (empty: signs out) and reports it on both signals.
@@ -23,18 +24,21 @@ public:
         signIn(QString(), QString());
         co_return;
     }
-    // Changes the token and reports it as a token change.
+    // Changes the token and reports it as a token change, as the identity
+    // layer's scheduled renewal does.
     void changeToken(const QString& token);
 
-    // A forced refresh gives "<token>-r<n>" (n counting refreshes) and
-    // reports a token change when reportOwnRefreshes is set, as the real
-    // service does.
-    bool reportOwnRefreshes = true;
+    // A forced refresh gives "<token>-r<n>" (n counting refreshes). Like
+    // the real identity layer it reports nothing, unless reportOwnRefreshes
+    // is set (an identity service that reported its callers' refreshes
+    // would drive the link round in a loop).
+    bool reportOwnRefreshes = false;
     bool refreshFails = false;
-    bool refreshHangs = false;  // never completes
-    bool cachedFails = false;   // idToken(false) fails too
+    bool refreshHangs = false; // never completes
+    bool cachedFails = false;  // idToken(false) fails too
     bool cachedHangs = false;
     bool renewOnRefresh = true; // false: a refresh returns the same token
+    QDateTime creationTime;     // of the signed-in account; invalid: unknown
 
     QString token() const { return m_token; }
     int refreshCount() const { return m_refreshes; }

@@ -3,6 +3,7 @@
 // ended (bounded by a failure guard), then its value is returned or its
 // failure rethrown. QCoro::waitFor would hang on a failing task.
 
+#include "core/completion.h"
 #include "core/request_error.h"
 
 #include <QCoroTask>
@@ -51,6 +52,14 @@ T result(QCoro::Task<T> task, int guardMs = 10000)
         std::rethrow_exception(out->error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*out->value);
+}
+
+// Waits until `completion` is done: its value, or its failure rethrown.
+template <class T> T done(Completion<T> completion, int guardMs = 10000)
+{
+    return result(
+        [](Completion<T> c) -> QCoro::Task<T> { co_return co_await c.wait(); }(completion),
+        guardMs);
 }
 
 // The text form of the task's failure ("" when it succeeded).

@@ -1,7 +1,9 @@
+#include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/sandbox_provider.h"
+#include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
 #include "support/qml_find.h"
 #include "support/test_main.h"
@@ -23,6 +25,7 @@ class TestShell : public QObject {
     QList<bool> m_focus;
     std::unique_ptr<TempPreferences> m_prefs;
     FakeIdentity m_identity;
+    DaemonTestPeer m_peer;
     std::unique_ptr<PelumarApp> m_app;
 
     // Items by objectName, through the visual tree (loaded items have no
@@ -54,6 +57,12 @@ private Q_SLOTS:
     void init()
     {
         m_prefs = std::make_unique<TempPreferences>();
+        // The link goes to the test peer once an account signs in.
+        Preferences& prefs = Preferences::instance();
+        prefs.setString(QStringLiteral("daemon_host"), m_peer.host());
+        prefs.setInt(QStringLiteral("daemon_port"), m_peer.port());
+        prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+        m_peer.clearScripts();
         m_account = {true, false, false};
         m_focus.clear();
         Router::instance().reset();
@@ -72,6 +81,7 @@ private Q_SLOTS:
         m_app.reset();
         Router::instance().reset();
         HolderRegistry::instance().tearDown();
+        m_identity.signIn(QString(), QString());
         m_prefs.reset();
     }
 
@@ -90,8 +100,9 @@ private Q_SLOTS:
     {
         QStringList before = HolderRegistry::instance().createdHolders();
         before.sort();
-        QCOMPARE(before, (QStringList{QStringLiteral("AuthProvider"), QStringLiteral("ChatProvider"), QStringLiteral("DaemonProvider"),
-                                      QStringLiteral("ThemeProvider")}));
+        QCOMPARE(before,
+                 (QStringList{QStringLiteral("AuthProvider"), QStringLiteral("ChatProvider"),
+                              QStringLiteral("DaemonProvider"), QStringLiteral("ThemeProvider")}));
 
         // The shell creates the sandbox and documents holders for its badges.
         m_account = {false, true, true};
@@ -108,13 +119,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("inShell");
-        QTest::newRow("home") << "/" << "placeholder_HomeScreen" << true;
-        QTest::newRow("catalogue") << "/catalogue" << "placeholder_CatalogueScreen" << true;
-        QTest::newRow("contact") << "/crm/42" << "placeholder_ContactDetailScreen" << false;
-        QTest::newRow("photo") << "/devis/from_image" << "placeholder_DevisFromImageContent" << false;
-        QTest::newRow("onboarding") << "/onboarding" << "onboardingScreen" << false;
-        QTest::newRow("legal") << "/legal" << "legalScreen" << false;
-        QTest::newRow("unknown") << "/nowhere" << "placeholder_Page introuvable" << false;
+        QTest::newRow("home") << "/"
+                              << "placeholder_HomeScreen" << true;
+        QTest::newRow("catalogue") << "/catalogue"
+                                   << "placeholder_CatalogueScreen" << true;
+        QTest::newRow("contact") << "/crm/42"
+                                 << "placeholder_ContactDetailScreen" << false;
+        QTest::newRow("photo") << "/devis/from_image"
+                               << "placeholder_DevisFromImageContent" << false;
+        QTest::newRow("onboarding") << "/onboarding"
+                                    << "onboardingScreen" << false;
+        QTest::newRow("legal") << "/legal"
+                               << "legalScreen" << false;
+        QTest::newRow("unknown") << "/nowhere"
+                                 << "placeholder_Page introuvable" << false;
     }
 
     void routesShowTheirScreens()
@@ -135,10 +153,30 @@ private Q_SLOTS:
         m_account = {false, true, true};
         Router::instance().refresh();
         QTRY_VERIFY(find(QStringLiteral("appShell")));
-        HolderRegistry::instance().devis().setFacturesEnRetardAvecEmail(3);
+        // Three overdue invoices with a client e-mail; one without, one paid
+        // and one not yet due do not count.
+        Json documents = Json::array();
+        const auto invoice = [&](const char* id, const char* status, const char* email,
+                                 qint64 due) {
+            documents.push_back(Json{{"id", id},
+                                     {"type_doc", "facture"},
+                                     {"status", status},
+                                     {"client_email", email},
+                                     {"echeance_unix", due}});
+        };
+        const qint64 past = QDateTime::currentSecsSinceEpoch() - 86400;
+        invoice("f1", "envoyée", "a@exemple.fr", past);
+        invoice("f2", "en_retard", "b@exemple.fr", past);
+        invoice("f3", "envoyée", "c@exemple.fr", past);
+        invoice("f4", "envoyée", "", past);
+        invoice("f5", "payée", "d@exemple.fr", past);
+        invoice("f6", "envoyée", "e@exemple.fr", past + 30 * 86400);
+        m_peer.replyOk(QStringLiteral("devis.list"), Json{{"documents", documents}});
+        m_identity.signIn(QStringLiteral("uid-1"));
 
         QTRY_VERIFY(find(QStringLiteral("navBadge0"))->isVisible());
-        QCOMPARE(find(QStringLiteral("navBadge0"))->property("text").toString(), QStringLiteral("3"));
+        QCOMPARE(find(QStringLiteral("navBadge0"))->property("text").toString(),
+                 QStringLiteral("3"));
         for (const char* hidden : {"navBadge1", "navBadge2", "navBadge3"})
             QVERIFY2(!find(QString::fromLatin1(hidden))->isVisible(), hidden);
 
@@ -148,7 +186,8 @@ private Q_SLOTS:
             HolderRegistry::instance().sandbox()._handleFileEvent(event);
         }
         QTRY_VERIFY(find(QStringLiteral("navBadge2"))->isVisible());
-        QCOMPARE(find(QStringLiteral("navBadge2"))->property("text").toString(), QStringLiteral("12"));
+        QCOMPARE(find(QStringLiteral("navBadge2"))->property("text").toString(),
+                 QStringLiteral("12"));
     }
 
     void tabsShowTheSelectionAndReplaceTheLocation()
@@ -157,14 +196,12 @@ private Q_SLOTS:
         Router& router = Router::instance();
         router.go(QStringLiteral("/devis"));
         QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_/devis"));
-        QCOMPARE(find(QStringLiteral("tab_0"))->property("selected").toBool(),
-                 true);
+        QCOMPARE(find(QStringLiteral("tab_0"))->property("selected").toBool(), true);
 
         click(find(QStringLiteral("tab_2")));
         QCOMPARE(router.location(), QStringLiteral("/sandbox"));
         QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_/sandbox"));
-        QCOMPARE(find(QStringLiteral("tab_2"))->property("selected").toBool(),
-                 true);
+        QCOMPARE(find(QStringLiteral("tab_2"))->property("selected").toBool(), true);
 
         click(find(QStringLiteral("tab_0")));
         QCOMPARE(router.location(), QStringLiteral("/"));

@@ -1,16 +1,22 @@
 // The development daemon: a stand-in for the backend on 127.0.0.1 that keeps
 // its records in memory, so that the application runs on one machine.
-// Usage: quorval-dev-daemon [--port N]   (default: the build's daemon port)
+// Usage: quorval-dev-daemon [--port N] [--frame-log FILE]
+//   --port       default: the build's daemon port
+//   --frame-log  appends every frame received, one a line (the end-to-end
+//                test counts what reached the daemon)
 
+#include "chat_agent.h"
 #include "core/log.h"
+#include "devis_records.h"
 #include "sandbox_records.h"
 #include "session_store.h"
 #include "settings_records.h"
-#include "update_endpoint.h"
 #include "support/daemon_peer.h"
+#include "update_endpoint.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 #include <chrono>
 
@@ -28,18 +34,40 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on."),
-                                  QStringLiteral("port"), QString::number(BuildConfig::defaultDaemonPort));
+                                  QStringLiteral("port"),
+                                  QString::number(BuildConfig::defaultDaemonPort));
     parser.addOption(portOption);
+    QCommandLineOption frameLogOption(QStringLiteral("frame-log"),
+                                      QStringLiteral("File to append received frames to."),
+                                      QStringLiteral("file"));
+    parser.addOption(frameLogOption);
     parser.process(app);
 
     DaemonPeer peer;
     SessionStore sessions;
     sessions.install(peer);
     SettingsRecords settings(peer);
+    ChatAgent agent(peer, sessions);
+    DevisRecords documents;
+    documents.install(peer);
     SandboxRecords sandbox(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
+
+    QFile frameLog(parser.value(frameLogOption));
+    if (parser.isSet(frameLogOption)) {
+        if (!frameLog.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            Log::line(
+                u"DevDaemon",
+                QStringLiteral("Journal des trames impossible : %1").arg(frameLog.fileName()));
+            return 1;
+        }
+        QObject::connect(&peer, &DaemonPeer::frameReceived, [&frameLog](const QString& frame) {
+            frameLog.write(frame.toUtf8() + '\n');
+            frameLog.flush();
+        });
+    }
 
     const quint16 port = quint16(parser.value(portOption).toUInt());
     if (!peer.listen(port)) {
@@ -47,7 +75,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     Log::line(u"DevDaemon", QStringLiteral("Prêt sur %1").arg(peer.url()));
-    QObject::connect(&peer, &DaemonPeer::clientConnected, [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
+    QObject::connect(&peer, &DaemonPeer::clientConnected,
+                     [] { Log::line(u"DevDaemon", QStringLiteral("Client connecté")); });
 
     QTimer pings;
     pings.setInterval(kPingPeriod);

@@ -13,8 +13,10 @@ SessionStore::SessionStore(std::function<qint64()> now) : m_now(std::move(now))
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentSecsSinceEpoch(); };
-    m_sessions.push_back(
-        Json{{"id", "default"}, {"title", "Conversation"}, {"updated_at", m_now()}, {"message_count", 0}});
+    m_sessions.push_back(Json{{"id", "default"},
+                              {"title", "Conversation"},
+                              {"updated_at", m_now()},
+                              {"message_count", 0}});
 }
 
 void SessionStore::install(DaemonPeer& peer)
@@ -40,19 +42,32 @@ Json* SessionStore::find(const std::string& id)
     return nullptr;
 }
 
+void SessionStore::recordExchange()
+{
+    if (Json* session = find(m_activeId)) {
+        (*session)["message_count"] = (*session)["message_count"].get<int>() + 2;
+        (*session)["updated_at"] = m_now();
+    }
+}
+
 SessionStore::Outcome SessionStore::handle(const QString& method, const Json& params)
 {
     if (method == QLatin1String("session.list"))
         return {Json{{"sessions", m_sessions}, {"active_id", m_activeId}}, {}};
     if (method == QLatin1String("session.new")) {
         const std::string id = "session_" + std::to_string(m_nextId++);
-        Json session{{"id", id}, {"title", "Nouvelle conversation"}, {"updated_at", m_now()}, {"message_count", 0}};
+        Json session{{"id", id},
+                     {"title", "Nouvelle conversation"},
+                     {"updated_at", m_now()},
+                     {"message_count", 0}};
         m_sessions.insert(m_sessions.begin(), session);
         m_activeId = id;
         return {session, {}};
     }
 
-    const QString id = JsonUtil::textOr(params, "id");
+    QString id = JsonUtil::textOr(params, "id");
+    if (id.isEmpty() && method == QLatin1String("conversation.clear"))
+        id = fromStd(m_activeId);
     if (id.isEmpty())
         return {Json::object(), kNoId};
     Json* session = find(toStd(id));
@@ -72,7 +87,8 @@ SessionStore::Outcome SessionStore::handle(const QString& method, const Json& pa
             }
         }
         if (m_activeId == toStd(id))
-            m_activeId = m_sessions.empty() ? "default" : m_sessions.front()["id"].get<std::string>();
+            m_activeId =
+                m_sessions.empty() ? "default" : m_sessions.front()["id"].get<std::string>();
     } else if (method == QLatin1String("conversation.clear")) {
         (*session)["message_count"] = 0;
         (*session)["updated_at"] = m_now();

@@ -1,7 +1,8 @@
 #pragma once
 // The development daemon's conversation sessions, kept in memory: the
 // replies of "session.list", "session.switch", "session.new",
-// "session.rename", "session.delete" and "conversation.clear".
+// "session.rename", "session.delete" and "conversation.clear" (which, without
+// an id, clears the active session).
 
 #include "core/json.h"
 
@@ -23,6 +24,8 @@ public:
     };
 
     Outcome handle(const QString& method, const Json& params);
+    // One exchange with the agent in the active session: two more messages.
+    void recordExchange();
     // Answers the six methods on `peer`; the store must outlive the peer's use.
     void install(DaemonPeer& peer);
 

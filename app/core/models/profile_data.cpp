@@ -24,6 +24,6 @@ const ProfileData& ProfileData::empty()
 
 bool ProfileData::isEmpty() const
 {
-    return m_userName.isEmpty() && m_companyName.isEmpty() && m_industry.isEmpty()
-        && m_location.isEmpty() && m_description.isEmpty();
+    return m_userName.isEmpty() && m_companyName.isEmpty() && m_industry.isEmpty() &&
+           m_location.isEmpty() && m_description.isEmpty();
 }

@@ -1,42 +1,30 @@
 #include "sandbox_file.h"
 
+#include "core/models/wire_read.h"
 #include "core/providers/reply_shape.h"
 
 #include <QHash>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
 
-// Seconds of 0001-01-01 and 9999-12-31 23:59:59 UTC: the dates a person
-// can read; further values are clamped to them.
-constexpr qint64 kEarliestUnix = -62135596800LL;
-constexpr qint64 kLatestUnix = 253402300799LL;
-
-// A number member truncated to an integer within [low, high]; absent or
-// null gives 0. Text, booleans and the like throw.
-qint64 truncatedNumber(const Json& object, const char* key, qint64 low, qint64 high)
+// A whole-number member (truncated toward zero); absent or null gives 0.
+// Another kind, or a number out of range, throws ReplyShape::Error.
+qint64 sizeOf(const Json& object)
 {
-    const auto it = object.find(key);
+    const auto it = object.find("size_bytes");
     if (it == object.end() || it->is_null())
-        return std::clamp<qint64>(0, low, high);
-    if (!it->is_number())
-        throw ReplyShape::Error(std::string("\"") + key + "\" is " + it->type_name() +
-                                ", expected number");
-    if (it->is_number_integer() && !it->is_number_unsigned())
-        return std::clamp<qint64>(it->get<qint64>(), low, high);
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<quint64>();
-        return value > quint64(high) ? high : std::clamp<qint64>(qint64(value), low, high);
-    }
-    const double value = std::trunc(it->get<double>());
-    if (value <= double(low))
-        return low;
-    if (value >= double(high))
-        return high;
-    return qint64(value);
+        return 0;
+    return WireRead::integer(*it, "size_bytes", 0, std::numeric_limits<qint64>::max());
+}
+
+qint64 modifiedOf(const Json& object)
+{
+    const auto it = object.find("last_modified");
+    if (it == object.end() || it->is_null())
+        return 0;
+    return WireRead::unixSeconds(*it, "last_modified");
 }
 
 // `tenths` / 10 with one decimal, e.g. 15 → "1.5".
@@ -67,8 +55,8 @@ SandboxFile SandboxFile::fromJson(const Json& entry)
     // Only an absent or null path falls back to the name: an empty one
     // stays empty (the file then lies at the root).
     const QString path = ReplyShape::text(entry, "path", name);
-    const qint64 size = truncatedNumber(entry, "size_bytes", 0, std::numeric_limits<qint64>::max());
-    const qint64 modified = truncatedNumber(entry, "last_modified", kEarliestUnix, kLatestUnix);
+    const qint64 size = sizeOf(entry);
+    const qint64 modified = modifiedOf(entry);
     const QString iconType = ReplyShape::text(entry, "icon_type", QStringLiteral("text"));
     return {name, path, size, modified, iconType};
 }
@@ -76,9 +64,8 @@ SandboxFile SandboxFile::fromJson(const Json& entry)
 SandboxFile SandboxFile::fromPushEvent(const Json& payload)
 {
     const QString name = ReplyShape::text(payload, "name", QStringLiteral("fichier"));
-    const qint64 size =
-        truncatedNumber(payload, "size_bytes", 0, std::numeric_limits<qint64>::max());
-    const qint64 modified = truncatedNumber(payload, "last_modified", kEarliestUnix, kLatestUnix);
+    const qint64 size = sizeOf(payload);
+    const qint64 modified = modifiedOf(payload);
     return {name, name, size, modified, _iconTypeFromExt(extensionOf(name))};
 }
 

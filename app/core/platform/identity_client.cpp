@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 constexpr auto kLog = u"IdentityClient";
 
@@ -56,8 +58,10 @@ IdentityClient::IdentityClient(IdentityEndpoints endpoints, QString sessionEntry
         m_keychain.emplace(std::move(sessionEntry));
     // Without a keychain entry there is nothing to restore: nobody is signed in.
     m_known = !m_keychain;
-    m_refreshTimer.setSingleShot(true);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &IdentityClient::refreshInBackground);
+    m_renewalTimer.setParent(this);
+    m_renewalTimer.setObjectName(QStringLiteral("tokenRenewal"));
+    m_renewalTimer.setSingleShot(true);
+    connect(&m_renewalTimer, &QTimer::timeout, this, [this] { renewOnSchedule(); });
 }
 
 IdentityClient::~IdentityClient() = default;
@@ -163,16 +167,17 @@ QCoro::Task<IdentityUser> IdentityClient::startSession(const Json& reply)
                 session.user.creationTime = QDateTime::fromMSecsSinceEpoch(createdMs, Qt::UTC);
         }
     } catch (const std::exception& e) {
-        Log::line(kLog, QStringLiteral("account look-up failed: %1").arg(QString::fromUtf8(e.what())));
+        Log::line(kLog, QStringLiteral("account look-up failed: %1").arg(RequestError::textOf(e)));
     }
 
     m_session = session;
     m_known = true;
+    m_refreshing.reset(); // one under way belongs to the previous session
     ++m_generation;
-    scheduleRefresh();
-    co_await keep();
+    scheduleRenewalBeforeExpiry();
     Q_EMIT accountStateChanged();
     Q_EMIT idTokenChanged();
+    keepInBackground();
     co_return session.user;
 }
 
@@ -200,36 +205,73 @@ QCoro::Task<> IdentityClient::signOut()
 {
     const bool wasSignedIn = m_session.has_value();
     endSession();
-    if (m_keychain) {
-        const QString error = co_await m_keychain->remove();
-        if (!error.isEmpty())
-            Log::line(kLog, QStringLiteral("the kept session could not be removed: %1").arg(error));
-    }
     if (wasSignedIn) {
         Q_EMIT accountStateChanged();
         Q_EMIT idTokenChanged();
     }
+    forgetInBackground();
+    co_return;
 }
 
 void IdentityClient::endSession()
 {
     m_session.reset();
-    m_refreshTimer.stop();
+    m_renewalTimer.stop();
+    // A refresh still under way belongs to the ended session: the next
+    // account's callers get an exchange of their own.
+    m_refreshing.reset();
     ++m_generation;
 }
 
 QCoro::Task<QString> IdentityClient::idToken(bool forceRefresh)
 {
     if (!m_session)
-        throw IdentityError(QStringLiteral("no-current-user"), QStringLiteral("Nobody is signed in"));
-    const bool stale = !m_session->expiresAt.isValid()
-                       || utcNow().addSecs(std::chrono::seconds(kRefreshMargin).count()) >= m_session->expiresAt;
+        throw IdentityError(QStringLiteral("no-current-user"),
+                            QStringLiteral("Nobody is signed in"));
+    const quint64 generation = m_generation;
+    const bool stale =
+        !m_session->expiresAt.isValid() ||
+        utcNow().addSecs(std::chrono::seconds(kRefreshMargin).count()) >= m_session->expiresAt;
     if (forceRefresh || stale)
         co_await refresh();
-    co_return m_session->idToken;
+    if (!m_session || generation != m_generation)
+        throw IdentityError(QStringLiteral("no-current-user"),
+                            QStringLiteral("The account changed during the token refresh"));
+    co_return QString(
+        m_session->idToken); // a copy: QCoro 0.8 moves from an lvalue given to co_return
 }
 
 QCoro::Task<> IdentityClient::refresh()
+{
+    if (!m_refreshing) {
+        Completion<> flight;
+        m_refreshing = flight;
+        runRefresh(flight);
+    }
+    const Completion<> flight = *m_refreshing;
+    co_await flight.wait();
+}
+
+QCoro::Task<> IdentityClient::runRefresh(Completion<> flight)
+{
+    QPointer<IdentityClient> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await refreshOnce();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Cleared before the waiters resume, so that one of them asking again
+    // gets a new exchange rather than this one's result.
+    if (self && m_refreshing && m_refreshing->sameAs(flight))
+        m_refreshing.reset();
+    if (failure)
+        flight.fail(failure);
+    else
+        flight.complete();
+}
+
+QCoro::Task<> IdentityClient::refreshOnce()
 {
     const quint64 generation = m_generation;
     const QString refreshToken = m_session->refreshToken;
@@ -267,41 +309,57 @@ QCoro::Task<> IdentityClient::refresh()
     const bool rotated = !newRefresh.isEmpty() && newRefresh != m_session->refreshToken;
     if (rotated)
         m_session->refreshToken = newRefresh;
-    scheduleRefresh();
+    // Any fresh token moves the renewal to its own expiry.
+    scheduleRenewalBeforeExpiry();
     if (rotated)
-        co_await keep();
-    Q_EMIT idTokenChanged();
+        keepInBackground();
 }
 
-void IdentityClient::scheduleRefresh()
+void IdentityClient::scheduleRenewal(std::chrono::milliseconds nominal)
+{
+    m_renewalTimer.start(Timing::scaled(nominal));
+}
+
+void IdentityClient::scheduleRenewalBeforeExpiry()
 {
     if (!m_session || !m_session->expiresAt.isValid()) {
-        m_refreshTimer.stop();
+        m_renewalTimer.stop();
         return;
     }
-    const qint64 untilDue = utcNow().msecsTo(m_session->expiresAt)
-                            - std::chrono::milliseconds(kRefreshMargin).count();
-    m_refreshTimer.start(Timing::scaled(std::chrono::milliseconds(qMax<qint64>(0, untilDue))));
+    // Never sooner than the retry pause: a service that gives short-lived
+    // (or no) expiry times must not turn the renewals into a loop.
+    const std::chrono::milliseconds untilDue =
+        std::chrono::milliseconds(utcNow().msecsTo(m_session->expiresAt)) -
+        std::chrono::milliseconds(kRefreshMargin);
+    scheduleRenewal(std::max<std::chrono::milliseconds>(untilDue, kRenewalRetry));
 }
 
-void IdentityClient::refreshInBackground()
+QCoro::Task<> IdentityClient::renewOnSchedule()
 {
     if (!m_session)
-        return;
-    [](QPointer<IdentityClient> self) -> QCoro::Task<> {
-        try {
-            co_await self->refresh();
-        } catch (const std::exception& e) {
-            if (self)
-                Log::line(kLog, QStringLiteral("token refresh failed: %1").arg(QString::fromUtf8(e.what())));
-        }
-    }(this);
+        co_return;
+    QPointer<IdentityClient> self(this);
+    const quint64 generation = m_generation;
+    try {
+        co_await refresh();
+    } catch (const std::exception& e) {
+        if (!self || generation != m_generation)
+            co_return;
+        Log::line(kLog, QStringLiteral("token renewal failed, tried again later: %1")
+                            .arg(RequestError::textOf(e)));
+        scheduleRenewal(kRenewalRetry);
+        co_return;
+    }
+    // The one refresh that listeners hear of: nobody asked for it, so
+    // their reaction cannot lead back here.
+    if (self && generation == m_generation && m_session)
+        Q_EMIT idTokenChanged();
 }
 
-QCoro::Task<> IdentityClient::keep()
+void IdentityClient::keepInBackground()
 {
     if (!m_keychain || !m_session)
-        co_return;
+        return;
     const Json kept = {
         {"uid", toStd(m_session->user.uid)},
         {"email", toStd(m_session->user.email)},
@@ -309,26 +367,61 @@ QCoro::Task<> IdentityClient::keep()
                            ? m_session->user.creationTime.toMSecsSinceEpoch() : 0},
         {"refresh_token", toStd(m_session->refreshToken)},
     };
-    const QString error = co_await m_keychain->write(fromStd(kept.dump()));
-    if (!error.isEmpty())
-        Log::line(kLog, QStringLiteral("no usable keychain, the session is not kept: %1").arg(error));
+    [](QCoro::Task<QString> write) -> QCoro::Task<> {
+        const QString error = co_await write;
+        if (!error.isEmpty())
+            Log::line(kLog,
+                      QStringLiteral("no usable keychain, the session is not kept: %1").arg(error));
+    }(m_keychain->write(fromStd(kept.dump())));
+}
+
+void IdentityClient::forgetInBackground()
+{
+    if (!m_keychain)
+        return;
+    [](QCoro::Task<QString> removal) -> QCoro::Task<> {
+        const QString error = co_await removal;
+        if (!error.isEmpty())
+            Log::line(kLog, QStringLiteral("the kept session could not be removed: %1").arg(error));
+    }(m_keychain->remove());
+}
+
+Completion<> IdentityClient::keychainIdle() const
+{
+    if (m_keychain)
+        return m_keychain->idle();
+    Completion<> none;
+    none.complete();
+    return none;
 }
 
 QCoro::Task<> IdentityClient::restoreSession()
 {
+    QPointer<IdentityClient> self(this);
     const quint64 generation = m_generation;
     std::optional<Session> restored;
     if (m_keychain) {
-        const SessionKeychain::Read read = co_await m_keychain->read();
-        if (!read.ok) {
-            Log::line(kLog, QStringLiteral("no usable keychain, no session kept: %1").arg(read.error));
-        } else if (read.secret) {
+        const std::optional<SessionKeychain::Read> read =
+            co_await completionOf(m_keychain->read()).waitFor(Timing::scaled(kKeychainReadTimeout));
+        if (!self)
+            co_return;
+        if (!read) {
+            Log::line(kLog,
+                      QStringLiteral("the keychain did not answer within %1 s: nobody is signed in")
+                          .arg(std::chrono::seconds(kKeychainReadTimeout).count()));
+        } else if (!read->ok) {
+            Log::line(kLog,
+                      QStringLiteral("no usable keychain, no session kept: %1").arg(read->error));
+        } else if (read->secret) {
             try {
-                const Json kept = Json::parse(read.secret->toStdString());
+                const Json kept = JsonUtil::parse(*read->secret);
                 Session session;
                 session.user.uid = textOf(kept, "uid");
                 session.user.email = textOf(kept, "email");
-                const qint64 createdMs = kept.value("created_at", qint64(0));
+                const auto createdAt = kept.is_object() ? kept.find("created_at") : kept.end();
+                const qint64 createdMs = createdAt != kept.end() && createdAt->is_number_integer()
+                                             ? createdAt->get<qint64>()
+                                             : 0;
                 if (createdMs > 0)
                     session.user.creationTime = QDateTime::fromMSecsSinceEpoch(createdMs, Qt::UTC);
                 session.refreshToken = textOf(kept, "refresh_token");

@@ -26,7 +26,7 @@ std::optional<Json> Jwt::payload(const QString& token)
         return std::nullopt;
 
     try {
-        Json value = Json::parse(text.toStdString());
+        Json value = JsonUtil::parse(text);
         if (!value.is_object())
             return std::nullopt;
         return value;

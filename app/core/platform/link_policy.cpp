@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/platform/url_launcher.h"
+#include "core/text_cut.h"
 
 bool LinkPolicy::mayOpen(const QUrl& url)
 {

@@ -2,9 +2,15 @@
 // The one place where the kept session lives between runs: an entry of the
 // desktop's keychain (Secret Service on Linux). Never a plain file: without a
 // usable keychain the session is simply not kept.
+//
+// A keychain may prompt the user or never answer: nothing here bounds a
+// wait, so callers never make the account state wait for it.
+
+#include "core/completion.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class SessionKeychain {
@@ -21,10 +27,15 @@ public:
     QString entry() const { return m_entry; }
 
     QCoro::Task<Read> read() const;
-    // Both return the keychain's error text, empty on success.
+    // Writes and removals run one after the other in the order asked, so
+    // that a sign-out's removal never overtakes the sign-in's write. Both
+    // return the keychain's error text, empty on success.
     QCoro::Task<QString> write(const QString& secret) const;
     QCoro::Task<QString> remove() const;
+    // Completes once every write and removal asked so far has ended.
+    Completion<> idle() const { return *m_tail; }
 
 private:
     QString m_entry;
+    std::shared_ptr<Completion<>> m_tail; // the last write or removal asked
 };

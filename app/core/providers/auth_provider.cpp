@@ -6,17 +6,9 @@
 #include "core/request_error.h"
 #include "core/timing.h"
 
-#include <QCoroSignal>
-#include <QTimer>
-
 namespace {
 constexpr auto kLog = u"AuthProvider";
 const QString kUsers = QStringLiteral("users");
-
-QString textOf(const std::exception& e)
-{
-    return RequestError::textOf(e);
-}
 
 bool isBooleanTrue(const Json& claims, const char* key)
 {
@@ -30,10 +22,10 @@ bool isBooleanTrue(const Json& claims, const char* key)
 AuthProvider::AuthProvider(QObject* parent)
     : QObject(parent), m_identity(IdentityService::instance()), m_documents(DocumentStore::instance())
 {
-    QTimer::singleShot(Timing::scaled(kMinSplash), this, [this] {
-        m_splashDone = true;
-        Q_EMIT splashElapsed();
-    });
+    [](Completion<> splash) -> QCoro::Task<> {
+        co_await pauseFor(Timing::scaled(kMinSplash));
+        splash.complete();
+    }(_minSplashFuture);
 
     if (!m_identity) {
         Log::line(kLog, QStringLiteral("no identity service: nobody can sign in"));
@@ -75,8 +67,9 @@ QCoro::Task<> AuthProvider::_onAuthStateChanged(const std::optional<IdentityUser
         if (!self)
             co_return;
     }
-    if (!m_splashDone) {
-        co_await qCoro(this, &AuthProvider::splashElapsed);
+    if (!_minSplashFuture.isDone()) {
+        const Completion<> splash = _minSplashFuture;
+        co_await splash.wait();
         if (!self)
             co_return;
     }
@@ -101,7 +94,9 @@ QCoro::Task<> AuthProvider::_loadAdminClaim(const IdentityUser& user, quint64 ev
         }
     } catch (const std::exception& e) {
         if (self)
-            Log::line(kLog, QStringLiteral("erreur lecture custom claims : %1").arg(textOf(e)));
+            Log::line(
+                kLog,
+                QStringLiteral("erreur lecture custom claims : %1").arg(RequestError::textOf(e)));
         admin = false;
     }
     // A late answer for an earlier event must not touch a newer account state.
@@ -152,7 +147,9 @@ QCoro::Task<> AuthProvider::_loadUserDocument(const QString& uidArg, const QStri
         signOutDeleted = status.toString() == u"deleted";
     } catch (const std::exception& e) {
         if (self)
-            Log::line(kLog, QStringLiteral("users document step failed: %1").arg(textOf(e)));
+            Log::line(
+                kLog,
+                QStringLiteral("users document step failed: %1").arg(RequestError::textOf(e)));
         co_return;
     }
     if (!signOutDeleted || !self || !m_identity)
@@ -162,7 +159,8 @@ QCoro::Task<> AuthProvider::_loadUserDocument(const QString& uidArg, const QStri
         co_await m_identity->signOut();
     } catch (const std::exception& e) {
         if (self)
-            Log::line(kLog, QStringLiteral("sign-out of a deleted account failed: %1").arg(textOf(e)));
+            Log::line(kLog, QStringLiteral("sign-out of a deleted account failed: %1")
+                                .arg(RequestError::textOf(e)));
         co_return;
     }
     // The sign-out's own event may already have been handled; the message
@@ -197,7 +195,8 @@ QCoro::Task<> AuthProvider::attempt(bool signingUp, const QString& emailArg, con
                     co_await m_documents->setMerge(kUsers, credential.user->uid, std::move(terms));
                 } catch (const std::exception& e) {
                     if (self)
-                        Log::line(kLog, QStringLiteral("CGU acceptance write failed: %1").arg(textOf(e)));
+                        Log::line(kLog, QStringLiteral("CGU acceptance write failed: %1")
+                                            .arg(RequestError::textOf(e)));
                 }
             }
         } else {
@@ -211,8 +210,9 @@ QCoro::Task<> AuthProvider::attempt(bool signingUp, const QString& emailArg, con
         }
     } catch (const std::exception& e) {
         if (self) {
-            Log::line(kLog, QStringLiteral("%1 error inattendu : %2").arg(what, textOf(e)));
-            failure = QStringLiteral("Erreur inattendue : ") + textOf(e);
+            Log::line(kLog,
+                      QStringLiteral("%1 error inattendu : %2").arg(what, RequestError::textOf(e)));
+            failure = QStringLiteral("Erreur inattendue : ") + RequestError::textOf(e);
         }
     }
     if (!self)
@@ -263,7 +263,8 @@ QCoro::Task<QVariantList> AuthProvider::adminListUsers()
         }
     } catch (const std::exception& e) {
         if (self)
-            Log::line(kLog, QStringLiteral("adminListUsers error : %1").arg(textOf(e)));
+            Log::line(kLog,
+                      QStringLiteral("adminListUsers error : %1").arg(RequestError::textOf(e)));
         users.clear();
     }
     co_return users;

@@ -5,6 +5,7 @@
 // in "users", signs in, up and out with French error texts, and offers
 // administrators the list of user documents and a soft delete.
 
+#include "core/completion.h"
 #include "core/platform/identity_service.h"
 
 #include <QCoroTask>
@@ -59,7 +60,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void splashElapsed();
 
 private:
     // Coroutines take their arguments by reference and copy them before
@@ -76,7 +76,7 @@ private:
     bool m_isLoading = true;
     QString m_errorMessage;
     bool m_isAdmin = false;
-    bool m_splashDone = false;
-    quint64 m_latestEvent = 0;       // serial of the last account-state event
-    quint64 m_latestUserEvent = 0;   // serial of the last one that carried a user
+    Completion<> _minSplashFuture; // completes kMinSplash after construction
+    quint64 m_latestEvent = 0;     // serial of the last account-state event
+    quint64 m_latestUserEvent = 0; // serial of the last one that carried a user
 };

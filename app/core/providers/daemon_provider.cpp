@@ -1,25 +1,20 @@
+// DaemonProvider: the address, connecting (with the local start), the
+// heartbeat, closing, requests and the dispatch of incoming frames. The
+// identification and the sessions have files of their own.
+
 #include "daemon_provider.h"
 
-#include "reply_shape.h"
+#include "daemon_frame.h"
 
 #include "core/build_config.h"
-#include "core/clock.h"
 #include "core/log.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/request_error.h"
 #include "core/timing.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 #include <QWebSocket>
-
-#include <coroutine>
-#include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -28,55 +23,6 @@ constexpr QStringView kClass = u"DaemonProvider";
 void log(const QString& text)
 {
     Log::line(kClass, text);
-}
-
-// co_await Pause{context, d}: resumes after `d` (scaled), or never when the
-// context is gone by then (the coroutine then stays suspended for good).
-struct Pause {
-    QObject* context;
-    std::chrono::milliseconds nominal;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h)
-    {
-        QTimer::singleShot(Timing::scaled(nominal), context, [h] { h.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
-
-qint64 steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool isLocalHost(const QString& host)
-{
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
-}
-
-QString seconds(std::chrono::milliseconds d)
-{
-    return QString::number(std::chrono::duration_cast<std::chrono::seconds>(d).count());
-}
-
-// Runs the identity service's token request into `out`, so that the caller
-// can stop waiting for it after a while.
-QCoro::Task<> fetchToken(QPointer<IdentityService> identity, bool forceRefresh, Completion<QString> out)
-{
-    try {
-        if (!identity)
-            throw std::runtime_error("aucun service d'identité");
-        // (not co_await inside the call's arguments: GCC 12 mishandles that)
-        QString token = co_await identity->idToken(forceRefresh);
-        out.complete(std::move(token));
-    } catch (...) {
-        out.fail(std::current_exception());
-    }
-}
-
-QString errorText(const std::exception& e)
-{
-    return RequestError::textOf(e);
 }
 
 } // namespace
@@ -89,8 +35,6 @@ DaemonProvider::DaemonProvider(IdentityService* identity, QObject* parent)
       m_useTls(BuildConfig::defaultDaemonTls)
 {
     m_watchdog.setSingleShot(true);
-    m_deadlineTimer.setSingleShot(true);
-    QObject::connect(&m_deadlineTimer, &QTimer::timeout, this, &DaemonProvider::onDeadline);
     QObject::connect(&m_watchdog, &QTimer::timeout, this, &DaemonProvider::onPingMissed);
     QTimer::singleShot(0, this, &DaemonProvider::start);
 }
@@ -138,7 +82,7 @@ void DaemonProvider::loadSavedUrl()
         if (auto tls = prefs.getBool(QStringLiteral("daemon_use_tls")))
             m_useTls = *tls;
     } catch (const std::exception& e) {
-        log(QStringLiteral("Adresse enregistrée illisible : ") + QString::fromUtf8(e.what()));
+        log(QStringLiteral("Adresse enregistrée illisible : ") + RequestError::textOf(e));
         return;
     }
     Q_EMIT changed();
@@ -172,19 +116,13 @@ QCoro::Task<> DaemonProvider::setDaemonUrl(const QString& host, int port, bool u
         prefs.setInt(QStringLiteral("daemon_port"), port);
         prefs.setBool(QStringLiteral("daemon_use_tls"), useTls);
     } catch (const std::exception& e) {
-        log(QStringLiteral("Adresse non enregistrée : ") + QString::fromUtf8(e.what()));
+        log(QStringLiteral("Adresse non enregistrée : ") + RequestError::textOf(e));
     }
     if (addressChanged && m_connected)
         disconnect();
     Q_EMIT changed();
     log(QStringLiteral("URL mise à jour → ") + daemonUrl());
     co_return;
-}
-
-void DaemonProvider::setLaunchFolders(const QString& programFolder, const QString& workingFolder)
-{
-    m_programFolder = programFolder;
-    m_workingFolder = workingFolder;
 }
 
 // ---------------------------------------------------------------------------
@@ -234,13 +172,13 @@ QCoro::Task<> DaemonProvider::connectInner(quint64 epoch)
         co_return;
     if (co_await tryConnect(epoch))
         co_return;
-    if (!self || epoch != m_epoch || !isLocalHost(m_host))
+    if (!self || epoch != m_epoch || !DaemonLauncher::isLocalHost(m_host))
         co_return;
     log(QStringLiteral("Connexion locale échouée → auto-lancement daemon..."));
     if (!tryAutoLaunchDaemon())
         co_return;
     for (int i = 0; i < kLaunchRetries; ++i) {
-        co_await Pause{this, kLaunchRetryPause};
+        co_await pauseFor(Timing::scaled(kLaunchRetryPause));
         if (!self || epoch != m_epoch)
             co_return;
         if (co_await tryConnect(epoch))
@@ -248,46 +186,6 @@ QCoro::Task<> DaemonProvider::connectInner(quint64 epoch)
         if (!self)
             co_return;
     }
-}
-
-QStringList DaemonProvider::launchCandidates() const
-{
-    const QDir program(m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder);
-    const QDir working(m_workingFolder.isEmpty() ? QDir::currentPath() : m_workingFolder);
-    return {
-        QDir::cleanPath(program.filePath(QStringLiteral("pelumar_daemon"))),
-        QDir::cleanPath(working.filePath(QStringLiteral("pelumar_daemon/target/release/pelumar_daemon"))),
-        QDir::cleanPath(working.filePath(QStringLiteral("../pelumar_daemon/target/release/pelumar_daemon"))),
-    };
-}
-
-bool DaemonProvider::tryAutoLaunchDaemon()
-{
-    const QStringList candidates = launchCandidates();
-    QString program;
-    for (const QString& c : candidates) {
-        if (QFileInfo(c).isFile()) {
-            program = c;
-            break;
-        }
-    }
-    if (program.isEmpty()) {
-        log(QStringLiteral("pelumar_daemon introuvable parmi : ") + candidates.join(QStringLiteral(", ")));
-        return false;
-    }
-    log(QStringLiteral("Lancement daemon : ") + program);
-    // An absolute program path, no shell, no arguments, its own folder as
-    // working folder; it outlives the application.
-    QProcess process;
-    process.setProgram(QFileInfo(program).absoluteFilePath());
-    process.setArguments({});
-    process.setWorkingDirectory(QFileInfo(program).absolutePath());
-    if (!process.startDetached()) {
-        log(QStringLiteral("Erreur lancement daemon : ") + process.errorString());
-        return false;
-    }
-    log(QStringLiteral("Daemon lancé (detached) ✓"));
-    return true;
 }
 
 QCoro::Task<bool> DaemonProvider::openSocket(QWebSocket* socket, quint64 epoch)
@@ -320,7 +218,8 @@ QCoro::Task<bool> DaemonProvider::openSocket(QWebSocket* socket, quint64 epoch)
         m_openingDone.reset();
     }
     if (!result) {
-        log(QStringLiteral("Ouverture du socket sans réponse après %1s → abandon").arg(seconds(kOpenTimeout)));
+        log(QStringLiteral("Ouverture du socket sans réponse après %1s → abandon")
+                .arg(std::chrono::seconds(kOpenTimeout).count()));
         co_return false;
     }
     // A disconnect() while the socket was opening wins.
@@ -336,6 +235,8 @@ QCoro::Task<bool> DaemonProvider::tryConnect(quint64 epoch)
     m_channel = nullptr;
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(quint64(kSocketMessageCap));
+    socket->setMaxAllowedIncomingFrameSize(quint64(kSocketMessageCap));
     bool ok = co_await openSocket(socket, epoch);
     if (!self)
         co_return false;
@@ -365,7 +266,7 @@ QCoro::Task<bool> DaemonProvider::tryConnect(quint64 epoch)
     } catch (const std::exception& e) {
         if (!self)
             co_return false;
-        log(QStringLiteral("Connexion échouée : ") + errorText(e));
+        log(QStringLiteral("Connexion échouée : ") + RequestError::textOf(e));
         if (m_channel == socket) {
             unsubscribe();
             socket->close();
@@ -380,13 +281,7 @@ QCoro::Task<bool> DaemonProvider::tryConnect(quint64 epoch)
     Q_EMIT changed();
     sendFirebaseToken();
     loadSessions();
-    QObject::disconnect(m_tokenSubscription);
-    if (m_identity) {
-        // A Qt signal reports no current value on connection, so there is no
-        // first report to skip.
-        m_tokenSubscription = QObject::connect(m_identity, &IdentityService::idTokenChanged, this,
-                                               [this] { onTokenChanged(); });
-    }
+    followTokenChanges();
     co_return true;
 }
 
@@ -446,10 +341,15 @@ QCoro::Task<> DaemonProvider::triggerReconnect()
     m_reconnecting = true;
     log(QStringLiteral("Reconnexion en arrière-plan..."));
     disconnect();
-    co_await Pause{this, kReconnectPause};
+    const quint64 epoch = m_epoch;
+    co_await pauseFor(Timing::scaled(kReconnectPause));
     if (!self)
         co_return;
-    co_await connect();
+    // A disconnect during the pause (a sign-out, a new address) wins.
+    if (epoch == m_epoch)
+        co_await connect();
+    else
+        log(QStringLiteral("Reconnexion annulée : le lien a été fermé entre-temps"));
     if (self)
         m_reconnecting = false;
 }
@@ -469,21 +369,12 @@ QCoro::Task<> DaemonProvider::reconnectForAccountChange()
 // ---------------------------------------------------------------------------
 // Closing
 
-void DaemonProvider::failPending(const std::exception_ptr& error)
-{
-    auto pending = std::move(m_pending);
-    m_pending.clear();
-    m_deadlines.clear();
-    m_deadlineTimer.stop();
-    for (auto& [id, entry] : pending)
-        entry.reply.fail(error);
-}
-
 void DaemonProvider::onDone()
 {
     stopWatchdog();
     m_connected = false;
-    failPending(std::make_exception_ptr(RequestError::general(QStringLiteral("Connexion WebSocket fermée"))));
+    m_pending.failAll(std::make_exception_ptr(
+        RequestError::general(QStringLiteral("Connexion WebSocket fermée"))));
     Q_EMIT changed();
 }
 
@@ -491,7 +382,7 @@ void DaemonProvider::onError(const QString& error)
 {
     stopWatchdog();
     m_connected = false;
-    failPending(std::make_exception_ptr(RequestError::transport(error)));
+    m_pending.failAll(std::make_exception_ptr(RequestError::transport(error)));
     Q_EMIT changed();
 }
 
@@ -513,7 +404,8 @@ void DaemonProvider::disconnect()
     // fail as not connected) instead of waiting for it.
     std::optional<Completion<>> identify = std::move(m_identify);
     m_identify.reset();
-    failPending(std::make_exception_ptr(RequestError::general(QStringLiteral("Connexion fermée"))));
+    m_pending.failAll(
+        std::make_exception_ptr(RequestError::general(QStringLiteral("Connexion fermée"))));
     if (identify)
         identify->complete();
     Q_EMIT changed();
@@ -542,17 +434,6 @@ void DaemonProvider::dispose()
 // ---------------------------------------------------------------------------
 // Requests and frames
 
-QString DaemonProvider::nextRequestId(const QString& method)
-{
-    // Two requests in one microsecond must not share an id (the second would
-    // replace the first's pending entry).
-    qint64 micros = Clock::wallMicros();
-    if (micros <= m_lastRequestMicros)
-        micros = m_lastRequestMicros + 1;
-    m_lastRequestMicros = micros;
-    return method + QLatin1Char('_') + QString::number(micros);
-}
-
 void DaemonProvider::sendRaw(const Json& message)
 {
     if (m_channel)
@@ -572,18 +453,15 @@ QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json par
     if (!m_connected)
         throw RequestError::general(QStringLiteral("Daemon non connecté"));
 
-    const std::string id = nextRequestId(method).toStdString();
-    Completion<Json> entry;
-    const qint64 deadline = steadyMs() + Timing::scaled(timeout).count();
-    m_pending.emplace(id, Pending{entry, m_deadlines.emplace(deadline, id), method, timeout});
-    armDeadlineTimer();
+    const PendingRequests::Entry entry = m_pending.add(method, timeout);
     if (params.is_null())
         params = Json::object();
-    sendRaw(Json{{"id", id}, {"method", method.toStdString()}, {"params", std::move(params)}});
+    sendRaw(
+        Json{{"id", entry.id}, {"method", method.toStdString()}, {"params", std::move(params)}});
 
     // A reply, the deadline, or the link's failure ends the wait; each of
     // them has removed the entry already.
-    Json reply = co_await entry.wait();
+    Json reply = co_await entry.reply.wait();
 
     const auto status = reply.find("status");
     if (status != reply.end() && status->is_string() && *status == "error") {
@@ -598,400 +476,69 @@ QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json par
     co_return reply;
 }
 
-void DaemonProvider::erasePending(std::unordered_map<std::string, Pending>::iterator it)
-{
-    m_deadlines.erase(it->second.deadline);
-    m_pending.erase(it);
-}
-
-void DaemonProvider::armDeadlineTimer()
-{
-    if (m_deadlines.empty()) {
-        m_deadlineTimer.stop();
-        return;
-    }
-    const qint64 wait = std::max<qint64>(0, m_deadlines.begin()->first - steadyMs());
-    if (!m_deadlineTimer.isActive() || m_deadlineTimer.remainingTime() > wait)
-        m_deadlineTimer.start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
-}
-
-void DaemonProvider::onDeadline()
-{
-    const qint64 now = steadyMs();
-    std::vector<std::pair<Completion<Json>, QString>> expired;
-    while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
-        auto it = m_pending.find(m_deadlines.begin()->second);
-        if (it == m_pending.end()) {
-            m_deadlines.erase(m_deadlines.begin());
-            continue;
-        }
-        expired.emplace_back(it->second.reply, QStringLiteral("Timeout sur %1 après %2s")
-                                                   .arg(it->second.method, seconds(it->second.timeout)));
-        erasePending(it);
-    }
-    armDeadlineTimer();
-    for (auto& [reply, message] : expired)
-        reply.fail(std::make_exception_ptr(RequestError::timeout(message)));
-}
-
 void DaemonProvider::logMalformed(const QString& error, const QString& raw)
 {
-    log(QStringLiteral("Erreur parsing : ") + error + QStringLiteral("\nRaw: ") + raw);
+    log(QStringLiteral("Erreur parsing : ") + error + QStringLiteral("\nRaw: ") +
+        Log::excerpt(raw));
 }
 
 void DaemonProvider::onBinaryMessage(const QByteArray& frame)
 {
-    logMalformed(QStringLiteral("trame binaire inattendue"), QString::fromUtf8(frame));
+    logMalformed(QStringLiteral("trame binaire inattendue"), QString::fromUtf8(frame.left(1024)));
 }
 
-void DaemonProvider::onMessage(const QString& frame)
+void DaemonProvider::onMessage(const QString& text)
 {
-    Json object;
-    try {
-        object = Json::parse(frame.toStdString());
-    } catch (const std::exception& e) {
-        logMalformed(QString::fromUtf8(e.what()), frame);
+    DaemonFrame frame = DaemonFrame::read(text, m_pending);
+    switch (frame.kind) {
+    case DaemonFrame::Kind::Malformed:
+        logMalformed(frame.error, text);
+        return;
+    case DaemonFrame::Kind::Reply:
+        m_pending.complete(frame.id, std::move(frame.object));
+        return;
+    case DaemonFrame::Kind::Event:
+        onEvent(frame.object, frame.eventType, text);
+        return;
+    case DaemonFrame::Kind::Unhandled:
+        log(QStringLiteral("Message non géré : ") + Log::excerpt(JsonUtil::dump(frame.object)));
         return;
     }
-    if (!object.is_object()) {
-        logMalformed(QStringLiteral("le message n'est pas un objet JSON"), frame);
-        return;
-    }
-    const auto id = object.find("id");
-    if (id != object.end() && !id->is_string()) {
-        logMalformed(QStringLiteral("\"id\" n'est pas un texte"), frame);
-        return;
-    }
-    const auto eventType = object.find("event_type");
-    if (eventType != object.end() && !eventType->is_string() && !eventType->is_null()) {
-        logMalformed(QStringLiteral("\"event_type\" n'est pas un texte"), frame);
-        return;
-    }
+}
 
-    if (id != object.end()) {
-        auto entry = m_pending.find(id->get<std::string>());
-        if (entry != m_pending.end()) {
-            Completion<Json> completion = entry->second.reply;
-            erasePending(entry);
-            completion.complete(std::move(object));
+void DaemonProvider::onEvent(const Json& event, const std::string& type, const QString& raw)
+{
+    if (type == "ping") {
+        sendRaw(Json{{"method", "pong"}, {"id", "heartbeat"}, {"params", Json::object()}});
+        resetWatchdog();
+        return;
+    }
+    // A receiver's failure ends the handling of this frame, logged like a
+    // malformed one.
+    try {
+        if (type == "sandbox.file_changed") {
+            if (onSandboxFileEvent)
+                onSandboxFileEvent(event);
             return;
         }
-    }
-
-    if (eventType != object.end()) {
-        const std::string type = eventType->is_string() ? eventType->get<std::string>() : std::string();
-        if (type == "ping") {
-            sendRaw(Json{{"method", "pong"}, {"id", "heartbeat"}, {"params", Json::object()}});
-            resetWatchdog();
-            return;
-        }
-        try {
-            if (type == "sandbox.file_changed") {
-                if (onSandboxFileEvent)
-                    onSandboxFileEvent(object);
-                return;
-            }
-            if (onPushEvent)
-                onPushEvent(object);
-        } catch (const std::exception& e) {
-            logMalformed(QString::fromUtf8(e.what()), frame);
-            return;
-        } catch (...) {
-            logMalformed(QStringLiteral("exception inconnue"), frame);
-            return;
-        }
-        if (type == "tool.done") {
-            QString tool;
-            const auto payload = object.find("payload");
-            if (payload != object.end() && !payload->is_null()) {
-                if (!payload->is_object()) {
-                    logMalformed(QStringLiteral("\"payload\" n'est pas un objet"), frame);
-                    return;
-                }
-                const auto name = payload->find("tool");
-                if (name != payload->end() && !name->is_null()) {
-                    if (!name->is_string()) {
-                        logMalformed(QStringLiteral("\"tool\" n'est pas un texte"), frame);
-                        return;
-                    }
-                    tool = fromStd(name->get<std::string>());
-                }
-            }
-            if (!tool.isEmpty() && !m_disposed)
-                Q_EMIT toolDoneEvents(tool);
-        }
+        if (onPushEvent)
+            onPushEvent(event);
+    } catch (const std::exception& e) {
+        logMalformed(RequestError::textOf(e), raw);
+        return;
+    } catch (...) {
+        logMalformed(QStringLiteral("exception inconnue"), raw);
         return;
     }
-
-    log(QStringLiteral("Message non géré : ") + JsonUtil::dump(object));
-}
-
-// ---------------------------------------------------------------------------
-// Identification and token
-
-bool DaemonProvider::tokenMayTravel() const
-{
-    return m_useTls || isLocalHost(m_host);
-}
-
-QCoro::Task<std::optional<QString>> DaemonProvider::tokenWithin(bool forceRefresh,
-                                                                std::chrono::milliseconds wait)
-{
-    Completion<QString> token;
-    fetchToken(m_identity, forceRefresh, token);
-    const std::optional<QString> got = co_await token.waitFor(Timing::scaled(wait));
-    if (!got)
-        throw std::runtime_error(QStringLiteral("pas de jeton après %1s").arg(seconds(wait)).toStdString());
-    if (got->isEmpty())
-        throw std::runtime_error("jeton vide");
-    co_return got;
-}
-
-QCoro::Task<> DaemonProvider::sendAuthIdentify()
-{
-    QPointer<DaemonProvider> self(this);
-    Completion<> flight;
-    m_identify = flight;
-    const quint64 epoch = m_epoch;
+    if (type != "tool.done")
+        return;
+    QString tool;
     try {
-        const QString uid = m_identity ? m_identity->currentUid() : QString();
-        if (uid.isEmpty() || !m_connected) {
-            log(QStringLiteral("⚠️ identify SAUTÉ : uid=%1 connecté=%2")
-                    .arg(uid.isEmpty() ? QStringLiteral("null") : uid,
-                         m_connected ? QStringLiteral("true") : QStringLiteral("false")));
-        } else {
-            std::optional<QString> token;
-            if (!tokenMayTravel()) {
-                log(QStringLiteral("Lien ws:// non chiffré vers %1 : identification sans jeton").arg(m_host));
-            } else {
-                try {
-                    token = co_await tokenWithin(true, kRefreshedTokenWait);
-                } catch (const std::exception& e) {
-                    if (!self)
-                        co_return;
-                    log(QStringLiteral("getIdToken(true) en échec (%1) → repli cache").arg(errorText(e)));
-                }
-                if (!self)
-                    co_return;
-                if (!token) {
-                    try {
-                        token = co_await tokenWithin(false, kCachedTokenWait);
-                    } catch (const std::exception&) {
-                        // no token: the identification carries the uid alone
-                    }
-                    if (!self)
-                        co_return;
-                }
-            }
-            // Only on the link this identification started on.
-            if (epoch == m_epoch && m_connected) {
-                Json params{{"uid", uid.toStdString()}};
-                if (token)
-                    params["token"] = token->toStdString();
-                sendRaw(Json{{"method", "auth.identify"}, {"params", std::move(params)}});
-                m_identifiedUid = uid;
-                if (token)
-                    m_lastSentToken = token;
-                co_await Pause{this, kAfterIdentifyPause};
-                if (!self)
-                    co_return;
-                log(QStringLiteral("Identifié : uid=") + uid);
-            }
-        }
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        log(QStringLiteral("⚠️ identify EN ÉCHEC (exception) : ") + errorText(e));
+        tool = DaemonFrame::toolOf(event);
+    } catch (const JsonUtil::ParseError& e) {
+        logMalformed(RequestError::textOf(e), raw);
+        return;
     }
-    if (m_identify && m_identify->sameAs(flight))
-        m_identify.reset();
-    flight.complete();
-}
-
-QCoro::Task<> DaemonProvider::sendFirebaseToken()
-{
-    QPointer<DaemonProvider> self(this);
-    QPointer<IdentityService> identity = m_identity;
-    Completion<> flight;
-    m_tokenSend = flight;
-    const quint64 epoch = m_epoch;
-    try {
-        if (!tokenMayTravel()) {
-            log(QStringLiteral("Lien ws:// non chiffré vers %1 : auth.set_token non envoyé").arg(m_host));
-        } else if (identity && !identity->currentUid().isEmpty()) {
-            const QString token = co_await identity->idToken(true);
-            if (!self)
-                co_return;
-            if (!token.isEmpty() && m_connected && epoch == m_epoch) {
-                m_lastSentToken = token;
-                Json params{{"token", token.toStdString()}};
-                co_await sendMcpRequest(QStringLiteral("auth.set_token"), std::move(params));
-                if (!self)
-                    co_return;
-                log(QStringLiteral("Token Firebase envoyé au daemon (proxy actif)."));
-            }
-        }
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        log(QStringLiteral("Impossible d'envoyer le token Firebase : ") + errorText(e));
-    }
-    if (m_tokenSend && m_tokenSend->sameAs(flight))
-        m_tokenSend.reset();
-    flight.complete();
-}
-
-QCoro::Task<> DaemonProvider::onTokenChanged()
-{
-    QPointer<DaemonProvider> self(this);
-    const QString uid = m_identity ? m_identity->currentUid() : QString();
-    if (uid.isEmpty() || !m_connected)
-        co_return;
-    if (m_identifiedUid && *m_identifiedUid != uid) {
-        log(QStringLiteral("Changement de compte (token) → reconnexion"));
-        reconnectForAccountChange();
-        co_return;
-    }
-    // The link's own forced refreshes are reported as token changes too: let
-    // them land, then go on only when the token differs from the one sent.
-    if (m_identify) {
-        Completion<> identify = *m_identify;
-        co_await identify.wait();
-        if (!self)
-            co_return;
-    }
-    if (m_tokenSend) {
-        Completion<> tokenSend = *m_tokenSend;
-        co_await tokenSend.waitFor(Timing::scaled(kRefreshedTokenWait));
-        if (!self)
-            co_return;
-    }
-    if (!m_connected)
-        co_return;
-    std::optional<QString> current;
-    try {
-        current = co_await tokenWithin(false, kCachedTokenWait);
-    } catch (const std::exception&) {
-        // unknown: treated as a change
-    }
-    if (!self || !m_connected)
-        co_return;
-    if (current && m_lastSentToken && *current == *m_lastSentToken)
-        co_return;
-    sendAuthIdentify();
-    sendFirebaseToken();
-}
-
-QCoro::Task<> DaemonProvider::ensureIdentified()
-{
-    QPointer<DaemonProvider> self(this);
-    if (!m_connected) {
-        co_await connect();
-        if (!self)
-            co_return;
-    }
-    const QString uid = m_identity ? m_identity->currentUid() : QString();
-    if (!uid.isEmpty() && m_connected && m_identifiedUid != uid) {
-        log(QStringLiteral("ensureIdentified : identify manquant → renvoi"));
-        co_await sendAuthIdentify();
-        if (self)
-            sendFirebaseToken();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Sessions
-
-QCoro::Task<> DaemonProvider::loadSessions()
-{
-    if (!m_connected)
-        co_return;
-    QPointer<DaemonProvider> self(this);
-    try {
-        const Json reply = co_await sendMcpRequest(QStringLiteral("session.list"), Json::object());
-        if (!self)
-            co_return;
-        const Json& result = ReplyShape::result(reply);
-
-        // The list is replaced once read whole; the active id only after it.
-        std::vector<Json> sessions;
-        for (const Json& s : ReplyShape::list(result, "sessions")) {
-            if (!s.is_object())
-                throw ReplyShape::Error("une session n'est pas un objet");
-            sessions.push_back(s);
-        }
-        m_sessions = std::move(sessions);
-        m_activeSessionId = ReplyShape::text(result, "active_id", QStringLiteral("default"));
-        Q_EMIT changed();
-    } catch (const std::exception& e) {
-        if (self)
-            log(QStringLiteral("loadSessions error: ") + errorText(e));
-    }
-}
-
-QCoro::Task<> DaemonProvider::switchToSession(const QString& id)
-{
-    QPointer<DaemonProvider> self(this);
-    Json params{{"id", id.toStdString()}};
-    co_await sendMcpRequest(QStringLiteral("session.switch"), std::move(params));
-    if (!self)
-        co_return;
-    m_activeSessionId = id;
-    Q_EMIT changed();
-}
-
-QCoro::Task<Json> DaemonProvider::createNewSession()
-{
-    QPointer<DaemonProvider> self(this);
-    const Json reply = co_await sendMcpRequest(QStringLiteral("session.new"), Json::object());
-    const auto result = reply.find("result");
-    if (result == reply.end() || !result->is_object() || !result->contains("id") || !(*result)["id"].is_string())
-        throw RequestError::general(QStringLiteral("Réponse invalide du daemon à session.new"));
-    Json session = *result;
-    if (!self)
-        co_return session;
-    m_activeSessionId = fromStd(session["id"].get<std::string>());
-    co_await loadSessions();
-    co_return session;
-}
-
-QCoro::Task<> DaemonProvider::renameSession(const QString& id, const QString& title)
-{
-    QPointer<DaemonProvider> self(this);
-    Json params{{"id", id.toStdString()}, {"title", title.toStdString()}};
-    co_await sendMcpRequest(QStringLiteral("session.rename"), std::move(params));
-    if (self)
-        co_await loadSessions();
-}
-
-QCoro::Task<> DaemonProvider::deleteSession(const QString& id)
-{
-    QPointer<DaemonProvider> self(this);
-    Json params{{"id", id.toStdString()}};
-    co_await sendMcpRequest(QStringLiteral("session.delete"), std::move(params));
-    if (!self)
-        co_return;
-    if (m_activeSessionId == id)
-        m_activeSessionId = QStringLiteral("default");
-    co_await loadSessions();
-}
-
-QCoro::Task<> DaemonProvider::clearSession(const QString& id)
-{
-    Json params{{"id", id.toStdString()}};
-    co_await sendMcpRequest(QStringLiteral("conversation.clear"), std::move(params));
-}
-
-QVariantList DaemonProvider::sessionsForQml() const
-{
-    return ReplyShape::objects(Json(m_sessions));
-}
-
-QString DaemonProvider::currentSessionTitle() const
-{
-    for (const Json& s : m_sessions) {
-        if (JsonUtil::textOr(s, "id") == m_activeSessionId && s.contains("id") && s["id"].is_string())
-            return JsonUtil::textOr(s, "title", QStringLiteral("Conversation"));
-    }
-    return QStringLiteral("Conversation");
+    if (!tool.isEmpty() && !m_disposed)
+        Q_EMIT toolDoneEvents(tool);
 }

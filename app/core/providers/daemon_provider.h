@@ -11,10 +11,17 @@
 // the identification of the signed-in account and its identity token.
 // Sessions: the daemon's conversation sessions and the active one.
 //
+// Files: daemon_provider.cpp (connection, heartbeat, requests and frame
+// dispatch), daemon_provider_identification.cpp, daemon_provider_sessions.cpp;
+// the pending table (PendingRequests), the frame reading (DaemonFrame) and
+// the local start (DaemonLauncher) are classes of their own.
+//
 // Every duration below is nominal and waited for through Timing::scaled().
 
 #include "core/completion.h"
 #include "core/json.h"
+#include "core/providers/daemon_launcher.h"
+#include "core/providers/pending_requests.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,9 +32,7 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class IdentityService;
@@ -52,6 +57,10 @@ public:
     static constexpr std::chrono::seconds kRefreshedTokenWait{8};
     static constexpr std::chrono::seconds kCachedTokenWait{5};
     static constexpr std::chrono::milliseconds kAfterIdentifyPause{100};
+    // Messages over JsonLimits::kMaxMessageBytes are refused one by one and
+    // the link stays up; past this size the socket itself closes the link
+    // (close code 1009), so that no message can exhaust the memory.
+    static constexpr qsizetype kSocketMessageCap = 2 * JsonLimits::kMaxMessageBytes;
 
     // `identity` defaults to IdentityService::instance() at construction.
     explicit DaemonProvider(IdentityService* identity = nullptr, QObject* parent = nullptr);
@@ -77,8 +86,11 @@ public:
 
     // Where the local daemon executable is looked for: the running program's
     // folder and the working folder (tests point these at a temporary folder).
-    void setLaunchFolders(const QString& programFolder, const QString& workingFolder);
-    QStringList launchCandidates() const;
+    void setLaunchFolders(const QString& programFolder, const QString& workingFolder)
+    {
+        m_launcher.setFolders(programFolder, workingFolder);
+    }
+    QStringList launchCandidates() const { return m_launcher.candidates(); }
 
     // --- messages ---
     // The reply map; throws RequestError (general, time-out or transport).
@@ -118,6 +130,7 @@ private:
         quint64 epoch = 0;
     };
 
+    // --- connection (daemon_provider.cpp) ---
     void start();
     void loadSavedUrl();
     void onAccountState();
@@ -125,11 +138,10 @@ private:
                              std::shared_ptr<ConnectAttempt> previous);
     QCoro::Task<> connectInner(quint64 epoch);
     QCoro::Task<bool> tryConnect(quint64 epoch);
-    bool tryAutoLaunchDaemon();
+    bool tryAutoLaunchDaemon() { return m_launcher.launch(); }
     QCoro::Task<bool> openSocket(QWebSocket* socket, quint64 epoch);
     void subscribe(QWebSocket* socket);
     void unsubscribe();
-    void dropChannel();
 
     void resetWatchdog();
     void stopWatchdog();
@@ -138,18 +150,20 @@ private:
     QCoro::Task<> reconnectForAccountChange();
     void onDone();
     void onError(const QString& error);
-    void failPending(const std::exception_ptr& error);
 
     void sendRaw(const Json& message);
     void onMessage(const QString& frame);
     void onBinaryMessage(const QByteArray& frame);
+    void onEvent(const Json& event, const std::string& type, const QString& raw);
     void logMalformed(const QString& error, const QString& raw);
-    QString nextRequestId(const QString& method);
 
+    // --- identification (daemon_provider_identification.cpp) ---
     QCoro::Task<> sendAuthIdentify();
     QCoro::Task<> sendFirebaseToken();
-    QCoro::Task<> onTokenChanged();
-    QCoro::Task<std::optional<QString>> tokenWithin(bool forceRefresh, std::chrono::milliseconds wait);
+    void followTokenChanges();
+    void onTokenChanged();
+    QCoro::Task<std::optional<QString>> tokenWithin(bool forceRefresh,
+                                                    std::chrono::milliseconds wait);
     bool tokenMayTravel() const;
 
     QPointer<IdentityService> m_identity;
@@ -157,15 +171,15 @@ private:
     QString m_host;
     int m_port;
     bool m_useTls;
-    QString m_programFolder;
-    QString m_workingFolder;
+    DaemonLauncher m_launcher;
 
     QPointer<QWebSocket> m_channel;
     std::vector<QMetaObject::Connection> m_subscription;
     QPointer<QWebSocket> m_opening;
     std::optional<Completion<bool>> m_openingDone;
     bool m_connected = false;
-    // Raised by every disconnect(): an attempt that sees it change ends failed.
+    // Raised by every disconnect(): an attempt, an identification or a
+    // reconnection that sees it change has been overtaken and ends.
     quint64 m_epoch = 0;
     QTimer m_watchdog;
     int m_missedPings = 0;
@@ -175,27 +189,10 @@ private:
     bool m_disposed = false;
     bool m_started = false;
 
-    // Pending requests, and their deadlines on one timer (a timer each would
-    // cost a linear search per reply with thousands in flight).
-    using Deadlines = std::multimap<qint64, std::string>; // steady ms → request id
-    struct Pending {
-        Completion<Json> reply;
-        Deadlines::iterator deadline;
-        QString method;
-        std::chrono::milliseconds timeout; // nominal, for the failure text
-    };
-    void erasePending(std::unordered_map<std::string, Pending>::iterator it);
-    void armDeadlineTimer();
-    void onDeadline();
-    std::unordered_map<std::string, Pending> m_pending;
-    Deadlines m_deadlines;
-    QTimer m_deadlineTimer;
-    qint64 m_lastRequestMicros = 0;
+    PendingRequests m_pending;
 
     std::optional<Completion<>> m_identify;
-    std::optional<Completion<>> m_tokenSend;
     std::optional<QString> m_identifiedUid;
-    std::optional<QString> m_lastSentToken;
     QMetaObject::Connection m_tokenSubscription;
 
     std::vector<Json> m_sessions;

@@ -19,8 +19,8 @@ const Json& emptyList()
 
 [[noreturn]] void wrongType(const char* key, const char* expected, const Json& value)
 {
-    throw ReplyShape::Error(std::string("\"") + key + "\" is " + value.type_name() + ", expected "
-                            + expected);
+    throw ReplyShape::Error(std::string("\"") + key + "\" is " + value.type_name() + ", expected " +
+                            expected);
 }
 
 // Member of an object, or nullptr when absent or null.
@@ -76,11 +76,16 @@ const Json& ReplyShape::list(const Json& object, const char* key)
     return *value;
 }
 
+QString ReplyShape::asText(const Json& value)
+{
+    return value.is_string() ? fromStd(value.get<std::string>()) : JsonUtil::dump(value);
+}
+
 QStringList ReplyShape::elementsAsText(const Json& list)
 {
     QStringList out;
     for (const Json& element : list)
-        out << (element.is_string() ? fromStd(element.get<std::string>()) : JsonUtil::dump(element));
+        out << asText(element);
     return out;
 }
 
@@ -90,8 +95,8 @@ QVariantList ReplyShape::objects(const Json& list)
     for (const Json& element : list) {
         if (!element.is_object())
             wrongType("(element)", "object", element);
-        const QByteArray bytes = QByteArray::fromStdString(
-            element.dump(-1, ' ', false, Json::error_handler_t::replace));
+        const QByteArray bytes =
+            QByteArray::fromStdString(element.dump(-1, ' ', false, Json::error_handler_t::replace));
         out << QJsonDocument::fromJson(bytes).object().toVariantMap();
     }
     return out;

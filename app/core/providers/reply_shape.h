@@ -28,6 +28,8 @@ bool boolean(const Json& object, const char* key, bool fallback = false);
 // A list member; absent or null gives an empty list.
 const Json& list(const Json& object, const char* key);
 
+// A value taken as text: a text as it is, any other value in its JSON form.
+QString asText(const Json& value);
 // Each element of a list taken as text: texts as they are, other values in
 // their JSON form (the number 1 gives "1").
 QStringList elementsAsText(const Json& list);

@@ -4,14 +4,13 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/platform/preferences.h"
+#include "core/platform/rest_call.h"
+#include "core/request_error.h"
 #include "core/timing.h"
 
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <array>
 #include <memory>
 
@@ -94,34 +93,29 @@ QCoro::Task<> UpdateProvider::checkForUpdate()
         basePath.chop(1);
     url.setPath(basePath + QStringLiteral("/version"));
 
-    // The client lives for this check only. A first timer bounds the
-    // connection (until the request has been written), a second one the
-    // wait for the response from then on; either aborts the request.
+    // The client lives for this check only; one time-out bounds the
+    // connection (until the request has been written), another the wait for
+    // the response from then on.
     auto client = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request(url);
-    QNetworkReply* reply = client->get(request);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::requestSent, &deadline,
-                     [&deadline] { deadline.start(Timing::scaled(kResponseTimeout)); });
-    deadline.start(Timing::scaled(kConnectTimeout));
-
-    if (!reply->isFinished())
-        co_await qCoro(reply).waitForFinished();
-    deadline.stop();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    const bool answered = status == 200 && reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
+    const QNetworkRequest request(url);
+    const RestCall::Timeouts timeouts{Timing::scaled(kConnectTimeout),
+                                      Timing::scaled(kResponseTimeout)};
+    std::optional<HttpAnswer> answer;
+    try {
+        answer = co_await RestCall::exchange(*client, request, QByteArrayLiteral("GET"),
+                                             QByteArray(), timeouts);
+    } catch (const RequestError&) {
+        // No answer: the banner stays hidden.
+    }
+    if (!self)
+        co_return;
     client.reset();
-    if (!answered || !self)
+    if (!answer || answer->status != 200)
         co_return;
 
     try {
         // The JSON parser rejects malformed UTF-8 as well.
-        const Json doc = Json::parse(body.constBegin(), body.constEnd());
+        const Json doc = JsonUtil::parse(answer->body);
         if (!doc.is_object())
             co_return;
         const std::optional<QString> version = optionalText(doc, "version");
@@ -162,6 +156,8 @@ void UpdateProvider::dismiss()
     try {
         Preferences::instance().setString(kDismissedVersionKey, *m_latestVersion);
     } catch (const PreferencesError& e) {
-        Log::line(u"UpdateProvider", QStringLiteral("Version ignorée non enregistrée : %1").arg(QString::fromUtf8(e.what())));
+        Log::line(
+            u"UpdateProvider",
+            QStringLiteral("Version ignorée non enregistrée : %1").arg(RequestError::textOf(e)));
     }
 }

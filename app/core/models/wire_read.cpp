@@ -1,0 +1,64 @@
+#include "wire_read.h"
+
+#include <cmath>
+
+void WireRead::fail(std::string_view key, const char* expected, const Json& value)
+{
+    throw ReplyShape::Error("\"" + std::string(key) + "\" : " + expected + " attendu, reçu " +
+                            value.type_name());
+}
+
+QString WireRead::text(const Json& value, std::string_view key)
+{
+    if (!value.is_string())
+        fail(key, "texte", value);
+    return fromStd(value.get_ref<const std::string&>());
+}
+
+double WireRead::number(const Json& value, std::string_view key)
+{
+    if (!value.is_number())
+        fail(key, "nombre", value);
+    return value.get<double>();
+}
+
+qint64 WireRead::integer(const Json& value, std::string_view key, qint64 min, qint64 max)
+{
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (max < 0 || u > std::uint64_t(max))
+            fail(key, "entier dans les limites", value);
+        return qint64(u);
+    }
+    if (value.is_number_integer()) {
+        const auto i = value.get<std::int64_t>();
+        if (i < min || i > max)
+            fail(key, "entier dans les limites", value);
+        return i;
+    }
+    if (value.is_number_float()) {
+        // Checked before the conversion: a double outside the qint64 range
+        // has no defined integer value (2^63 is exact as a double).
+        constexpr double kTwo63 = 9223372036854775808.0;
+        const double t = std::trunc(value.get<double>());
+        if (!std::isfinite(t) || t >= kTwo63 || t < -kTwo63)
+            fail(key, "entier dans les limites", value);
+        const qint64 i = qint64(t);
+        if (i < min || i > max)
+            fail(key, "entier dans les limites", value);
+        return i;
+    }
+    fail(key, "nombre", value);
+}
+
+int WireRead::keyIndex(std::string_view key, const std::string_view* keys, int count, int& hint)
+{
+    for (int step = 0; step < count; ++step) {
+        const int i = (hint + step) % count;
+        if (keys[i] == key) {
+            hint = (i + 1) % count;
+            return i;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,59 @@
+#include "daemon_frame.h"
+
+#include "pending_requests.h"
+
+#include "core/request_error.h"
+
+namespace {
+DaemonFrame malformed(const QString& error)
+{
+    DaemonFrame frame;
+    frame.error = error;
+    return frame;
+}
+} // namespace
+
+DaemonFrame DaemonFrame::read(const QString& text, const PendingRequests& pending)
+{
+    DaemonFrame frame;
+    try {
+        frame.object = JsonUtil::parse(text);
+    } catch (const JsonUtil::ParseError& e) {
+        return malformed(RequestError::textOf(e));
+    }
+    const Json& object = frame.object;
+    if (!object.is_object())
+        return malformed(QStringLiteral("le message n'est pas un objet JSON"));
+    const auto id = object.find("id");
+    if (id != object.end() && !id->is_string())
+        return malformed(QStringLiteral("\"id\" n'est pas un texte"));
+    const auto eventType = object.find("event_type");
+    if (eventType != object.end() && !eventType->is_string() && !eventType->is_null())
+        return malformed(QStringLiteral("\"event_type\" n'est pas un texte"));
+
+    if (id != object.end() && pending.contains(id->get<std::string>())) {
+        frame.kind = Kind::Reply;
+        frame.id = id->get<std::string>();
+    } else if (eventType != object.end()) {
+        frame.kind = Kind::Event;
+        frame.eventType = eventType->is_string() ? eventType->get<std::string>() : std::string();
+    } else {
+        frame.kind = Kind::Unhandled;
+    }
+    return frame;
+}
+
+QString DaemonFrame::toolOf(const Json& event)
+{
+    const auto payload = event.find("payload");
+    if (payload == event.end() || payload->is_null())
+        return {};
+    if (!payload->is_object())
+        throw JsonUtil::ParseError("\"payload\" n'est pas un objet");
+    const auto tool = payload->find("tool");
+    if (tool == payload->end() || tool->is_null())
+        return {};
+    if (!tool->is_string())
+        throw JsonUtil::ParseError("\"tool\" n'est pas un texte");
+    return fromStd(tool->get<std::string>());
+}

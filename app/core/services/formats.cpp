@@ -1,0 +1,178 @@
+#include "formats.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+const QString kNotANumber = QStringLiteral("—");
+
+// The shortest decimal form of |x| that reads back as x, in fixed notation
+// (no exponent): its integer digits and its fraction digits.
+struct Decimal {
+    std::string integer;
+    std::string fraction;
+};
+
+Decimal shortestOf(double magnitude)
+{
+    // A double's fixed form holds at most 309 integer digits or 1074
+    // fraction digits... of which at most 17 are significant; the longest
+    // shortest form is "0." followed by 323 zeros and 2 digits.
+    char buffer[400];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed);
+    const std::string text = ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos)
+        return {text, {}};
+    return {text.substr(0, dot), text.substr(dot + 1)};
+}
+
+// Adds one unit of the last digit to a string of decimal digits.
+void incrementDigits(std::string& digits)
+{
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+// |x| rounded half away from zero to `decimals` places: integer and fraction
+// digits (the fraction exactly `decimals` long).
+Decimal rounded(double x, int decimals)
+{
+    Decimal d = shortestOf(std::fabs(x));
+    const size_t places = size_t(std::max(decimals, 0));
+    if (d.fraction.size() <= places) {
+        d.fraction.append(places - d.fraction.size(), '0');
+        return d;
+    }
+    const bool up = d.fraction[places] >= '5';
+    d.fraction.resize(places);
+    if (up) {
+        std::string all = d.integer + d.fraction;
+        incrementDigits(all);
+        d.integer = all.substr(0, all.size() - places);
+        d.fraction = all.substr(all.size() - places);
+    }
+    return d;
+}
+
+bool isZero(const Decimal& d)
+{
+    const auto zero = [](const std::string& s) {
+        return s.find_first_not_of('0') == std::string::npos;
+    };
+    return zero(d.integer) && zero(d.fraction);
+}
+
+QString joined(const Decimal& d, bool negative, QChar point, const QString& groupSeparator)
+{
+    QString out;
+    out.reserve(int(d.integer.size() * 2 + d.fraction.size() + 2));
+    if (negative && !isZero(d))
+        out += QLatin1Char('-');
+    const size_t n = d.integer.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!groupSeparator.isEmpty() && i > 0 && (n - i) % 3 == 0)
+            out += groupSeparator;
+        out += QLatin1Char(d.integer[i]);
+    }
+    if (!d.fraction.empty()) {
+        out += point;
+        out += QLatin1String(d.fraction.data(), qsizetype(d.fraction.size()));
+    }
+    return out;
+}
+
+// The fr_FR digit grouping (U+202F in Qt's locale data).
+const QString& frenchGroupSeparator()
+{
+    static const QString separator = QLocale(QLocale::French, QLocale::France).groupSeparator();
+    return separator;
+}
+
+bool isWhole(double x)
+{
+    return std::trunc(x) == x;
+}
+
+} // namespace
+
+QString Formats::fixed(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return kNotANumber;
+    return joined(rounded(x, decimals), x < 0, QLatin1Char('.'), {});
+}
+
+QString Formats::moneyPlain(double euros)
+{
+    if (!std::isfinite(euros))
+        return kNotANumber;
+    return fixed(euros, 2) + QStringLiteral(" €");
+}
+
+QString Formats::numberFr(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return kNotANumber;
+    return joined(rounded(x, decimals), x < 0, QLatin1Char(','), frenchGroupSeparator());
+}
+
+QString Formats::moneyFr(double euros)
+{
+    if (!std::isfinite(euros))
+        return kNotANumber;
+    return numberFr(euros, 2) + QStringLiteral("\u00A0€");
+}
+
+QString Formats::quantity(double q)
+{
+    if (!std::isfinite(q))
+        return kNotANumber;
+    return fixed(q, isWhole(q) ? 0 : 2);
+}
+
+QString Formats::shortestDecimal(double x)
+{
+    if (!std::isfinite(x))
+        return kNotANumber;
+    Decimal d = shortestOf(std::fabs(x));
+    if (d.fraction.empty())
+        d.fraction = "0";
+    return joined(d, x < 0, QLatin1Char('.'), {});
+}
+
+QString Formats::rate(double percent)
+{
+    if (!std::isfinite(percent))
+        return kNotANumber;
+    const Decimal d = shortestOf(std::fabs(percent));
+    return joined(d, percent < 0, QLatin1Char(','), {}) + QStringLiteral(" %");
+}
+
+QString Formats::date(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString Formats::dateOfUnix(qint64 seconds)
+{
+    if (seconds == 0)
+        return kNotANumber;
+    return date(QDateTime::fromSecsSinceEpoch(seconds));
+}
+
+QString Formats::dateTime(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}

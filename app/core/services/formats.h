@@ -1,0 +1,48 @@
+#pragma once
+// The one place that turns amounts, quantities, rates and dates into text.
+//
+// Every money text is rounded by one rule: half away from zero on the
+// decimal value of the number, that is its shortest decimal form (2.675 is
+// "2.675", so it gives 2.68, where printf's binary rounding gives 2.67).
+// Two money forms:
+//   plain  "1234.50 €"   decimal point, no grouping, a space before "€"
+//          (lists, the editor's totals and preview, the treasury);
+//   French "1 234,50 €"  groups of three joined by the fr_FR grouping space
+//          U+202F, decimal comma, U+00A0 before "€" (the fr_FR currency form:
+//          PDF, e-mail, dashboard, reminders).
+// A value that is not finite (an overflowed total) shows as "—".
+
+#include <QDateTime>
+#include <QString>
+
+namespace Formats {
+
+// `x` rounded to `decimals` places by the rule above, with a decimal point
+// and no grouping ("-0.00" never appears: a value that rounds to zero has no
+// sign). Not finite: "—".
+QString fixed(double x, int decimals);
+
+// "1234.50 €"
+QString moneyPlain(double euros);
+// "1 234,50 €" (U+202F between groups, U+00A0 before the sign)
+QString moneyFr(double euros);
+// The French number alone, "1 234,50", with `decimals` places.
+QString numberFr(double x, int decimals = 2);
+
+// A whole quantity without decimals ("3"), any other with two ("1.50").
+QString quantity(double q);
+// A whole rate without decimals ("20 %"), any other in its shortest decimal
+// form with a comma ("5,5 %").
+QString rate(double percent);
+// The shortest decimal text that reads back as `x`, with a decimal point and
+// at least one decimal: 1 gives "1.0", 12.5 "12.5", 0 "0.0".
+QString shortestDecimal(double x);
+
+// dd/MM/yyyy of a date-time, in its own time spec (local for the records).
+QString date(const QDateTime& when);
+// dd/MM/yyyy of Unix seconds in local time; 0 gives "—".
+QString dateOfUnix(qint64 seconds);
+// dd/MM/yyyy HH:mm of a date-time.
+QString dateTime(const QDateTime& when);
+
+} // namespace Formats

@@ -1,0 +1,91 @@
+// A desktop keychain that never answers (a keyring whose creation dialog
+// stays open, a Secret Service that hangs) holds neither the start-up nor a
+// sign-in. Runs on a private session bus (quorval_add_test ... SESSION_BUS)
+// where this test owns the Secret Service's name and never replies.
+
+#include "core/platform/identity_client.h"
+#include "core/timing.h"
+#include "support/fixtures/emulators.h"
+#include "support/task_wait.h"
+#include "support/test_env.h"
+#include "support/test_main.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+namespace {
+const QString kEmail = QStringLiteral("silent@quorval.test");
+const QString kPassword = QStringLiteral("silent-pass");
+const QString kEntry = QStringLiteral("test-silent-keychain");
+
+// Swallows every call: the caller waits for its reply until its own bus
+// time-out (25 s), far beyond the client's limits.
+class SilentSecretService : public QDBusVirtualObject {
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        ++calls;
+        Q_UNUSED(message);
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+    int calls = 0;
+};
+} // namespace
+
+class TestKeychainSilent : public QObject {
+    Q_OBJECT
+    SilentSecretService m_service;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The 5 s read limit becomes 0.5 s.
+        Timing::setScale(0.1);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.isConnected());
+        QVERIFY(
+            bus.registerVirtualObject(QStringLiteral("/"), &m_service, QDBusConnection::SubPath));
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
+        QVERIFY(Emulators::resetAuth());
+        QVERIFY(!Emulators::createAccount(kEmail, kPassword).isEmpty());
+    }
+
+    void startUpGivesUpOnTheKeptSession()
+    {
+        LogCapture logs;
+        IdentityClient client(Emulators::identityEndpoints(), kEntry);
+        QSignalSpy accountChanges(&client, &IdentityService::accountStateChanged);
+        QElapsedTimer clock;
+        clock.start();
+        TaskWait::result(client.restoreSession());
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(client.isAccountStateKnown());
+        QCOMPARE(accountChanges.count(), 1);
+        QVERIFY(!client.currentUser());
+        QVERIFY(logs.contains(QStringLiteral(
+            "[IdentityClient] the keychain did not answer within 5 s: nobody is signed in")));
+        QVERIFY(m_service.calls > 0); // it was asked, and said nothing
+    }
+
+    void signInDoesNotWaitForTheKeychain()
+    {
+        IdentityClient client(Emulators::identityEndpoints(), kEntry);
+        QSignalSpy accountChanges(&client, &IdentityService::accountStateChanged);
+        const IdentityUser user =
+            TaskWait::result(client.signInWithEmailAndPassword(kEmail, kPassword));
+        QCOMPARE(accountChanges.count(), 1);
+        QCOMPARE(client.currentUid(), user.uid);
+        QVERIFY(!client.keychainIdle().isDone()); // still writing, in the background
+        // Signing out does not wait either.
+        TaskWait::result(client.signOut());
+        QVERIFY(!client.currentUser());
+        QCOMPARE(accountChanges.count(), 2);
+    }
+};
+
+QUORVAL_TEST_MAIN(TestKeychainSilent)
+#include "test_keychain_silent.moc"
