@@ -8,8 +8,10 @@
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/procedures_provider.h"
 #include "core/providers/profile_provider.h"
 #include "core/providers/sandbox_provider.h"
+#include "core/providers/scheduler_provider.h"
 #include "core/providers/settings_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/providers/ui_prefs_provider.h"
@@ -119,6 +121,30 @@ public:
     static SettingsProvider* create(QQmlEngine*, QJSEngine*)
     {
         return cppOwned(HolderRegistry::instance().settings());
+    }
+};
+
+struct SchedulerProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(SchedulerProvider)
+    QML_NAMED_ELEMENT(SchedulerProvider)
+    QML_SINGLETON
+public:
+    static SchedulerProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().scheduler());
+    }
+};
+
+struct ProceduresProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ProceduresProvider)
+    QML_NAMED_ELEMENT(ProceduresProvider)
+    QML_SINGLETON
+public:
+    static ProceduresProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().procedures());
     }
 };
 

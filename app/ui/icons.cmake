@@ -4,21 +4,26 @@
 # A screen that needs another icon adds its name here, one per line.
 set(QUORVAL_ICONS
     add
+    alarm
     arrow_back
+    arrow_drop_down
     arrow_forward
     arrow_upward
     article
     auto_fix_high
     balance
+    bolt
     business
     check
     close
     code
+    content_copy
     copyright
     data_object
     delete
     description
     download
+    edit
     error
     expand_less
     expand_more
@@ -33,11 +38,17 @@ set(QUORVAL_ICONS
     language
     lock
     mail
+    more_vert
     open_in_new
     picture_as_pdf
     privacy_tip
+    psychology
     refresh
     rocket_launch
+    save
+    schedule
+    search
+    search_off
     settings
     smart_toy
     storage

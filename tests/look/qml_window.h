@@ -52,10 +52,33 @@ public:
     {
         return findIn(m_window.contentItem(), objectName);
     }
+    // The item of that name; its absence ends the run (a test that names
+    // an item the screen lacks cannot go on).
+    QQuickItem* need(const QString& objectName) const
+    {
+        QQuickItem* item = find(objectName);
+        if (!item)
+            qFatal("no item %s", qPrintable(objectName));
+        return item;
+    }
     // Also non-visual objects (popups, timers) declared in the QML.
     QObject* findObject(const QString& objectName) const
     {
         return m_root ? m_root->findChild<QObject*>(objectName) : nullptr;
+    }
+
+    // Whether the popup of that name (declared in the QML or made by it) is open.
+    bool isOpen(const QString& objectName) const
+    {
+        QObject* popup = findObject(objectName);
+        return popup && popup->property("opened").toBool();
+    }
+    // The text of the first shown item of that name ("" when none shows).
+    QString shownText(const QString& objectName) const
+    {
+        QQuickItem* item =
+            QmlFind::item(m_window.contentItem(), objectName, QmlFind::Visibility::VisibleOnly);
+        return item ? item->property("text").toString() : QString();
     }
 
     static QQuickItem* findIn(QQuickItem* item, const QString& objectName)

@@ -1,16 +1,25 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
-// component kit and the sandbox screen, in light and in dark, into PNG files for a person to look at (run by scripts/screenshots.sh
-// under Xvfb, where the scene graph draws as on a desktop).
+// component kit, the sandbox screen, and the procedures and scheduler screens
+// on the development daemon's samples, in light and in dark, into PNG files for a person to look
+// at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
+#include "core/providers/daemon_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/procedures_provider.h"
+#include "core/providers/scheduler_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/timing.h"
+#include "procedure_store.h"
 #include "sandbox_shots.h"
+#include "support/daemon_test_peer.h"
+#include "support/fake_identity.h"
+#include "support/qml_find.h"
+#include "task_store.h"
 #include "ui/router.h"
 
 #include <QDir>
@@ -22,6 +31,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
@@ -163,6 +173,89 @@ bool capture(QQmlEngine& engine, const QByteArray& qml, const QString& file,
     return ok;
 }
 
+QByteArray inShell(const char* screen)
+{
+    return QByteArrayLiteral("import Quorval\nAppShell { screen: \"") + screen +
+           QByteArrayLiteral("\"; screenFile: \"screens/") + screen + QByteArrayLiteral(".qml\" }");
+}
+
+// Calls a function of the screen shown in the shell with an item of it (or
+// a text) as its argument.
+void callScreen(QQuickItem* root, const char* screen, const char* function,
+                const QVariant& argument)
+{
+    QQuickItem* shown = QmlFind::item(root, QString::fromLatin1(screen));
+    QVariant item = argument;
+    if (argument.typeId() == QMetaType::QString &&
+        argument.toString().startsWith(QLatin1String("item:")))
+        item = QVariant::fromValue<QObject*>(QmlFind::item(root, argument.toString().mid(5)));
+    QMetaObject::invokeMethod(shown, function, Q_ARG(QVariant, item));
+}
+
+// The procedures and the scheduled tasks, on the development daemon's
+// samples served in-process, for a signed-in account.
+bool captureWorkspace(const QString& out)
+{
+    HolderRegistry::instance().tearDown();
+    DaemonTestPeer peer;
+    ProcedureStore procedures;
+    procedures.install(peer);
+    TaskStore tasks;
+    tasks.install(peer);
+    QTimer pinger;
+    pinger.callOnTimeout([&peer] { peer.sendPing(); });
+    pinger.start(20);
+    Preferences& prefs = Preferences::instance();
+    prefs.setString(QStringLiteral("daemon_host"), peer.host());
+    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
+    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+    FakeIdentity account;
+    account.reportOwnRefreshes = false;
+    account.signIn(QStringLiteral("demo"));
+    account.install();
+
+    HolderRegistry& registry = HolderRegistry::instance();
+    QTest::qWaitFor([&] { return registry.daemon().isConnected(); }, 5000);
+    QTest::qWaitFor(
+        [&] { return registry.procedures().totalCount() > 0 && registry.scheduler().count() > 0; },
+        5000);
+
+    bool ok = true;
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        for (const bool dark : {false, true}) {
+            registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+            QTest::qWait(50);
+            const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            ok &= capture(engine, inShell("ProceduresScreen"),
+                          QStringLiteral("%1/procedures-%2.png").arg(out, suffix), nullptr);
+            ok &= capture(engine, inShell("ProceduresScreen"),
+                          QStringLiteral("%1/procedures-sheet-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) {
+                              callScreen(root, "proceduresScreen", "_showDetailSheet",
+                                         QStringLiteral("item:procedureCard_proc_1"));
+                          });
+            ok &= capture(engine, inShell("ProceduresScreen"),
+                          QStringLiteral("%1/procedures-dialog-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) {
+                              callScreen(root, "proceduresScreen", "_showEditDialog",
+                                         QStringLiteral("proc_2"));
+                          });
+            ok &= capture(engine, inShell("SchedulerScreen"),
+                          QStringLiteral("%1/scheduler-%2.png").arg(out, suffix), nullptr);
+            ok &= capture(engine, inShell("SchedulerScreen"),
+                          QStringLiteral("%1/scheduler-dialog-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) {
+                              callScreen(root, "schedulerScreen", "_showEditDialog",
+                                         QStringLiteral("item:taskCard_task_2"));
+                          });
+        }
+    }
+    registry.tearDown();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -249,6 +342,7 @@ int main(int argc, char** argv)
                                                        const std::function<void(QQuickItem*)>& prepare) {
         return capture(engine, qml, file, prepare);
     });
+    ok &= captureWorkspace(out);
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;
 }

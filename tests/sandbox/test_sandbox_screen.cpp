@@ -1,10 +1,10 @@
 #include "core/providers/sandbox_provider.h"
-#include "registry_link.h"
 #include "sample_files.h"
 #include "sandbox_records.h"
 #include "scripted_dialogs.h"
 #include "support/json_compare.h"
 #include "support/qml_find.h"
+#include "support/registry_link.h"
 #include "support/test_main.h"
 #include "ui/quick_file_dialogs.h"
 #include "ui/sandbox_explorer_model.h"
@@ -110,7 +110,7 @@ private Q_SLOTS:
     void init()
     {
         m_link = std::make_unique<RegistryLink>();
-        QVERIFY(m_link->ready());
+        QVERIFY(m_link->ready);
         m_records = std::make_unique<SandboxRecords>(m_link->peer, false);
         auto dialogs = std::make_unique<ScriptedDialogs>();
         m_dialogs = dialogs.get();
@@ -379,19 +379,19 @@ private Q_SLOTS:
         m_records->put(QStringLiteral("b.md"), "b", 1);
         openScreen();
         click(QStringLiteral("deleteButton"), need(QStringLiteral("file_a.md")));
-        QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("deleteCancel")); }));
-        click(QStringLiteral("deleteCancel"));
-        QVERIFY(QTest::qWaitFor([&] { return !find(QStringLiteral("deleteCancel")); }));
+        QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("confirmCancel")); }));
+        click(QStringLiteral("confirmCancel"));
+        QVERIFY(QTest::qWaitFor([&] { return !find(QStringLiteral("confirmCancel")); }));
         QCOMPARE(m_link->peer.countOf(QStringLiteral("sandbox.delete_file")), 0);
 
         click(QStringLiteral("deleteButton"), need(QStringLiteral("file_a.md")));
-        click(QStringLiteral("deleteConfirm"));
+        click(QStringLiteral("confirmDelete"));
         QVERIFY(waitSnack(QStringLiteral("🗑️ a.md supprimé.")));
         QVERIFY(QTest::qWaitFor([&] { return !find(QStringLiteral("file_a.md")); }));
 
         m_link->peer.replyError(QStringLiteral("sandbox.delete_file"), QStringLiteral("non"));
         click(QStringLiteral("deleteButton"), need(QStringLiteral("file_b.md")));
-        click(QStringLiteral("deleteConfirm"));
+        click(QStringLiteral("confirmDelete"));
         QVERIFY(waitSnack(QStringLiteral("❌ Échec de la suppression.")));
         need(QStringLiteral("file_b.md"));
     }

@@ -6,4 +6,10 @@
 
 #include <QTest>
 
+// A JSON fixture written with single quotes ("{'id':'t1'}") for readability.
+inline Json quotedJson(const char* text)
+{
+    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
+}
+
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(JsonUtil::dump(actual), JsonUtil::dump(expected))

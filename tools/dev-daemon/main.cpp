@@ -8,10 +8,12 @@
 #include "chat_agent.h"
 #include "core/log.h"
 #include "devis_records.h"
+#include "procedure_store.h"
 #include "sandbox_records.h"
 #include "session_store.h"
 #include "settings_records.h"
 #include "support/daemon_peer.h"
+#include "task_store.h"
 #include "update_endpoint.h"
 
 #include <QCommandLineParser>
@@ -50,6 +52,10 @@ int main(int argc, char* argv[])
     ChatAgent agent(peer, sessions);
     DevisRecords documents;
     documents.install(peer);
+    ProcedureStore procedures;
+    procedures.install(peer);
+    TaskStore tasks;
+    tasks.install(peer);
     SandboxRecords sandbox(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's

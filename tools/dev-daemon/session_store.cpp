@@ -21,16 +21,11 @@ SessionStore::SessionStore(std::function<qint64()> now) : m_now(std::move(now))
 
 void SessionStore::install(DaemonPeer& peer)
 {
-    for (const char* name : {"session.list", "session.switch", "session.new", "session.rename",
-                             "session.delete", "conversation.clear"}) {
-        const QString method = QString::fromLatin1(name);
-        peer.setHandler(method, [this, method](const Json& request) -> std::optional<Json> {
-            const Outcome outcome = handle(method, request.value("params", Json::object()));
-            if (outcome.error)
-                return DaemonPeer::errorReply(request, outcome.error);
-            return DaemonPeer::okReply(request, outcome.result);
-        });
-    }
+    installStore(
+        peer,
+        {"session.list", "session.switch", "session.new", "session.rename", "session.delete",
+         "conversation.clear"},
+        [this](const QString& method, const Json& params) { return handle(method, params); });
 }
 
 Json* SessionStore::find(const std::string& id)

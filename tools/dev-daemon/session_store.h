@@ -5,6 +5,7 @@
 // an id, clears the active session).
 
 #include "core/json.h"
+#include "store_handlers.h"
 
 #include <QString>
 #include <functional>
@@ -17,11 +18,7 @@ public:
     // `now` gives Unix seconds (replaceable in tests).
     explicit SessionStore(std::function<qint64()> now = {});
 
-    // The "result" of a successful request, or the error message.
-    struct Outcome {
-        Json result = Json::object();
-        std::optional<QString> error;
-    };
+    using Outcome = StoreOutcome;
 
     Outcome handle(const QString& method, const Json& params);
     // One exchange with the agent in the active session: two more messages.

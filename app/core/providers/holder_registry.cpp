@@ -4,8 +4,10 @@
 #include "chat_provider.h"
 #include "daemon_provider.h"
 #include "devis_provider.h"
+#include "procedures_provider.h"
 #include "profile_provider.h"
 #include "sandbox_provider.h"
+#include "scheduler_provider.h"
 #include "settings_provider.h"
 #include "theme_provider.h"
 #include "ui_prefs_provider.h"
@@ -39,6 +41,8 @@ void HolderRegistry::tearDown()
     m_chat = nullptr;
     m_sandbox = nullptr;
     m_settings = nullptr;
+    m_scheduler = nullptr;
+    m_procedures = nullptr;
     m_profile = nullptr;
     m_devis = nullptr;
 }
@@ -95,6 +99,16 @@ SandboxProvider& HolderRegistry::sandbox()
 SettingsProvider& HolderRegistry::settings()
 {
     return lazy(m_settings, [this] { return new SettingsProvider(daemon()); });
+}
+
+SchedulerProvider& HolderRegistry::scheduler()
+{
+    return lazy(m_scheduler, [this] { return new SchedulerProvider(daemon()); });
+}
+
+ProceduresProvider& HolderRegistry::procedures()
+{
+    return lazy(m_procedures, [this] { return new ProceduresProvider(daemon()); });
 }
 
 ProfileProvider& HolderRegistry::profile()

@@ -18,6 +18,8 @@ class DaemonProvider;
 class ChatProvider;
 class SandboxProvider;
 class SettingsProvider;
+class SchedulerProvider;
+class ProceduresProvider;
 class ProfileProvider;
 class DevisProvider;
 
@@ -44,6 +46,8 @@ public:
     ChatProvider& chat();
     SandboxProvider& sandbox();
     SettingsProvider& settings();
+    SchedulerProvider& scheduler();
+    ProceduresProvider& procedures();
     ProfileProvider& profile();
     DevisProvider& devis();
 
@@ -74,6 +78,8 @@ private:
     ChatProvider* m_chat = nullptr;
     SandboxProvider* m_sandbox = nullptr;
     SettingsProvider* m_settings = nullptr;
+    SchedulerProvider* m_scheduler = nullptr;
+    ProceduresProvider* m_procedures = nullptr;
     ProfileProvider* m_profile = nullptr;
     DevisProvider* m_devis = nullptr;
 };

@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 const Json& emptyObject()
@@ -54,6 +57,29 @@ QString ReplyShape::text(const Json& object, const char* key, const QString& fal
     if (!value->is_string())
         wrongType(key, "text", *value);
     return fromStd(value->get<std::string>());
+}
+
+QString ReplyShape::requiredText(const Json& object, const char* key)
+{
+    if (!member(object, key))
+        throw ReplyShape::Error(std::string("\"") + key + "\" is missing");
+    return text(object, key);
+}
+
+std::optional<qint64> ReplyShape::integer(const Json& object, const char* key)
+{
+    const Json* value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto u = value->get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            wrongType(key, "64-bit integer", *value);
+        return qint64(u);
+    }
+    if (!value->is_number_integer())
+        wrongType(key, "integer", *value);
+    return qint64(value->get<std::int64_t>());
 }
 
 bool ReplyShape::boolean(const Json& object, const char* key, bool fallback)

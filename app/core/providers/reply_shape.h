@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 #include <stdexcept>
 
 namespace ReplyShape {
@@ -23,6 +24,11 @@ const Json& result(const Json& reply);
 
 // A text member; absent or null gives `fallback`.
 QString text(const Json& object, const char* key, const QString& fallback = {});
+// A text member that must be there: absent or null throws too.
+QString requiredText(const Json& object, const char* key);
+// A whole number that fits 64 bits; absent or null gives none. A fraction
+// (1.5, and 1.0 too) or a number out of range throws.
+std::optional<qint64> integer(const Json& object, const char* key);
 // A boolean member; absent or null gives `fallback`.
 bool boolean(const Json& object, const char* key, bool fallback = false);
 // A list member; absent or null gives an empty list.

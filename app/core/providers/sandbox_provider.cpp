@@ -1,7 +1,6 @@
 #include "sandbox_provider.h"
 
 #include "core/log.h"
-#include "core/platform/identity_service.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/reply_shape.h"
 #include "core/request_error.h"
@@ -46,10 +45,9 @@ QByteArray SandboxFileContent::bytes() const
 }
 
 SandboxProvider::SandboxProvider(DaemonProvider& daemon, QObject* parent)
-    : QObject(parent), m_daemon(daemon)
+    : QObject(parent), m_daemon(daemon), m_account(this, [this] { onAccountChanged(); })
 {
     m_daemon.onSandboxFileEvent = [this](const Json& event) { _handleFileEvent(event); };
-    followAccount();
 }
 
 SandboxProvider::~SandboxProvider()
@@ -58,23 +56,8 @@ SandboxProvider::~SandboxProvider()
     m_daemon.onSandboxFileEvent = nullptr;
 }
 
-void SandboxProvider::followAccount()
+void SandboxProvider::onAccountChanged()
 {
-    IdentityService* identity = IdentityService::instance();
-    if (!identity)
-        return;
-    m_uid = identity->currentUid();
-    m_accountConnection = connect(identity, &IdentityService::accountStateChanged, this,
-                                  &SandboxProvider::onAccountState);
-}
-
-void SandboxProvider::onAccountState()
-{
-    IdentityService* identity = IdentityService::instance();
-    const QString uid = identity ? identity->currentUid() : QString();
-    if (uid == m_uid)
-        return;
-    m_uid = uid;
     ++m_generation;
     // Another account's files must not show, nor its count of new files.
     m_files.clear();

@@ -12,10 +12,10 @@
 
 #include "core/json.h"
 #include "core/models/sandbox_file.h"
+#include "core/providers/account_watch.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -101,17 +101,14 @@ Q_SIGNALS:
 
 private:
     QString errorText() const { return m_error.value_or(QString()); }
-    void followAccount();
-    void onAccountState();
+    void onAccountChanged();
 
     DaemonProvider& m_daemon;
     QList<SandboxFile> m_files;
     int m_loadsInFlight = 0;
     std::optional<QString> m_error;
     int m_unseenCount = 0;
-    // The account the list belongs to, and a count of clears: a load that
-    // started before a clear drops its reply.
-    QString m_uid;
+    // A count of clears: a load that started before a clear drops its reply.
     quint64 m_generation = 0;
-    QMetaObject::Connection m_accountConnection;
+    AccountWatch m_account;
 };

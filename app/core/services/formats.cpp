@@ -176,3 +176,18 @@ QString Formats::dateTime(const QDateTime& when)
 {
     return when.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
+
+QString Formats::shortDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("d/M/yyyy"));
+}
+
+QString Formats::hourMinute(const QTime& time)
+{
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+bool Formats::isShowableUnix(qint64 seconds)
+{
+    return seconds >= -62135596800LL && seconds <= 253402300799LL;
+}

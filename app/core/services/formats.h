@@ -44,5 +44,12 @@ QString date(const QDateTime& when);
 QString dateOfUnix(qint64 seconds);
 // dd/MM/yyyy HH:mm of a date-time.
 QString dateTime(const QDateTime& when);
+// d/M/yyyy, without leading zeros ("7/3/2025"): the date of an age label.
+QString shortDate(const QDate& date);
+// HH:mm ("09:05").
+QString hourMinute(const QTime& time);
+// Whether Unix seconds fall between the years 1 and 9999: a time outside is
+// no date to show (and would overflow the arithmetic of a label).
+bool isShowableUnix(qint64 seconds);
 
 } // namespace Formats

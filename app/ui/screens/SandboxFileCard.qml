@@ -66,26 +66,26 @@ Card {
             objectName: "previewButton"
             iconName: "visibility"
             iconFilled: false
-            tooltip: "Aperçu"
+            toolTip: "Aperçu"
             onClicked: card.preview()
         }
         IconButton {
             objectName: "openButton"
             iconName: "open_in_new"
-            tooltip: "Ouvrir"
+            toolTip: "Ouvrir"
             onClicked: card.open()
         }
         IconButton {
             objectName: "downloadButton"
             iconName: "download"
-            tooltip: "Télécharger"
+            toolTip: "Télécharger"
             onClicked: card.download()
         }
         IconButton {
             objectName: "deleteButton"
             iconName: "delete"
             iconFilled: false
-            tooltip: "Supprimer"
+            toolTip: "Supprimer"
             contentColor: Theme.error
             onClicked: card.remove()
         }

@@ -34,7 +34,7 @@ Rectangle {
                 IconButton {
                     objectName: "previewDownload"
                     iconName: "download"
-                    tooltip: "Télécharger"
+                    toolTip: "Télécharger"
                     onClicked: page.download(page.file.path, page.file.name, page)
                 }
             ]
@@ -171,7 +171,7 @@ Rectangle {
                     objectName: "zoomOut"
                     kind: "tonal"
                     iconName: "zoom_out"
-                    tooltip: "Réduire"
+                    toolTip: "Réduire"
                     enabled: imageArea.zoom > 0.5
                     onClicked: imageArea.zoomBy(1 / 1.5)
                 }
@@ -179,7 +179,7 @@ Rectangle {
                     objectName: "zoomIn"
                     kind: "tonal"
                     iconName: "zoom_in"
-                    tooltip: "Agrandir"
+                    toolTip: "Agrandir"
                     enabled: imageArea.zoom < 8
                     onClicked: imageArea.zoomBy(1.5)
                 }

@@ -13,7 +13,6 @@ Rectangle {
 
     // The file shown in the preview page, or null for the list.
     property var previewFile: null
-    readonly property color successColor: "#2E7D32"
 
     function showPreview(path, name, iconType) {
         previewFile = { path: path, name: name, iconType: iconType }
@@ -21,14 +20,10 @@ Rectangle {
 
     SandboxScreenState {
         id: actions
-        onSnackRequested: (text, tone, durationMs) => {
-            snack.containerColor = tone === "success" ? screen.successColor : Theme.inverseSurface
-            snack.textColor = tone === "success" ? "white" : Theme.inverseOnSurface
-            snack.show(text, "", durationMs)
-        }
+        onSnackRequested: (text, tone, durationMs) => snack.showTone(text, tone, durationMs)
         onSnacksCleared: snack.close()
         onDeleteConfirmationRequested: name => {
-            deleteDialog.fileName = name
+            deleteDialog.text = "Le fichier « " + name + " » sera définitivement supprimé du sandbox."
             deleteDialog.open()
         }
         onOrganiseConfirmationRequested: moves => {
@@ -66,13 +61,13 @@ Rectangle {
                     objectName: "organiseButton"
                     iconName: "auto_fix_high"
                     iconFilled: false
-                    tooltip: "Demander à QUORVAL de réorganiser la sandbox"
+                    toolTip: "Demander à QUORVAL de réorganiser la sandbox"
                     onClicked: actions.organise()
                 },
                 IconButton {
                     objectName: "refreshButton"
                     iconName: "refresh"
-                    tooltip: "Actualiser"
+                    toolTip: "Actualiser"
                     onClicked: SandboxProvider.reload()
                 }
             ]
@@ -143,32 +138,14 @@ Rectangle {
                 }
             }
 
-            ColumnLayout {
+            EmptyState {
                 objectName: "sandboxEmpty"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 480)
                 visible: !SandboxProvider.isLoading && !SandboxProvider.hasError && !SandboxProvider.hasFiles
-                spacing: 8
-                Icon {
-                    Layout.alignment: Qt.AlignHCenter
-                    name: "folder_open"
-                    filled: false
-                    size: 64
-                    color: Theme.outline
-                }
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Le sandbox est vide"
-                    font: Typography.titleMedium
-                    color: Theme.onSurface
-                }
-                Text {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    text: "Demande à QUORVAL de créer un fichier\npour le voir apparaître ici automatiquement."
-                    font: Typography.bodyMedium
-                    color: Theme.onSurfaceVariant
-                }
+                iconName: "folder_open"
+                title: "Le sandbox est vide"
+                text: "Demande à QUORVAL de créer un fichier\npour le voir apparaître ici automatiquement."
             }
 
             Flickable {
@@ -206,14 +183,14 @@ Rectangle {
                 }
             }
 
-            ExtendedFab {
+            FloatingActionButton {
                 objectName: "importButton"
                 anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
                 text: actions.importing ? "Importation…" : "Importer"
                 iconName: "upload"
                 busy: actions.importing
                 enabled: !actions.importing
-                tooltip: "Importer des fichiers dans le sandbox"
+                toolTip: "Importer des fichiers dans le sandbox"
                 onClicked: actions.importFiles()
             }
         }
@@ -258,35 +235,14 @@ Rectangle {
         }
     }
 
-    Dialog {
+    ConfirmDeleteDialog {
         id: deleteDialog
         objectName: "deleteDialog"
-        property string fileName: ""
         property bool _confirmed: false
         title: "Supprimer ce fichier ?"
         onOpened: _confirmed = false
+        onAccepted: _confirmed = true
         onClosed: actions.answerDelete(_confirmed)
-        Label {
-            Layout.fillWidth: true
-            text: "Le fichier « " + deleteDialog.fileName + " » sera définitivement supprimé du sandbox."
-            color: Theme.onSurfaceVariant
-        }
-        buttons: [
-            TextButton {
-                objectName: "deleteCancel"
-                text: "Annuler"
-                onClicked: deleteDialog.close()
-            },
-            TextButton {
-                objectName: "deleteConfirm"
-                text: "Supprimer"
-                contentColor: Theme.error
-                onClicked: {
-                    deleteDialog._confirmed = true
-                    deleteDialog.close()
-                }
-            }
-        ]
     }
 
     SandboxOrganiseDialog {

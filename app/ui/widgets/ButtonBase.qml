@@ -15,12 +15,14 @@ T.Button {
     property color contentColor: Theme.primary
     property color borderColor: "transparent"
     property real radius: height / 2
+    // While set, a small progress indicator stands in place of the icon.
+    property bool busy: false
 
     readonly property color shownContent: enabled ? contentColor : Theme.alpha(Theme.onSurface, 0.38)
 
     implicitHeight: 40
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
-    leftPadding: iconName !== "" && !iconTrailing ? 16 : 24
+    leftPadding: (iconName !== "" || busy) && !iconTrailing ? 16 : 24
     rightPadding: iconName !== "" && iconTrailing ? 16 : 24
     font: Typography.labelLarge
     focusPolicy: Qt.StrongFocus
@@ -35,9 +37,18 @@ T.Button {
             anchors.centerIn: parent
             spacing: 8
             layoutDirection: control.iconTrailing ? Qt.RightToLeft : Qt.LeftToRight
+            CircularProgress {
+                objectName: "busyIndicator"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.busy
+                width: 18
+                height: 18
+                strokeWidth: 2
+                color: control.shownContent
+            }
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: control.iconName !== ""
+                visible: control.iconName !== "" && !control.busy
                 name: control.iconName
                 filled: control.iconFilled
                 size: 18

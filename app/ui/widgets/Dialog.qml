@@ -56,6 +56,7 @@ T.Dialog {
         ColumnLayout {
             id: content
             Layout.fillWidth: true
+            Layout.fillHeight: true
             spacing: 8
         }
         RowLayout {

@@ -63,7 +63,7 @@ Dialog {
         IconButton {
             objectName: "pickerUp"
             iconName: "arrow_upward"
-            tooltip: "Dossier parent"
+            toolTip: "Dossier parent"
             enabled: listing.canGoUp
             onClicked: listing.up()
         }

@@ -4,15 +4,15 @@ import Quorval
 
 // A 40 × 40 button showing one 24-pixel icon; kind "standard" (no
 // container), "filled", "tonal" or "outlined". Give it `text` for the
-// accessible name and screen readers, and `tooltip` for a label shown on
-// hover.
+// accessible name and tooltip-free screens readers; `toolTip` shows a
+// tooltip while the pointer rests on it.
 T.Button {
     id: control
     property string iconName: ""
     property string kind: "standard"
+    property string toolTip: ""
     // Shows the filled icon when checked (toggle buttons), else outlined.
     property bool iconFilled: checkable ? checked : true
-    property string tooltip: ""
     property color contentColor: kind === "filled" ? Theme.onPrimary
                                : kind === "tonal" ? Theme.onSecondaryContainer
                                : checked ? Theme.primary : Theme.onSurfaceVariant
@@ -22,7 +22,7 @@ T.Button {
     padding: 8
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    Accessible.name: text !== "" ? text : tooltip
+    Accessible.name: text !== "" ? text : toolTip
 
     contentItem: Icon {
         name: control.iconName
@@ -42,8 +42,8 @@ T.Button {
         StateLayer { control: control; tint: control.contentColor }
         FocusRing { control: control }
     }
-    Tooltip {
-        text: control.tooltip
-        visible: control.hovered && control.tooltip !== ""
+    ToolTip {
+        visible: control.hovered && control.toolTip !== ""
+        text: control.toolTip
     }
 }

@@ -79,6 +79,19 @@ FocusScope {
             }
         }
 
+        // The hint, while the field is empty and its label floats (or it has none).
+        Text {
+            objectName: root.objectName !== "" ? root.objectName + "Placeholder" : ""
+            anchors.fill: input
+            visible: input.text === "" && input.preeditText === "" && input.placeholderText !== ""
+                     && (root.label === "" || input.activeFocus)
+            text: input.placeholderText
+            font: input.font
+            color: input.placeholderTextColor
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+
         Item {
             id: trailingHolder
             anchors.right: parent.right

@@ -5,21 +5,29 @@ import Quorval
 // A brief message at the bottom of the window, with an optional action.
 // snackBar.show("Enregistré", "Annuler", 4000): the bar stays for the given
 // duration (4 s by default), or until its action or close is used.
-// `containerColor` and `textColor` tint it where a message asks for a colour (a success in
-// green); show() keeps it, so set it before each show.
+// snackBar.showTone("Enregistré", "success", 2000) ends an action in a tone:
+// "success" (dark green) or "error" (the error colour); "" is the default.
 T.Popup {
     id: bar
     property string text: ""
     property string actionText: ""
     property int duration: 4000
-    property color containerColor: Theme.inverseSurface
-    property color textColor: Theme.inverseOnSurface
+    property string tone: ""
     signal action()
+
+    readonly property color _container: tone === "success" ? "#388E3C" : tone === "error" ? Theme.error : Theme.inverseSurface
+    readonly property color _content: tone === "success" ? "white" : tone === "error" ? Theme.onError : Theme.inverseOnSurface
+
+    function showTone(message, messageTone, durationMs) {
+        show(message, "", durationMs)
+        tone = messageTone
+    }
 
     function show(message, actionLabel, durationMs) {
         text = message
         actionText = actionLabel !== undefined ? actionLabel : ""
         duration = durationMs !== undefined ? durationMs : 4000
+        tone = ""
         timer.restart()
         open()
     }
@@ -58,7 +66,7 @@ T.Popup {
             text: bar.text
             wrapMode: Text.Wrap
             font: Typography.bodyMedium
-            color: bar.textColor
+            color: bar._content
         }
         TextButton {
             id: actionButton
@@ -66,13 +74,13 @@ T.Popup {
             anchors.verticalCenter: parent.verticalCenter
             visible: bar.actionText !== ""
             text: bar.actionText
-            contentColor: Theme.inversePrimary
+            contentColor: bar.tone === "" ? Theme.inversePrimary : bar._content
             onClicked: { bar.action(); bar.close() }
         }
     }
     background: Item {
         implicitHeight: 48
         Shadow { anchors.fill: parent; radius: 4; level: 3 }
-        Rectangle { anchors.fill: parent; radius: 4; color: bar.containerColor }
+        Rectangle { anchors.fill: parent; radius: 4; color: bar._container }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The registry's own daemon link pointed at a test peer, with a signed-in
-// fake account: what a screen reaches through its QML singletons. The peer
-// pings like a live daemon so that the heartbeat keeps the link up.
+// The registry's holders on a live link, for screen tests: a temporary
+// preferences file pointing the daemon address at the test peer, a signed-in
+// fake account as the identity service of the run, and the registry's
+// DaemonProvider connected and identified. The peer pings like a live daemon
+// so that the heartbeat keeps the link up however long a test takes.
 
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
@@ -9,9 +11,9 @@
 #include "core/timing.h"
 #include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
+#include "support/task_wait.h"
 #include "support/test_env.h"
 
-#include <QTest>
 #include <QTimer>
 
 struct RegistryLink {
@@ -19,11 +21,12 @@ struct RegistryLink {
     DaemonTestPeer peer;
     FakeIdentity identity;
     QTimer pinger;
+    bool ready = false;
 
     RegistryLink()
     {
         Preferences& p = Preferences::instance();
-        p.setString(QStringLiteral("daemon_host"), peer.host());
+        p.setString(QStringLiteral("daemon_host"), QStringLiteral("127.0.0.1"));
         p.setInt(QStringLiteral("daemon_port"), peer.port());
         p.setBool(QStringLiteral("daemon_use_tls"), false);
         identity.reportOwnRefreshes = false;
@@ -31,6 +34,9 @@ struct RegistryLink {
         identity.install();
         pinger.callOnTimeout([this] { peer.sendPing(); });
         pinger.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
+        DaemonProvider& daemon = HolderRegistry::instance().daemon();
+        ready = QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000) &&
+                !peer.waitForMethod(QStringLiteral("auth.set_token")).is_null();
     }
     ~RegistryLink()
     {
@@ -39,11 +45,10 @@ struct RegistryLink {
     }
 
     DaemonProvider& daemon() { return HolderRegistry::instance().daemon(); }
-    // Connected, and the fresh-link sequence is over.
-    bool ready()
+    // A request through the link and its reply: every frame written before
+    // it has reached the peer when it returns.
+    void roundTrip()
     {
-        return QTest::qWaitFor([&] { return daemon().isConnected(); }, 10000) &&
-               !peer.waitForMethod(QStringLiteral("session.list")).is_null() &&
-               !peer.waitForMethod(QStringLiteral("auth.set_token")).is_null();
+        TaskWait::result(daemon().sendMcpRequest(QStringLiteral("ping"), Json::object()));
     }
 };

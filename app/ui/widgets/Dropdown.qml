@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorval
+
+// A choice among a list of texts (`model`, `currentIndex`), shown in an
+// outlined box with a drop-down arrow; the list opens under it.
+// `activated(index)` follows a choice of the user.
+T.ComboBox {
+    id: box
+
+    implicitWidth: 132
+    implicitHeight: 48
+    leftPadding: 12
+    rightPadding: 36
+    font: Typography.bodyLarge
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+
+    delegate: T.ItemDelegate {
+        id: option
+        required property int index
+        required property string modelData
+        objectName: "option" + index
+        width: ListView.view ? ListView.view.width : implicitWidth
+        implicitHeight: 40
+        leftPadding: 12
+        rightPadding: 12
+        text: modelData
+        highlighted: box.highlightedIndex === index
+        hoverEnabled: true
+        contentItem: Text {
+            text: option.text
+            font: box.font
+            color: Theme.onSurface
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            color: option.index === box.currentIndex ? Theme.secondaryContainer : "transparent"
+            StateLayer { control: option }
+        }
+    }
+
+    indicator: Icon {
+        x: box.width - width - 8
+        y: (box.height - height) / 2
+        name: "arrow_drop_down"
+        size: 24
+        color: box.enabled ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)
+    }
+
+    contentItem: Text {
+        text: box.displayText
+        font: box.font
+        color: box.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        radius: 4
+        color: "transparent"
+        border.width: box.activeFocus || box.popup.visible ? 2 : 1
+        border.color: !box.enabled ? Theme.alpha(Theme.onSurface, 0.12)
+                    : box.activeFocus || box.popup.visible ? Theme.primary
+                    : box.hovered ? Theme.onSurface : Theme.outline
+    }
+
+    popup: T.Popup {
+        y: box.height + 2
+        width: box.width
+        height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
+        topPadding: 8
+        bottomPadding: 8
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: box.delegateModel
+            currentIndex: box.highlightedIndex
+            boundsBehavior: Flickable.StopAtBounds
+        }
+        background: Item {
+            Shadow { anchors.fill: parent; radius: 4; level: 2 }
+            Rectangle { anchors.fill: parent; radius: 4; color: Theme.surfaceContainer }
+        }
+    }
+}

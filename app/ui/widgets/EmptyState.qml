@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorval
+
+// What a list shows when it has nothing: a large icon, a title, a line of
+// explanation and, given an `actionText`, a button (action() on a click).
+ColumnLayout {
+    id: empty
+    property string iconName: ""
+    property string title: ""
+    property string text: ""
+    property string actionText: ""
+    property string actionIconName: ""
+    signal action()
+
+    spacing: 12
+
+    Icon {
+        Layout.alignment: Qt.AlignHCenter
+        name: empty.iconName
+        filled: false
+        size: 64
+        color: Theme.outline
+    }
+    Text {
+        objectName: "emptyTitle"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 4
+        text: empty.title
+        font: Typography.titleMedium
+        color: Theme.onSurface
+    }
+    Text {
+        objectName: "emptyText"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.maximumWidth: 420
+        visible: empty.text !== ""
+        text: empty.text
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        font: Typography.bodyMedium
+        color: Theme.onSurfaceVariant
+    }
+    FilledButton {
+        objectName: "emptyAction"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 12
+        visible: empty.actionText !== ""
+        text: empty.actionText
+        iconName: empty.actionIconName
+        onClicked: empty.action()
+    }
+}

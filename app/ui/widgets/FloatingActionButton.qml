@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorval
+
+// The floating action button of a screen, on primaryContainer: a 56-pixel
+// square with its icon, or, given a `text`, the extended pill with icon and
+// label. `toolTip` names an icon-only button for the pointer and readers;
+// `busy` shows a small progress in place of the icon.
+T.Button {
+    id: fab
+    property string iconName: "add"
+    property string toolTip: ""
+    property bool busy: false
+    readonly property bool extended: text !== ""
+    readonly property color _content: enabled ? Theme.onPrimaryContainer : Theme.alpha(Theme.onSurface, 0.38)
+
+    implicitHeight: 56
+    implicitWidth: extended ? implicitContentWidth + leftPadding + rightPadding : 56
+    leftPadding: 16
+    rightPadding: extended ? 20 : 16
+    font: Typography.labelLarge
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.name: extended ? text : toolTip
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 12
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !fab.busy
+                name: fab.iconName
+                size: 24
+                color: fab._content
+            }
+            CircularProgress {
+                objectName: "fabProgress"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: fab.busy
+                width: 24
+                height: 24
+                strokeWidth: 2.5
+                color: fab._content
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: fab.extended
+                text: fab.text
+                font: fab.font
+                color: fab._content
+            }
+        }
+    }
+    background: Item {
+        Shadow { anchors.fill: parent; radius: 16; level: 3 }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            color: fab.enabled ? Theme.primaryContainer : Theme.alpha(Theme.onSurface, 0.12)
+            StateLayer { control: fab; tint: Theme.onPrimaryContainer }
+            FocusRing { control: fab }
+        }
+    }
+    ToolTip {
+        visible: fab.hovered && fab.toolTip !== ""
+        text: fab.toolTip
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorval
+
+// One entry of a Menu: an optional leading icon and its label; `tint`
+// colours both (e.g. Theme.error for a deletion).
+T.MenuItem {
+    id: entry
+    property string iconName: ""
+    property color tint: Theme.onSurface
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 48
+    leftPadding: 12
+    rightPadding: 12
+    font: Typography.labelLarge
+    hoverEnabled: true
+    Accessible.name: text
+
+    contentItem: Row {
+        spacing: 12
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: entry.iconName !== ""
+            name: entry.iconName
+            filled: false
+            size: 24
+            color: entry.enabled ? entry.tint : Theme.alpha(Theme.onSurface, 0.38)
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: entry.text
+            font: entry.font
+            color: entry.enabled ? entry.tint : Theme.alpha(Theme.onSurface, 0.38)
+        }
+    }
+    background: Rectangle {
+        implicitWidth: 180
+        color: "transparent"
+        StateLayer { control: entry; tint: entry.tint }
+    }
+}

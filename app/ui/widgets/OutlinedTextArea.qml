@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quorval
+
+// The multi-line outlined text field: like OutlinedTextField (floating
+// label, hint, supporting or error text), several lines high. It grows with
+// its text from `minimumLines` to `maximumLines`, then scrolls; with
+// `maximumLines: 0` it takes the height it is given and scrolls within it.
+FocusScope {
+    id: root
+    property alias text: input.text
+    property alias field: input
+    property alias placeholderText: input.placeholderText
+    property alias readOnly: input.readOnly
+    property string label: ""
+    property string supportingText: ""
+    property string errorText: ""
+    property int minimumLines: 3
+    property int maximumLines: 4
+    readonly property bool hasError: errorText !== ""
+    // The colour behind the field, cut out under the floating label.
+    property color labelBackground: Theme.surface
+
+    readonly property real _lineHeight: metrics.height
+    readonly property int _shownLines: Math.max(minimumLines, maximumLines > 0 ? Math.min(maximumLines, input.lineCount) : input.lineCount)
+    readonly property real _helpHeight: help.visible ? help.implicitHeight + 4 : 0
+
+    implicitWidth: 280
+    implicitHeight: _shownLines * _lineHeight + 32 + _helpHeight
+    activeFocusOnTab: true
+    Accessible.name: label
+
+    FontMetrics { id: metrics; font: Typography.bodyLarge }
+
+    Rectangle {
+        id: box
+        width: parent.width
+        height: parent.height - root._helpHeight
+        radius: 4
+        color: "transparent"
+        border.width: input.activeFocus ? 2 : 1
+        border.color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.12)
+                    : root.hasError ? Theme.error
+                    : input.activeFocus ? Theme.primary
+                    : hover.hovered ? Theme.onSurface : Theme.outline
+
+        HoverHandler { id: hover; cursorShape: Qt.IBeamCursor }
+
+        Flickable {
+            id: flick
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 12
+            anchors.topMargin: 16
+            anchors.bottomMargin: 16
+            contentWidth: width
+            contentHeight: input.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            T.TextArea.flickable: T.TextArea {
+                id: input
+                objectName: root.objectName !== "" ? root.objectName + "Input" : ""
+                focus: true
+                width: flick.width
+                enabled: root.enabled
+                font: Typography.bodyLarge
+                color: root.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
+                placeholderTextColor: Theme.onSurfaceVariant
+                selectionColor: Theme.alpha(Theme.primary, 0.4)
+                selectedTextColor: Theme.onSurface
+                wrapMode: TextEdit.Wrap
+                selectByMouse: true
+                padding: 0
+                cursorDelegate: Rectangle {
+                    width: 2
+                    color: root.hasError ? Theme.error : Theme.primary
+                    visible: input.activeFocus && input.cursorVisible
+                }
+
+                Text {
+                    objectName: root.objectName !== "" ? root.objectName + "Placeholder" : ""
+                    width: parent.width
+                    visible: input.text === "" && input.preeditText === "" && input.placeholderText !== ""
+                             && (root.label === "" || input.activeFocus)
+                    text: input.placeholderText
+                    font: input.font
+                    color: input.placeholderTextColor
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        // The label, in the first line while the field is empty and
+        // unfocused, floating on the outline otherwise.
+        Rectangle {
+            id: floating
+            readonly property bool up: input.activeFocus || input.text !== "" || input.preeditText !== ""
+            visible: root.label !== ""
+            x: 12
+            y: up ? -height / 2 : 16
+            width: labelText.implicitWidth + 8
+            height: labelText.implicitHeight
+            color: up ? root.labelBackground : "transparent"
+            Behavior on y { NumberAnimation { duration: Motion.scaled(150); easing.type: Easing.OutCubic } }
+            Text {
+                id: labelText
+                anchors.centerIn: parent
+                text: root.label
+                font.family: Typography.family
+                font.pixelSize: floating.up ? 12 : 16
+                color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.38)
+                     : root.hasError ? Theme.error
+                     : input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+            }
+        }
+    }
+
+    Text {
+        id: help
+        objectName: root.objectName !== "" ? root.objectName + "Help" : ""
+        anchors.top: box.bottom
+        anchors.topMargin: 4
+        x: 16
+        width: parent.width - 32
+        visible: text !== ""
+        text: root.hasError ? root.errorText : root.supportingText
+        wrapMode: Text.Wrap
+        font: Typography.bodySmall
+        color: root.hasError ? Theme.error : Theme.onSurfaceVariant
+    }
+}
