@@ -221,7 +221,6 @@ Rectangle {
                     font.family: preview.kind === "json" || preview.kind === "htmlSource" ? "monospace" : Typography.family
                     font.pixelSize: preview.kind === "json" ? 13 : 14
                     color: Theme.onSurface
-                    palette.link: Theme.primary
                     selectionColor: Theme.primaryContainer
                     selectedTextColor: Theme.onPrimaryContainer
                     onLinkActivated: link => preview.openLink(link)
