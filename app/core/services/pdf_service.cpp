@@ -1,6 +1,7 @@
 #include "pdf_service.h"
 
 #include "core/log.h"
+#include "core/platform/file_dialogs.h"
 #include "core/platform/pdf_document_writer.h"
 #include "core/services/formats.h"
 
@@ -129,11 +130,6 @@ TableCell hCell(const QString& title, const PdfFontFaces& fonts)
     return TableCell{title, style(fonts.bold, 8, kWhite)};
 }
 
-bool isWindowsForbidden(QChar c)
-{
-    return c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"<>:\"/\\|?*").contains(c);
-}
-
 bool isReservedDeviceName(const QString& name)
 {
     const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
@@ -179,14 +175,13 @@ double PdfService::amountDue(const DevisDocument& document, const ProfileData& p
 
 QString PdfService::pdfFileName(const QString& numero)
 {
-    QString name;
-    name.reserve(numero.size());
-    for (QChar c : PdfLayout::printable(numero))
-        name += isWindowsForbidden(c) ? QLatin1Char('_') : c;
-    // Windows drops trailing dots and blanks; a leading dot hides the file.
-    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
-        name.chop(1);
-    name = name.trimmed();
+    // A number is one name: its separators become "_" rather than cutting it.
+    QString name = numero;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    name = FileDialogs::plainFileName(
+        PdfLayout::printable(name).replace(QLatin1Char('\n'), QLatin1Char('_')),
+        QStringLiteral("document"));
+    // A leading dot hides the file.
     if (name.startsWith(QLatin1Char('.')))
         name[0] = QLatin1Char('_');
     // File names are limited to 255 units: keep room for ".pdf" and a copy
@@ -194,8 +189,6 @@ QString PdfService::pdfFileName(const QString& numero)
     constexpr qsizetype kMaxLength = 150;
     if (name.size() > kMaxLength)
         name.truncate(name[kMaxLength - 1].isHighSurrogate() ? kMaxLength - 1 : kMaxLength);
-    if (name.isEmpty())
-        name = QStringLiteral("document");
     if (isReservedDeviceName(name))
         name.prepend(QLatin1Char('_'));
     return name + QStringLiteral(".pdf");
