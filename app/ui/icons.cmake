@@ -7,7 +7,11 @@ set(QUORVAL_ICONS
     alarm
     arrow_back
     arrow_drop_down
+    arrow_forward
+    arrow_upward
+    article
     auto_awesome
+    auto_fix_high
     balance
     bolt
     bookmark_add
@@ -18,24 +22,34 @@ set(QUORVAL_ICONS
     chevron_left
     chevron_right
     close
+    code
     content_copy
     copyright
+    data_object
     delete
     description
+    download
     edit
     error
+    expand_less
+    expand_more
     folder
+    folder_open
     forward_to_inbox
     gavel
+    grid_on
     group
+    hide_image
     home
     info
+    language
     lock
     mail
     more_vert
     open_in_new
     person
     person_search
+    picture_as_pdf
     privacy_tip
     psychology
     receipt_long
@@ -49,8 +63,13 @@ set(QUORVAL_ICONS
     settings
     smart_toy
     storage
+    table_chart
+    text_snippet
     undo
+    upload
     visibility
     visibility_off
     warning
+    zoom_in
+    zoom_out
 )

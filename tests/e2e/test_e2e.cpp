@@ -6,8 +6,8 @@
 
 // The application's first run on the local stack, under Xvfb, driven by
 // real X11 input: the loading screen, the onboarding, the login screen, the
-// sign-up, the shell, then a quote of two lines written in the document
-// editor and found in the document list. A picture of each step goes to build/screenshots/;
+// sign-up, the shell and its files tab, then a quote of two lines written in
+// the document editor and found in the document list. A picture of each step goes to build/screenshots/;
 // any Qt warning or QML diagnostic in the application's output fails it.
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -72,13 +72,20 @@ private Q_SLOTS:
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("4-shell")), qPrintable(session.error()));
 
+        // The "Fichiers" tab lists the development daemon's sandbox.
+        QVERIFY(session.click(QStringLiteral("tab_2")));
+        QVERIFY(session.waitForLocation(QStringLiteral("/sandbox"), kStepMs));
+        QVERIFY2(session.waitForItem(QStringLiteral("file_web/index.html"), kStepMs), qPrintable(session.appLog()));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("5-sandbox")), qPrintable(session.error()));
+
         // "Devis & Factures" (the home dashboard's shortcut, until it is
         // built, is the hook's "go"), with the development daemon's samples.
         QCOMPARE(session.ask("go /devis"), QByteArray("go"));
         QVERIFY(session.waitForItem(QStringLiteral("devisScreen"), kStepMs));
         QVERIFY(session.waitForItem(QStringLiteral("devisCard_doc_1"), kStepMs));
         QVERIFY(session.waitForFrame());
-        QVERIFY2(session.screenshot(shot("5-devis-list")), qPrintable(session.error()));
+        QVERIFY2(session.screenshot(shot("6-devis-list")), qPrintable(session.error()));
 
         // A new quote with two lines, typed the French way.
         QVERIFY2(session.click(QStringLiteral("newDocumentButton")), qPrintable(session.error()));
@@ -110,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(session.waitForProperty(QStringLiteral("totalTtcValue"), QStringLiteral("text"),
                                         QStringLiteral("2705.40 €"), kStepMs));
         QVERIFY(session.waitForFrame());
-        QVERIFY2(session.screenshot(shot("6-devis-editor")), qPrintable(session.error()));
+        QVERIFY2(session.screenshot(shot("7-devis-editor")), qPrintable(session.error()));
 
         // Saved, the editor closes; the list finds the new quote.
         QVERIFY2(session.click(QStringLiteral("saveButton")), qPrintable(session.error()));
@@ -121,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(session.waitForProperty(QStringLiteral("documentList/objet"), QStringLiteral("text"), objet,
                                         kStepMs));
         QVERIFY(session.waitForFrame());
-        QVERIFY2(session.screenshot(shot("7-devis-found")), qPrintable(session.error()));
+        QVERIFY2(session.screenshot(shot("8-devis-found")), qPrintable(session.error()));
 
         // The link identified the new account once and sent its token; over
         // the rest of the run nothing drove it to identify again and again.

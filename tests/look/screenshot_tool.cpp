@@ -1,7 +1,8 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
-// component kit, and the procedures, scheduler, document list and document
-// editor screens on the development daemon's samples, in light and in dark, into PNG files for a person to look at (run by
-// scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
+// component kit, the sandbox screen, and the procedures, scheduler, document list and
+// document editor screens on the development daemon's samples, in light and in dark, into PNG
+// files for a person to look at (run by scripts/screenshots.sh under Xvfb, where the scene graph
+// draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
@@ -19,6 +20,7 @@
 #include "crm_records.h"
 #include "devis_records.h"
 #include "procedure_store.h"
+#include "sandbox_shots.h"
 #include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
 #include "support/qml_find.h"
@@ -442,6 +444,10 @@ int main(int argc, char** argv)
                           child(root, "emailField")->setProperty("text", QStringLiteral("marie@exemple.fr"));
                       });
     }
+    ok &= captureSandboxScreens(engine, out, [&engine](const QByteArray& qml, const QString& file,
+                                                       const std::function<void(QQuickItem*)>& prepare) {
+        return capture(engine, qml, file, prepare);
+    });
     ok &= captureWorkspace(out);
     ok &= captureDocuments(out);
     HolderRegistry::instance().tearDown();

@@ -10,6 +10,7 @@
 #include "crm_records.h"
 #include "devis_records.h"
 #include "procedure_store.h"
+#include "sandbox_records.h"
 #include "session_store.h"
 #include "settings_records.h"
 #include "support/daemon_peer.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
     procedures.install(peer);
     TaskStore tasks;
     tasks.install(peer);
+    SandboxRecords sandbox(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
