@@ -100,17 +100,17 @@ private Q_SLOTS:
         // The lines lie below the fold.
         QVERIFY2(session.scroll(QStringLiteral("formBody"), 15), qPrintable(session.error()));
         const std::pair<const char*, QString> first[] = {
-            {"ligne0/designationField", QStringLiteral("Peinture des murs, deux couches")},
-            {"ligne0/quantiteField", QStringLiteral("42,5")},
-            {"ligne0/prixField", QStringLiteral("24")}};
+            {"ligne0>designationField", QStringLiteral("Peinture des murs, deux couches")},
+            {"ligne0>quantiteField", QStringLiteral("42,5")},
+            {"ligne0>prixField", QStringLiteral("24")}};
         for (const auto& [field, text] : first)
             QVERIFY2(session.fill(QString::fromLatin1(field), text, kStepMs), qPrintable(session.error()));
         QVERIFY2(session.click(QStringLiteral("addLigneButton")), qPrintable(session.error()));
         QVERIFY(session.waitForItem(QStringLiteral("ligne1"), kStepMs));
         QVERIFY2(session.scroll(QStringLiteral("formBody"), 15), qPrintable(session.error()));
         const std::pair<const char*, QString> second[] = {
-            {"ligne1/designationField", QStringLiteral("Fourniture peinture acrylique")},
-            {"ligne1/prixField", QStringLiteral("1 234,5")}};
+            {"ligne1>designationField", QStringLiteral("Fourniture peinture acrylique")},
+            {"ligne1>prixField", QStringLiteral("1 234,5")}};
         for (const auto& [field, text] : second)
             QVERIFY2(session.fill(QString::fromLatin1(field), text, kStepMs), qPrintable(session.error()));
         // 42.5 × 24 + 1234.5 before tax, 20 % VAT.
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY2(session.fill(QStringLiteral("searchField"), objet, kStepMs), qPrintable(session.error()));
         QVERIFY(session.waitForProperty(QStringLiteral("documentList"), QStringLiteral("count"),
                                         QStringLiteral("1"), kStepMs));
-        QVERIFY(session.waitForProperty(QStringLiteral("documentList/objet"), QStringLiteral("text"), objet,
+        QVERIFY(session.waitForProperty(QStringLiteral("documentList>objet"), QStringLiteral("text"), objet,
                                         kStepMs));
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("8-devis-found")), qPrintable(session.error()));

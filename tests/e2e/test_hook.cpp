@@ -115,7 +115,7 @@ void TestHook::frameShown()
 QQuickItem* TestHook::find(const QString& objectName) const
 {
     QQuickItem* item = m_window ? topPage(*m_window) : nullptr;
-    for (const QString& part : objectName.split(u'/')) {
+    for (const QString& part : objectName.split(u'>')) {
         if (!item)
             break;
         item = findIn(item, part);
