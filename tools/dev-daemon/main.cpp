@@ -5,6 +5,7 @@
 //   --frame-log  appends every frame received, one a line (the end-to-end
 //                test counts what reached the daemon)
 
+#include "catalogue_records.h"
 #include "chat_agent.h"
 #include "core/log.h"
 #include "devis_records.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[])
     procedures.install(peer);
     TaskStore tasks;
     tasks.install(peer);
+    CatalogueRecords catalogue;
+    catalogue.install(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.

@@ -1,6 +1,7 @@
 #include "holder_registry.h"
 
 #include "auth_provider.h"
+#include "catalogue_provider.h"
 #include "chat_provider.h"
 #include "daemon_provider.h"
 #include "devis_provider.h"
@@ -45,6 +46,7 @@ void HolderRegistry::tearDown()
     m_procedures = nullptr;
     m_profile = nullptr;
     m_devis = nullptr;
+    m_catalogue = nullptr;
 }
 
 // The accessors follow the order of the holder table.
@@ -119,6 +121,11 @@ ProfileProvider& HolderRegistry::profile()
 DevisProvider& HolderRegistry::devis()
 {
     return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
+}
+
+CatalogueProvider& HolderRegistry::catalogue()
+{
+    return lazy(m_catalogue, [this] { return new CatalogueProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

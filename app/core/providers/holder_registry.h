@@ -22,6 +22,7 @@ class SchedulerProvider;
 class ProceduresProvider;
 class ProfileProvider;
 class DevisProvider;
+class CatalogueProvider;
 
 class HolderRegistry {
 public:
@@ -50,6 +51,7 @@ public:
     ProceduresProvider& procedures();
     ProfileProvider& profile();
     DevisProvider& devis();
+    CatalogueProvider& catalogue();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -59,8 +61,7 @@ public:
 private:
     HolderRegistry() = default;
 
-    template <class T, class Make>
-    T& lazy(T*& slot, Make make)
+    template <class T, class Make> T& lazy(T*& slot, Make make)
     {
         if (!slot) {
             slot = make();
@@ -82,4 +83,5 @@ private:
     ProceduresProvider* m_procedures = nullptr;
     ProfileProvider* m_profile = nullptr;
     DevisProvider* m_devis = nullptr;
+    CatalogueProvider* m_catalogue = nullptr;
 };
