@@ -61,7 +61,8 @@ public:
 private:
     HolderRegistry() = default;
 
-    template <class T, class Make> T& lazy(T*& slot, Make make)
+    template <class T, class Make>
+    T& lazy(T*& slot, Make make)
     {
         if (!slot) {
             slot = make();
