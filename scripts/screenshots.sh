@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders the onboarding pages, the legal notice, the login screen, the
-# component kit and the procedures and scheduler screens in light and dark
-# into build/screenshots/ under a private Xvfb display, stopped by its
-# process id at the end.
+# component kit, the sandbox screen and the procedures and scheduler screens
+# in light and dark into build/screenshots/ under a private Xvfb display,
+# stopped by its process id at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,5 +24,8 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 build/dev/tests/look/look_screenshots "$out"
+# The web engine of the HTML preview refuses to start as root with its sandbox on.
+web_sandbox=()
+[ "$(id -u)" -eq 0 ] && web_sandbox=(QTWEBENGINE_DISABLE_SANDBOX=1)
+env "${web_sandbox[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 build/dev/tests/look/look_screenshots "$out"
 echo "[screenshots] pictures in $out/"

@@ -7,25 +7,40 @@ set(QUORVAL_ICONS
     alarm
     arrow_back
     arrow_drop_down
+    arrow_forward
+    arrow_upward
+    article
+    auto_fix_high
     balance
     bolt
     business
     check
     close
+    code
     content_copy
     copyright
+    data_object
     delete
     description
+    download
     edit
     error
+    expand_less
+    expand_more
     folder
+    folder_open
     gavel
+    grid_on
     group
+    hide_image
     home
     info
+    language
     lock
     mail
     more_vert
+    open_in_new
+    picture_as_pdf
     privacy_tip
     psychology
     refresh
@@ -37,6 +52,11 @@ set(QUORVAL_ICONS
     settings
     smart_toy
     storage
+    table_chart
+    text_snippet
+    upload
     visibility
     visibility_off
+    zoom_in
+    zoom_out
 )

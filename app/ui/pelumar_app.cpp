@@ -1,6 +1,7 @@
 #include "pelumar_app.h"
 
 #include "core/log.h"
+#include "ui/quick_file_dialogs.h"
 #include "ui/window_setup.h"
 
 #include <QQuickWindow>
@@ -19,6 +20,7 @@ PelumarApp::PelumarApp(Router::RedirectSource accountState, QObject* accountNoti
 PelumarApp::~PelumarApp()
 {
     m_focus.stop();
+    FileDialogs::setInstance(nullptr);
 }
 
 bool PelumarApp::start()
@@ -31,6 +33,7 @@ bool PelumarApp::start()
         return false;
     }
     WindowSetup::apply(*m_window);
+    FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(m_engine, *m_window));
     m_focus.start();
     return true;
 }

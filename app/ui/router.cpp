@@ -38,7 +38,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/devis/:id", "DevisFormScreen", "", false},
     {"/", "HomeScreen", "", true},
     {"/agents", "AgentsScreen", "", true},
-    {"/sandbox", "SandboxScreen", "", true},
+    {"/sandbox", "SandboxScreen", "screens/SandboxScreen.qml", true},
     {"/settings", "SettingsScreen", "", true},
     {"/scheduler", "SchedulerScreen", "screens/SchedulerScreen.qml", true},
     {"/procedures", "ProceduresScreen", "screens/ProceduresScreen.qml", true},

@@ -6,7 +6,7 @@
 
 // The application's first run on the local stack, under Xvfb, driven by
 // real X11 input: the loading screen, the onboarding, the login screen, the
-// sign-up and the shell. A picture of each step goes to build/screenshots/;
+// sign-up, the shell and its files tab. A picture of each step goes to build/screenshots/;
 // any Qt warning or QML diagnostic in the application's output fails it.
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -70,6 +70,13 @@ private Q_SLOTS:
                                         kStepMs));
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("4-shell")), qPrintable(session.error()));
+
+        // The "Fichiers" tab lists the development daemon's sandbox.
+        QVERIFY(session.click(QStringLiteral("tab_2")));
+        QVERIFY(session.waitForLocation(QStringLiteral("/sandbox"), kStepMs));
+        QVERIFY2(session.waitForItem(QStringLiteral("file_web/index.html"), kStepMs), qPrintable(session.appLog()));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("5-sandbox")), qPrintable(session.error()));
 
         // The link identified the new account once and sent its token; over
         // the rest of the run nothing drove it to identify again and again.

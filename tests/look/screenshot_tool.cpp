@@ -1,7 +1,7 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
-// component kit, and the procedures and scheduler screens on the development
-// daemon's samples, in light and in dark, into PNG files for a person to look at (run by
-// scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
+// component kit, the sandbox screen, and the procedures and scheduler screens
+// on the development daemon's samples, in light and in dark, into PNG files for a person to look
+// at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
@@ -15,6 +15,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/timing.h"
 #include "procedure_store.h"
+#include "sandbox_shots.h"
 #include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
 #include "support/qml_find.h"
@@ -337,6 +338,10 @@ int main(int argc, char** argv)
                           child(root, "emailField")->setProperty("text", QStringLiteral("marie@exemple.fr"));
                       });
     }
+    ok &= captureSandboxScreens(engine, out, [&engine](const QByteArray& qml, const QString& file,
+                                                       const std::function<void(QQuickItem*)>& prepare) {
+        return capture(engine, qml, file, prepare);
+    });
     ok &= captureWorkspace(out);
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;

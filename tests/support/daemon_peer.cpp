@@ -38,26 +38,31 @@ QString DaemonPeer::url() const
 void DaemonPeer::replyOk(const QString& method, Json result, int delayMs)
 {
     m_scripts.insert(method, Script{Script::Kind::Ok, std::move(result), std::nullopt, delayMs});
+    m_handlers.remove(method);
 }
 
 void DaemonPeer::replyError(const QString& method, std::optional<QString> message, int delayMs)
 {
     m_scripts.insert(method, Script{Script::Kind::Error, Json::object(), std::move(message), delayMs});
+    m_handlers.remove(method);
 }
 
 void DaemonPeer::replyWithoutStatus(const QString& method, Json extra)
 {
     m_scripts.insert(method, Script{Script::Kind::NoStatus, std::move(extra), std::nullopt, 0});
+    m_handlers.remove(method);
 }
 
 void DaemonPeer::replyNever(const QString& method)
 {
     m_scripts.insert(method, Script{Script::Kind::Never});
+    m_handlers.remove(method);
 }
 
 void DaemonPeer::setHandler(const QString& method, Handler handler)
 {
     m_handlers.insert(method, std::move(handler));
+    m_scripts.remove(method);
 }
 
 void DaemonPeer::clearScripts()

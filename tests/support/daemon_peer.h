@@ -46,7 +46,8 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1"); }
     QString url() const; // ws://127.0.0.1:<port>/ws
 
-    // Scripts per method. Unscripted methods answer ok with an empty result.
+    // Scripts per method; the last script or handler given for a method is
+    // the one it answers with. Unscripted methods answer ok with an empty result.
     void replyOk(const QString& method, Json result = Json::object(), int delayMs = 0);
     void replyError(const QString& method, std::optional<QString> message, int delayMs = 0);
     void replyWithoutStatus(const QString& method, Json extra = Json::object());

@@ -173,7 +173,6 @@ private Q_SLOTS:
         invoice("f6", "envoyée", "e@exemple.fr", past + 30 * 86400);
         m_peer.replyOk(QStringLiteral("devis.list"), Json{{"documents", documents}});
         m_identity.signIn(QStringLiteral("uid-1"));
-        HolderRegistry::instance().sandbox().setUnseenCount(0);
 
         QTRY_VERIFY(find(QStringLiteral("navBadge0"))->isVisible());
         QCOMPARE(find(QStringLiteral("navBadge0"))->property("text").toString(),
@@ -181,7 +180,11 @@ private Q_SLOTS:
         for (const char* hidden : {"navBadge1", "navBadge2", "navBadge3"})
             QVERIFY2(!find(QString::fromLatin1(hidden))->isVisible(), hidden);
 
-        HolderRegistry::instance().sandbox().setUnseenCount(12);
+        // Twelve files announced by the daemon.
+        for (int i = 0; i < 12; ++i) {
+            Json event = {{"event_type", "sandbox.file_changed"}, {"payload", {{"name", "f" + std::to_string(i)}}}};
+            HolderRegistry::instance().sandbox()._handleFileEvent(event);
+        }
         QTRY_VERIFY(find(QStringLiteral("navBadge2"))->isVisible());
         QCOMPARE(find(QStringLiteral("navBadge2"))->property("text").toString(),
                  QStringLiteral("12"));

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "devis_records.h"
 #include "procedure_store.h"
+#include "sandbox_records.h"
 #include "session_store.h"
 #include "settings_records.h"
 #include "support/daemon_peer.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
     procedures.install(peer);
     TaskStore tasks;
     tasks.install(peer);
+    SandboxRecords sandbox(peer);
     CatalogueRecords catalogue;
     catalogue.install(peer);
     UpdateEndpoint updates;

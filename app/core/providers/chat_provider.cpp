@@ -8,8 +8,8 @@
 #include "core/log.h"
 #include "core/models/chat_history.h"
 #include "core/platform/identity_service.h"
+#include "core/platform/link_policy.h"
 #include "core/platform/preferences.h"
-#include "core/platform/url_launcher.h"
 #include "core/request_error.h"
 #include "core/services/notification_service.h"
 #include "core/text_cut.h"
@@ -705,13 +705,7 @@ void ChatProvider::deleteSession(const QString& id)
 
 bool ChatProvider::isOpenableLink(const QUrl& url)
 {
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return LinkPolicy::mayOpen(url);
 }
 
 bool ChatProvider::openLink(const QString& address)
@@ -722,8 +716,6 @@ bool ChatProvider::openLink(const QString& address)
             TextCut::shorten(address, 80, 80));
         return false;
     }
-    [](QUrl target) -> QCoro::Task<> {
-        co_await UrlLauncher::instance().launch(target, UrlLauncher::Mode::externalApplication);
-    }(url);
+    LinkPolicy::open(url);
     return true;
 }

@@ -4,12 +4,15 @@ import Quorval
 
 // The floating action button of a screen, on primaryContainer: a 56-pixel
 // square with its icon, or, given a `text`, the extended pill with icon and
-// label. `toolTip` names an icon-only button for the pointer and readers.
+// label. `toolTip` names an icon-only button for the pointer and readers;
+// `busy` shows a small progress in place of the icon.
 T.Button {
     id: fab
     property string iconName: "add"
     property string toolTip: ""
+    property bool busy: false
     readonly property bool extended: text !== ""
+    readonly property color _content: enabled ? Theme.onPrimaryContainer : Theme.alpha(Theme.onSurface, 0.38)
 
     implicitHeight: 56
     implicitWidth: extended ? implicitContentWidth + leftPadding + rightPadding : 56
@@ -29,16 +32,26 @@ T.Button {
             spacing: 12
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
+                visible: !fab.busy
                 name: fab.iconName
                 size: 24
-                color: Theme.onPrimaryContainer
+                color: fab._content
+            }
+            CircularProgress {
+                objectName: "fabProgress"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: fab.busy
+                width: 24
+                height: 24
+                strokeWidth: 2.5
+                color: fab._content
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: fab.extended
                 text: fab.text
                 font: fab.font
-                color: Theme.onPrimaryContainer
+                color: fab._content
             }
         }
     }
@@ -47,7 +60,7 @@ T.Button {
         Rectangle {
             anchors.fill: parent
             radius: 16
-            color: Theme.primaryContainer
+            color: fab.enabled ? Theme.primaryContainer : Theme.alpha(Theme.onSurface, 0.12)
             StateLayer { control: fab; tint: Theme.onPrimaryContainer }
             FocusRing { control: fab }
         }

@@ -1,0 +1,28 @@
+#include "link_policy.h"
+
+#include "core/log.h"
+#include "core/platform/url_launcher.h"
+#include "core/text_cut.h"
+
+bool LinkPolicy::mayOpen(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+QCoro::Task<bool> LinkPolicy::open(const QUrl& url)
+{
+    const QUrl target = url;
+    if (!mayOpen(target)) {
+        Log::line(u"LinkPolicy",
+                  QStringLiteral("Lien refusé : %1").arg(target.toDisplayString().left(200)));
+        co_return false;
+    }
+    co_return co_await UrlLauncher::instance().launch(target,
+                                                      UrlLauncher::Mode::externalApplication);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The file dialogs of the application's window: FilePickerDialog.qml, a
+// dialog of the component kit over the disk's folders. (Qt 6.4's own Quick
+// file dialog cannot suggest the name of a file that does not exist yet,
+// and its fallback needs modules and styles this application does not use.)
+// Each dialog starts in the folder the previous one ended in.
+
+#include "core/platform/file_dialogs.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+class QuickFileDialogs : public FileDialogs {
+public:
+    QuickFileDialogs(QQmlEngine& engine, QQuickWindow& window);
+
+    QCoro::Task<QStringList> openFiles(const QString& title, bool multiple) override;
+    QCoro::Task<std::optional<QString>> saveFile(const QString& title,
+                                                 const QString& suggestedName) override;
+
+private:
+    // The chosen paths; empty when cancelled (or the window is gone).
+    QCoro::Task<QStringList> run(QString mode, QString title, QString suggestedName, bool multiple);
+
+    QPointer<QQmlEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+    QString m_lastFolder;
+};

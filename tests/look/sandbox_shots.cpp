@@ -1,0 +1,125 @@
+#include "sandbox_shots.h"
+
+#include "core/platform/preferences.h"
+#include "core/providers/daemon_provider.h"
+#include "core/providers/holder_registry.h"
+#include "core/providers/theme_provider.h"
+#include "core/timing.h"
+#include "sandbox_records.h"
+#include "support/daemon_peer.h"
+#include "support/qml_find.h"
+#include "ui/quick_file_dialogs.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QQuickItem* waitFor(QQuickItem* root, const QString& name)
+{
+    QQuickItem* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            found = QmlFind::item(root->window()->contentItem(), name,
+                                  QmlFind::Visibility::VisibleOnly);
+            return found != nullptr;
+        },
+        10000);
+    if (!found)
+        qWarning("[screenshots] no item %s", qPrintable(name));
+    return found;
+}
+
+void press(QQuickItem* root, const QString& name, QQuickItem* within = nullptr)
+{
+    QQuickItem* item = within ? QmlFind::item(within, name, QmlFind::Visibility::VisibleOnly)
+                              : waitFor(root, name);
+    if (item)
+        QMetaObject::invokeMethod(item, "clicked");
+}
+
+// Opens the preview of the sandbox file at `path` and waits for its content.
+std::function<void(QQuickItem*)> previewOf(const QString& path)
+{
+    return [path](QQuickItem* root) {
+        if (QQuickItem* card = waitFor(root, QStringLiteral("file_") + path))
+            press(root, QStringLiteral("previewButton"), card);
+        QTest::qWaitFor(
+            [&] {
+                return !QmlFind::item(root, QStringLiteral("previewLoading"),
+                                      QmlFind::Visibility::VisibleOnly);
+            },
+            10000);
+    };
+}
+
+} // namespace
+
+bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture& capture)
+{
+    DaemonPeer peer;
+    if (!peer.listen())
+        return false;
+    SandboxRecords records(peer);
+    QTimer pings;
+    pings.callOnTimeout(&peer, &DaemonPeer::sendPing);
+    pings.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
+    Preferences& prefs = Preferences::instance();
+    prefs.setString(QStringLiteral("daemon_host"), peer.host());
+    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
+    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+    DaemonProvider& daemon = HolderRegistry::instance().daemon();
+    daemon.connectInBackground();
+    if (!QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000))
+        return false;
+
+    const QByteArray screen = "import Quorval\nSandboxScreen {}";
+    const auto explorer = [](QQuickItem* root) {
+        waitFor(root, QStringLiteral("sandboxExplorer"));
+    };
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark
+                                                        : ThemeProvider::Light);
+        QTest::qWait(50);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const auto file = [&](const char* name) {
+            return QStringLiteral("%1/%2-%3.png").arg(out, name, suffix);
+        };
+        ok &= capture(screen, file("sandbox"), explorer);
+        ok &= capture(screen, file("sandbox-preview-markdown"),
+                      previewOf(QStringLiteral("rapport-activite-2025.md")));
+        ok &= capture(screen, file("sandbox-preview-csv"),
+                      previewOf(QStringLiteral("données/clients.csv")));
+        ok &= capture(screen, file("sandbox-preview-json"),
+                      previewOf(QStringLiteral("config-agent.json")));
+        ok &= capture(screen, file("sandbox-preview-image"),
+                      previewOf(QStringLiteral("images/logo-atelier.png")));
+        ok &= capture(screen, file("sandbox-preview-html"), [](QQuickItem* root) {
+            previewOf(QStringLiteral("web/index.html"))(root);
+            // The web engine starts with the first page and draws a moment later.
+            if (QQuickItem* view = waitFor(root, QStringLiteral("htmlView")))
+                QTest::qWaitFor([&] { return !view->property("loading").toBool(); }, 20000);
+            QTest::qWait(1500);
+        });
+        ok &= capture(screen, file("sandbox-preview-none"),
+                      previewOf(QStringLiteral("données/suivi-chantiers.xlsx")));
+        ok &= capture(screen, file("sandbox-organise"), [&explorer](QQuickItem* root) {
+            explorer(root);
+            press(root, QStringLiteral("organiseButton"));
+            waitFor(root, QStringLiteral("organiseMoves"));
+        });
+        ok &= capture(screen, file("sandbox-save-dialog"), [&engine, &explorer](QQuickItem* root) {
+            explorer(root);
+            FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(engine, *root->window()));
+            if (QQuickItem* card =
+                    waitFor(root, QStringLiteral("file_documents/facture-F2025-014.pdf")))
+                press(root, QStringLiteral("downloadButton"), card);
+            waitFor(root, QStringLiteral("pickerEntries"));
+        });
+        FileDialogs::setInstance(nullptr);
+    }
+    daemon.disconnect();
+    return ok;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// File dialogs for tests: each call is recorded, and answered with what the
+// test set (cancelled by default).
+
+#include "core/platform/file_dialogs.h"
+
+#include <QStringList>
+
+class ScriptedDialogs : public FileDialogs {
+public:
+    struct Call {
+        QString kind; // "open" or "save"
+        QString title;
+        QString suggestedName;
+        bool multiple = false;
+    };
+
+    QCoro::Task<QStringList> openFiles(const QString& title, bool multiple) override
+    {
+        calls.push_back({QStringLiteral("open"), title, QString(), multiple});
+        QStringList answer = openAnswer; // a copy: co_return would move the member
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(const QString& title,
+                                                 const QString& suggestedName) override
+    {
+        calls.push_back({QStringLiteral("save"), title, suggestedName, false});
+        std::optional<QString> answer = saveAnswer;
+        co_return answer;
+    }
+
+    QStringList openAnswer;
+    std::optional<QString> saveAnswer;
+    std::vector<Call> calls;
+};
