@@ -31,10 +31,13 @@ set(QUORVAL_ICONS
     folder_open
     gavel
     grid_on
+    handyman
     group
     hide_image
     home
     info
+    inventory
+    inventory_2
     language
     lock
     mail

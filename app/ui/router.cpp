@@ -46,7 +46,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/devis", "DevisScreen", "", true},
     {"/tresorerie", "TresorerieScreen", "", true},
     {"/coffre", "CoffreScreen", "", true},
-    {"/catalogue", "CatalogueScreen", "", true},
+    {"/catalogue", "CatalogueScreen", "screens/CatalogueScreen.qml", true},
 }};
 
 constexpr std::array<const char*, Router::tabCount> kTabPaths{{"/", "/agents", "/sandbox", "/settings"}};
