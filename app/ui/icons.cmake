@@ -4,17 +4,20 @@
 # A screen that needs another icon adds its name here, one per line.
 set(QUORVAL_ICONS
     add
+    add_a_photo
     alarm
     arrow_back
     arrow_drop_down
     arrow_forward
     arrow_upward
     article
+    auto_awesome
     auto_fix_high
     balance
     bolt
     business
     check
+    check_circle
     close
     code
     content_copy
@@ -34,6 +37,7 @@ set(QUORVAL_ICONS
     handyman
     group
     hide_image
+    image
     home
     info
     inventory
@@ -46,13 +50,16 @@ set(QUORVAL_ICONS
     picture_as_pdf
     privacy_tip
     psychology
+    receipt_long
     refresh
+    request_quote
     rocket_launch
     save
     schedule
     search
     search_off
     settings
+    shopping_cart
     smart_toy
     storage
     table_chart

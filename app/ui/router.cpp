@@ -33,7 +33,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/admin", "AdminScreen", "", false},
     {"/legal", "LegalScreen", "screens/LegalScreen.qml", false},
     {"/crm/:id", "ContactDetailScreen", "", false},
-    {"/devis/from_image", "DevisFromImageContent", "", false},
+    {"/devis/from_image", "DevisFromImageContent", "screens/DevisFromImageContent.qml", false},
     {"/devis/new", "DevisFormScreen", "", false},
     {"/devis/:id", "DevisFormScreen", "", false},
     {"/", "HomeScreen", "", true},

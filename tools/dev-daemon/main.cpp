@@ -9,6 +9,7 @@
 #include "chat_agent.h"
 #include "core/log.h"
 #include "devis_records.h"
+#include "photo_quote.h"
 #include "procedure_store.h"
 #include "sandbox_records.h"
 #include "session_store.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
     SandboxRecords sandbox(peer);
     CatalogueRecords catalogue;
     catalogue.install(peer);
+    PhotoQuote photoQuote(peer, sandbox);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
