@@ -1,6 +1,7 @@
 #include "core/providers/catalogue_provider.h"
 #include "core/providers/reply_shape.h"
 #include "settings/holder_fixture.h"
+#include "support/held_requests.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -38,18 +39,6 @@ QStringList names(const QList<CatalogueItem>& items)
         out << i.nom();
     return out;
 }
-
-// Requests of `method` held back, to be answered by the test.
-struct Held {
-    QList<Json> requests;
-    void install(DaemonPeer& peer, const QString& method)
-    {
-        peer.setHandler(method, [this](const Json& r) -> std::optional<Json> {
-            requests << r;
-            return std::nullopt;
-        });
-    }
-};
 
 // A provider on a ready link whose first load (started by its constructor)
 // has ended.
@@ -356,7 +345,7 @@ private Q_SLOTS:
 
         // Signing out empties the list at once; a load still on its way for
         // the account that left is dropped.
-        Held held;
+        HeldRequests held;
         held.install(f.peer, "catalogue.list");
         p->loadItems();
         QVERIFY(QTest::qWaitFor([&] { return held.requests.size() == 1; }));

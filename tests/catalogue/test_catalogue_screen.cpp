@@ -1,5 +1,6 @@
 #include "core/providers/catalogue_provider.h"
 #include "look/qml_window.h"
+#include "support/held_requests.h"
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
@@ -121,17 +122,15 @@ private Q_SLOTS:
         QCOMPARE(list->property("count").toInt(), 2);
 
         // A reload while the list shows keeps it shown, without the spinner.
-        QList<Json> held;
-        m_link->peer.setHandler("catalogue.list", [&](const Json& r) -> std::optional<Json> {
-            held << r;
-            return std::nullopt;
-        });
+        HeldRequests lists;
+        lists.install(m_link->peer, "catalogue.list");
         click("refreshButton");
-        QTRY_COMPARE(held.size(), 1);
+        QTRY_COMPARE(lists.requests.size(), 1);
         QVERIFY(HolderRegistry::instance().catalogue().isLoading());
         QVERIFY(shown("catalogueList"));
         QVERIFY(!shown("loadingIndicator"));
-        m_link->peer.answer(held[0], DaemonPeer::okReply(held[0], quotedJson(kTwo)));
+        m_link->peer.answer(lists.requests[0],
+                            DaemonPeer::okReply(lists.requests[0], quotedJson(kTwo)));
         QTRY_VERIFY(!HolderRegistry::instance().catalogue().isLoading());
     }
 
@@ -285,20 +284,18 @@ private Q_SLOTS:
         openScreen();
         click("addButton");
         QTRY_VERIFY(dialogOpen());
-        QList<Json> held;
-        m_link->peer.setHandler("catalogue.add", [&](const Json& r) -> std::optional<Json> {
-            held << r;
-            return std::nullopt;
-        });
+        HeldRequests adds;
+        adds.install(m_link->peer, "catalogue.add");
         fill(QStringLiteral("Ramonage"), QStringLiteral("75"), QStringLiteral("forfait"),
              QStringLiteral("10"));
         click("saveButton");
-        QTRY_COMPARE(held.size(), 1);
+        QTRY_COMPARE(adds.requests.size(), 1);
         QVERIFY(!find("saveButton")->isEnabled());
         QCOMPARE(text("saveButton"), QString());
         click("cancelButton");
         QTRY_VERIFY(!dialogOpen());
-        m_link->peer.answer(held[0], DaemonPeer::errorReply(held[0], QStringLiteral("Refusé")));
+        m_link->peer.answer(adds.requests[0],
+                            DaemonPeer::errorReply(adds.requests[0], QStringLiteral("Refusé")));
         QTRY_VERIFY(!HolderRegistry::instance().catalogue().isLoading());
         QCOMPARE(snack(), QString());
     }

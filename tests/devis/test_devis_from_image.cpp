@@ -3,6 +3,7 @@
 #include "photo_quote.h"
 #include "sandbox/scripted_dialogs.h"
 #include "sandbox_records.h"
+#include "support/held_requests.h"
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
@@ -19,18 +20,6 @@ Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 namespace {
 
 const QByteArray kScreen = "import Quorval\nDevisFromImageContent {}";
-
-// Requests of `method` held back, to be answered by the test.
-struct Held {
-    QList<Json> requests;
-    void install(DaemonPeer& peer, const QString& method)
-    {
-        peer.setHandler(method, [this](const Json& r) -> std::optional<Json> {
-            requests << r;
-            return std::nullopt;
-        });
-    }
-};
 
 } // namespace
 
@@ -115,9 +104,9 @@ private Q_SLOTS:
         QVERIFY(!find("docType_auto")->property("checked").toBool());
         find("outputField")->setProperty("text", QStringLiteral("  facture_durand.docx "));
 
-        Held upload;
+        HeldRequests upload;
         upload.install(m_link->peer, "sandbox.upload_file");
-        Held generation;
+        HeldRequests generation;
         generation.install(m_link->peer, "devis.from_image");
         click("generateButton");
         QTRY_COMPARE(upload.requests.size(), 1);
@@ -271,7 +260,7 @@ private Q_SLOTS:
     void leavingWhileUploading()
     {
         pick(m_photo);
-        Held upload;
+        HeldRequests upload;
         upload.install(m_link->peer, "sandbox.upload_file");
         click("generateButton");
         QTRY_COMPARE(upload.requests.size(), 1);

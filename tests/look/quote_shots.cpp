@@ -21,44 +21,23 @@
 
 namespace {
 
-QQuickItem* shown(QQuickItem* root, const QString& name)
-{
-    QQuickItem* found = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            found = QmlFind::item(root->window()->contentItem(), name,
-                                  QmlFind::Visibility::VisibleOnly);
-            return found != nullptr;
-        },
-        10000);
-    if (!found)
-        qWarning("[screenshots] no item %s", qPrintable(name));
-    return found;
-}
-
-void press(QQuickItem* root, const QString& name)
-{
-    if (QQuickItem* item = shown(root, name))
-        QMetaObject::invokeMethod(item, "clicked");
-}
-
 void type(QQuickItem* root, const QString& name, const QString& text)
 {
-    if (QQuickItem* item = shown(root, name))
+    if (QQuickItem* item = waitForShown(root, name))
         item->setProperty("text", text);
 }
 
 // Picks the picture through the scripted dialog, then runs the generation.
 void generate(QQuickItem* root, const QString& output)
 {
-    if (QQuickItem* area = shown(root, QStringLiteral("pickArea"))) {
+    if (QQuickItem* area = waitForShown(root, QStringLiteral("pickArea"))) {
         const QPointF centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
         QTest::mouseClick(area->window(), Qt::LeftButton, {}, centre.toPoint());
     }
-    shown(root, QStringLiteral("pickedName"));
-    press(root, QStringLiteral("docType_devis"));
+    waitForShown(root, QStringLiteral("pickedName"));
+    pressShown(root, QStringLiteral("docType_devis"));
     type(root, QStringLiteral("outputField"), output);
-    press(root, QStringLiteral("generateButton"));
+    pressShown(root, QStringLiteral("generateButton"));
 }
 
 } // namespace
@@ -76,15 +55,7 @@ bool captureQuoteScreens(const QString& out, const Capture& capture)
     SandboxRecords sandbox(peer, false);
     PhotoQuote photoQuote(peer, sandbox, std::chrono::milliseconds(0));
     QTimer pings;
-    pings.callOnTimeout(&peer, &DaemonPeer::sendPing);
-    pings.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
-    Preferences& prefs = Preferences::instance();
-    prefs.setString(QStringLiteral("daemon_host"), peer.host());
-    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
-    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
-    DaemonProvider& daemon = HolderRegistry::instance().daemon();
-    daemon.connectInBackground();
-    if (!QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000))
+    if (!connectLinkTo(peer, pings))
         return false;
 
     QTemporaryDir dir;
@@ -109,36 +80,36 @@ bool captureQuoteScreens(const QString& out, const Capture& capture)
         const auto file = [&](const char* name) {
             return QStringLiteral("%1/%2-%3.png").arg(out, name, suffix);
         };
-        ok &= capture(catalogueScreen, file("catalogue"),
-                      [](QQuickItem* root) { shown(root, QStringLiteral("catalogueCard_cat_1")); });
+        ok &= capture(catalogueScreen, file("catalogue"), [](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("catalogueCard_cat_1"));
+        });
         // A price that does not read, refused by the dialog.
         ok &= capture(catalogueScreen, file("catalogue-dialog"), [](QQuickItem* root) {
-            if (QQuickItem* card = shown(root, QStringLiteral("catalogueCard_cat_4")))
-                QMetaObject::invokeMethod(QmlFind::item(card, QStringLiteral("editButton")),
-                                          "clicked");
+            if (QQuickItem* card = waitForShown(root, QStringLiteral("catalogueCard_cat_4")))
+                pressShown(root, QStringLiteral("editButton"), card);
             type(root, QStringLiteral("prixField"), QStringLiteral("38,5 € le m2"));
-            press(root, QStringLiteral("saveButton"));
-            shown(root, QStringLiteral("prixFieldHelp"));
+            pressShown(root, QStringLiteral("saveButton"));
+            waitForShown(root, QStringLiteral("prixFieldHelp"));
         });
         peer.setHandler(QStringLiteral("catalogue.list"), [](const Json& request) {
             return DaemonPeer::okReply(request, Json::array());
         });
         ok &= capture(catalogueScreen, file("catalogue-empty"),
-                      [](QQuickItem* root) { shown(root, QStringLiteral("emptyState")); });
+                      [](QQuickItem* root) { waitForShown(root, QStringLiteral("emptyState")); });
         catalogue.install(peer);
 
         ok &= capture(photoScreen, file("devis-photo"), nullptr);
         ok &= capture(photoScreen, file("devis-photo-result"), [](QQuickItem* root) {
             generate(root, QString());
-            shown(root, QStringLiteral("resultCard"));
+            waitForShown(root, QStringLiteral("resultCard"));
         });
         ok &= capture(photoScreen, file("devis-photo-error"), [](QQuickItem* root) {
             generate(root, QStringLiteral("../devis.docx"));
-            shown(root, QStringLiteral("errorCard"));
+            waitForShown(root, QStringLiteral("errorCard"));
         });
     }
     FileDialogs::setInstance(nullptr);
-    daemon.disconnect();
+    HolderRegistry::instance().daemon().disconnect();
     HolderRegistry::instance().tearDown();
     return ok;
 }
