@@ -3,11 +3,12 @@
 # component kit, the sandbox screen, the procedures and scheduler screens, the
 # catalogue and the quote from a photograph
 # in light and dark into build/screenshots/ under a private Xvfb display,
-# stopped by its process id at the end.
+# stopped by its process id at the end; then writes the sample PDFs (an
+# invoice of three pages, a quote) there with a picture of each page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --build --preset dev --target look_screenshots -j "${JOBS:-4}" >/dev/null
+cmake --build --preset dev --target look_screenshots look_pdf_samples -j "${JOBS:-4}" >/dev/null
 out="build/screenshots"
 mkdir -p "$out"
 
@@ -29,4 +30,8 @@ done
 web_sandbox=()
 [ "$(id -u)" -eq 0 ] && web_sandbox=(QTWEBENGINE_DISABLE_SANDBOX=1)
 env "${web_sandbox[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 build/dev/tests/look/look_screenshots "$out"
+pdfs=$(QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 build/dev/tests/look/look_pdf_samples "$out")
+for pdf in $pdfs; do
+  pdftoppm -png -r 100 "$pdf" "$out/pdf-$(basename "$pdf" .pdf)"
+done
 echo "[screenshots] pictures in $out/"
