@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the onboarding pages, the legal notice, the login screen, the
-# component kit, the sandbox screen and the procedures and scheduler screens
+# component kit, the sandbox screen, the procedures and scheduler screens, the
+# catalogue and the quote from a photograph
 # in light and dark into build/screenshots/ under a private Xvfb display,
 # stopped by its process id at the end; then writes the sample PDFs (an
 # invoice of three pages, a quote) there with a picture of each page.

@@ -16,13 +16,27 @@ void FolderListing::setFolder(const QString& folder)
     const QString clean = dir.absolutePath();
     beginResetModel();
     m_folder = clean;
+    QStringList patterns;
+    for (const QString& extension : m_extensions)
+        patterns << QStringLiteral("*.") + extension;
+    dir.setNameFilters(patterns);
+    // AllDirs: the folders show whatever the filter.
     const QFileInfoList infos =
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
+        dir.entryInfoList(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
                           QDir::DirsFirst | QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     m_entries.assign(infos.begin(), infos.end());
     endResetModel();
     clearSelection();
     Q_EMIT folderChanged();
+}
+
+void FolderListing::setExtensions(const QStringList& extensions)
+{
+    if (extensions == m_extensions)
+        return;
+    m_extensions = extensions;
+    if (!m_folder.isEmpty())
+        setFolder(m_folder);
 }
 
 bool FolderListing::canGoUp() const

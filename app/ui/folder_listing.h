@@ -18,6 +18,8 @@ class FolderListing : public QAbstractListModel {
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY folderChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList places READ places CONSTANT)
+    // Only files of these extensions show (lower case, no dot; empty: all).
+    Q_PROPERTY(QStringList extensions READ extensions WRITE setExtensions NOTIFY folderChanged)
 public:
     enum Role { NameRole = Qt::UserRole + 1, PathRole, IsFolderRole, SelectedRole, DetailRole };
 
@@ -29,6 +31,8 @@ public:
     bool canGoUp() const;
     int selectedCount() const { return int(m_selected.size()); }
     QVariantList places() const;
+    QStringList extensions() const { return m_extensions; }
+    void setExtensions(const QStringList& extensions);
 
     Q_INVOKABLE void up();
     // A folder row opens it; a file row toggles its selection (only one
@@ -53,6 +57,7 @@ private:
     void clearSelection();
 
     QString m_folder;
+    QStringList m_extensions;
     std::vector<QFileInfo> m_entries;
     QSet<QString> m_selected;
     QStringList m_selectedOrder;

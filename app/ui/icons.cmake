@@ -4,6 +4,7 @@
 # A screen that needs another icon adds its name here, one per line.
 set(QUORVAL_ICONS
     add
+    add_a_photo
     alarm
     arrow_back
     arrow_drop_down
@@ -38,10 +39,14 @@ set(QUORVAL_ICONS
     forward_to_inbox
     gavel
     grid_on
+    handyman
     group
     hide_image
+    image
     home
     info
+    inventory
+    inventory_2
     language
     lock
     mail
@@ -61,6 +66,7 @@ set(QUORVAL_ICONS
     search
     search_off
     settings
+    shopping_cart
     smart_toy
     storage
     table_chart

@@ -29,9 +29,10 @@ QuickFileDialogs::QuickFileDialogs(QQmlEngine& engine, QQuickWindow& window)
     m_lastFolder = QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-QCoro::Task<QStringList> QuickFileDialogs::openFiles(const QString& title, bool multiple)
+QCoro::Task<QStringList> QuickFileDialogs::openFiles(const QString& title, bool multiple,
+                                                     const QStringList& extensions)
 {
-    return run(QStringLiteral("open"), title, QString(), multiple);
+    return run(QStringLiteral("open"), title, QString(), multiple, extensions);
 }
 
 QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& title,
@@ -45,7 +46,7 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& ti
 }
 
 QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QString suggestedName,
-                                               bool multiple)
+                                               bool multiple, QStringList extensions)
 {
     if (!m_engine || !m_window)
         co_return QStringList();
@@ -57,6 +58,7 @@ QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QStr
          {QStringLiteral("mode"), mode},
          {QStringLiteral("multiple"), multiple},
          {QStringLiteral("suggestedName"), suggestedName},
+         {QStringLiteral("extensions"), extensions},
          {QStringLiteral("startFolder"), m_lastFolder}});
     if (!dialog) {
         Log::line(u"QuickFileDialogs", component.errorString());

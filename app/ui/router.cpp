@@ -33,7 +33,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/admin", "AdminScreen", "", false},
     {"/legal", "LegalScreen", "screens/LegalScreen.qml", false},
     {"/crm/:id", "ContactDetailScreen", "", false},
-    {"/devis/from_image", "DevisFromImageContent", "", false},
+    {"/devis/from_image", "DevisFromImageContent", "screens/DevisFromImageContent.qml", false},
     {"/devis/new", "DevisFormScreen", "screens/DevisFormScreen.qml", false},
     {"/devis/:id", "DevisFormScreen", "screens/DevisFormScreen.qml", false},
     {"/", "HomeScreen", "", true},
@@ -46,7 +46,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/devis", "DevisScreen", "screens/DevisScreen.qml", true},
     {"/tresorerie", "TresorerieScreen", "", true},
     {"/coffre", "CoffreScreen", "", true},
-    {"/catalogue", "CatalogueScreen", "", true},
+    {"/catalogue", "CatalogueScreen", "screens/CatalogueScreen.qml", true},
 }};
 
 constexpr std::array<const char*, Router::tabCount> kTabPaths{{"/", "/agents", "/sandbox", "/settings"}};

@@ -14,9 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-QQuickItem* waitFor(QQuickItem* root, const QString& name)
+QQuickItem* waitForShown(QQuickItem* root, const QString& name)
 {
     QQuickItem* found = nullptr;
     QTest::qWaitFor(
@@ -31,20 +29,35 @@ QQuickItem* waitFor(QQuickItem* root, const QString& name)
     return found;
 }
 
-void press(QQuickItem* root, const QString& name, QQuickItem* within = nullptr)
+void pressShown(QQuickItem* root, const QString& name, QQuickItem* within)
 {
     QQuickItem* item = within ? QmlFind::item(within, name, QmlFind::Visibility::VisibleOnly)
-                              : waitFor(root, name);
+                              : waitForShown(root, name);
     if (item)
         QMetaObject::invokeMethod(item, "clicked");
 }
+
+bool connectLinkTo(DaemonPeer& peer, QTimer& pings)
+{
+    pings.callOnTimeout(&peer, &DaemonPeer::sendPing);
+    pings.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
+    Preferences& prefs = Preferences::instance();
+    prefs.setString(QStringLiteral("daemon_host"), peer.host());
+    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
+    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+    DaemonProvider& daemon = HolderRegistry::instance().daemon();
+    daemon.connectInBackground();
+    return QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000);
+}
+
+namespace {
 
 // Opens the preview of the sandbox file at `path` and waits for its content.
 std::function<void(QQuickItem*)> previewOf(const QString& path)
 {
     return [path](QQuickItem* root) {
-        if (QQuickItem* card = waitFor(root, QStringLiteral("file_") + path))
-            press(root, QStringLiteral("previewButton"), card);
+        if (QQuickItem* card = waitForShown(root, QStringLiteral("file_") + path))
+            pressShown(root, QStringLiteral("previewButton"), card);
         QTest::qWaitFor(
             [&] {
                 return !QmlFind::item(root, QStringLiteral("previewLoading"),
@@ -63,20 +76,12 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
         return false;
     SandboxRecords records(peer);
     QTimer pings;
-    pings.callOnTimeout(&peer, &DaemonPeer::sendPing);
-    pings.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
-    Preferences& prefs = Preferences::instance();
-    prefs.setString(QStringLiteral("daemon_host"), peer.host());
-    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
-    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
-    DaemonProvider& daemon = HolderRegistry::instance().daemon();
-    daemon.connectInBackground();
-    if (!QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000))
+    if (!connectLinkTo(peer, pings))
         return false;
 
     const QByteArray screen = "import Quorval\nSandboxScreen {}";
     const auto explorer = [](QQuickItem* root) {
-        waitFor(root, QStringLiteral("sandboxExplorer"));
+        waitForShown(root, QStringLiteral("sandboxExplorer"));
     };
     bool ok = true;
     for (const bool dark : {false, true}) {
@@ -99,7 +104,7 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
         ok &= capture(screen, file("sandbox-preview-html"), [](QQuickItem* root) {
             previewOf(QStringLiteral("web/index.html"))(root);
             // The web engine starts with the first page and draws a moment later.
-            if (QQuickItem* view = waitFor(root, QStringLiteral("htmlView")))
+            if (QQuickItem* view = waitForShown(root, QStringLiteral("htmlView")))
                 QTest::qWaitFor([&] { return !view->property("loading").toBool(); }, 20000);
             QTest::qWait(1500);
         });
@@ -107,19 +112,19 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
                       previewOf(QStringLiteral("données/suivi-chantiers.xlsx")));
         ok &= capture(screen, file("sandbox-organise"), [&explorer](QQuickItem* root) {
             explorer(root);
-            press(root, QStringLiteral("organiseButton"));
-            waitFor(root, QStringLiteral("organiseMoves"));
+            pressShown(root, QStringLiteral("organiseButton"));
+            waitForShown(root, QStringLiteral("organiseMoves"));
         });
         ok &= capture(screen, file("sandbox-save-dialog"), [&engine, &explorer](QQuickItem* root) {
             explorer(root);
             FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(engine, *root->window()));
             if (QQuickItem* card =
-                    waitFor(root, QStringLiteral("file_documents/facture-F2025-014.pdf")))
-                press(root, QStringLiteral("downloadButton"), card);
-            waitFor(root, QStringLiteral("pickerEntries"));
+                    waitForShown(root, QStringLiteral("file_documents/facture-F2025-014.pdf")))
+                pressShown(root, QStringLiteral("downloadButton"), card);
+            waitForShown(root, QStringLiteral("pickerEntries"));
         });
         FileDialogs::setInstance(nullptr);
     }
-    daemon.disconnect();
+    HolderRegistry::instance().daemon().disconnect();
     return ok;
 }

@@ -1,25 +1,23 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
-// component kit, the sandbox screen, and the procedures, scheduler, document list and
-// document editor screens on the development daemon's samples, in light and in dark, into PNG
-// files for a person to look at (run by scripts/screenshots.sh under Xvfb, where the scene graph
-// draws as on a desktop).
+// component kit, the sandbox screen, the procedures and scheduler screens, the
+// catalogue, the quote from a photograph, the document list and the document editor
+// on the development daemon's samples, in light and in dark, into PNG files for a person to look
+// at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
-#include "core/providers/crm_provider.h"
 #include "core/providers/daemon_provider.h"
-#include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/procedures_provider.h"
 #include "core/providers/scheduler_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/timing.h"
-#include "crm_records.h"
-#include "devis_records.h"
+#include "devis_shots.h"
 #include "procedure_store.h"
+#include "quote_shots.h"
 #include "sandbox_shots.h"
 #include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
@@ -197,45 +195,30 @@ void callScreen(QQuickItem* root, const char* screen, const char* function,
     QMetaObject::invokeMethod(shown, function, Q_ARG(QVariant, item));
 }
 
-// A test peer standing in for the daemon in-process (its records are
-// installed by the caller), pinging like a live one, and a signed-in account
-// whose registry link is connected to it.
-struct SampleDaemon {
-    DaemonTestPeer peer;
-    QTimer pinger;
-    FakeIdentity account;
-
-    SampleDaemon()
-    {
-        HolderRegistry::instance().tearDown();
-        pinger.callOnTimeout([this] { peer.sendPing(); });
-        pinger.start(20);
-        Preferences& prefs = Preferences::instance();
-        prefs.setString(QStringLiteral("daemon_host"), peer.host());
-        prefs.setInt(QStringLiteral("daemon_port"), peer.port());
-        prefs.setBool(QStringLiteral("daemon_use_tls"), false);
-        account.reportOwnRefreshes = false;
-        account.signIn(QStringLiteral("demo"));
-        account.install();
-    }
-    HolderRegistry& connect()
-    {
-        HolderRegistry& registry = HolderRegistry::instance();
-        QTest::qWaitFor([&] { return registry.daemon().isConnected(); }, 5000);
-        return registry;
-    }
-};
-
 // The procedures and the scheduled tasks, on the development daemon's
 // samples served in-process, for a signed-in account.
 bool captureWorkspace(const QString& out)
 {
-    SampleDaemon daemon;
+    HolderRegistry::instance().tearDown();
+    DaemonTestPeer peer;
     ProcedureStore procedures;
-    procedures.install(daemon.peer);
+    procedures.install(peer);
     TaskStore tasks;
-    tasks.install(daemon.peer);
-    HolderRegistry& registry = daemon.connect();
+    tasks.install(peer);
+    QTimer pinger;
+    pinger.callOnTimeout([&peer] { peer.sendPing(); });
+    pinger.start(20);
+    Preferences& prefs = Preferences::instance();
+    prefs.setString(QStringLiteral("daemon_host"), peer.host());
+    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
+    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+    FakeIdentity account;
+    account.reportOwnRefreshes = false;
+    account.signIn(QStringLiteral("demo"));
+    account.install();
+
+    HolderRegistry& registry = HolderRegistry::instance();
+    QTest::qWaitFor([&] { return registry.daemon().isConnected(); }, 5000);
     QTest::qWaitFor(
         [&] { return registry.procedures().totalCount() > 0 && registry.scheduler().count() > 0; },
         5000);
@@ -269,92 +252,6 @@ bool captureWorkspace(const QString& out)
                           [](QQuickItem* root) {
                               callScreen(root, "schedulerScreen", "_showEditDialog",
                                          QStringLiteral("item:taskCard_task_2"));
-                          });
-        }
-    }
-    registry.tearDown();
-    return ok;
-}
-
-// The document list and editor with their pickers, on the development
-// daemon's documents and contacts served in-process.
-bool captureDocuments(const QString& out)
-{
-    SampleDaemon daemon;
-    DevisRecords documents;
-    documents.install(daemon.peer);
-    CrmRecords contacts;
-    contacts.install(daemon.peer);
-    HolderRegistry& registry = daemon.connect();
-    QTest::qWaitFor(
-        [&] { return !registry.devis().documents().isEmpty() && !registry.crm().contacts().isEmpty(); },
-        5000);
-    const auto firstOf = [&](const char* type, const char* status) {
-        for (const DevisDocument& d : registry.devis().documents()) {
-            if (d.typeDoc() == QLatin1String(type) && d.status() == QString::fromUtf8(status))
-                return d.id();
-        }
-        return QString();
-    };
-    const auto editor = [](const QString& id) {
-        return QByteArrayLiteral("import Quorval\nDevisFormScreen { routeArguments: ({ documentId: \"") +
-               id.toUtf8() + QByteArrayLiteral("\", typeDoc: \"devis\" }) }");
-    };
-    const QByteArray newInvoice =
-        "import Quorval\nDevisFormScreen { routeArguments: ({ typeDoc: \"facture\" }) }";
-    const auto click = [](QQuickItem* root, const char* name) {
-        QQuickItem* item = QmlFind::item(root, QString::fromLatin1(name));
-        if (item)
-            QMetaObject::invokeMethod(item, "clicked");
-    };
-    const auto settle = [](QQuickItem* = nullptr) { QTest::qWait(300); };
-
-    bool ok = true;
-    {
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        for (const bool dark : {false, true}) {
-            registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
-            QTest::qWait(50);
-            const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            ok &= capture(engine, inShell("DevisScreen"),
-                          QStringLiteral("%1/devis-list-%2.png").arg(out, suffix), settle);
-            ok &= capture(engine, inShell("DevisScreen"),
-                          QStringLiteral("%1/devis-invoices-%2.png").arg(out, suffix),
-                          [&](QQuickItem* root) {
-                              settle();
-                              click(root, "tab1");
-                              QTest::qWait(100);
-                              QQuickItem* card = QmlFind::item(root, QStringLiteral("devisCard_") +
-                                                                         firstOf("facture", "en_retard"));
-                              if (card)
-                                  click(card, "menuButton");
-                          });
-            ok &= capture(engine, editor(firstOf("devis", "envoyé")),
-                          QStringLiteral("%1/devis-editor-%2.png").arg(out, suffix), settle);
-            ok &= capture(engine, editor(firstOf("devis", "envoyé")),
-                          QStringLiteral("%1/devis-editor-lines-%2.png").arg(out, suffix),
-                          [&](QQuickItem* root) {
-                              settle();
-                              QQuickItem* body = QmlFind::item(root, QStringLiteral("formBody"));
-                              if (body)
-                                  body->setProperty("contentY", body->property("contentHeight").toReal() -
-                                                                    body->height());
-                          });
-            ok &= capture(engine, editor(firstOf("facture", "payée")),
-                          QStringLiteral("%1/devis-editor-locked-%2.png").arg(out, suffix), settle);
-            ok &= capture(engine, newInvoice,
-                          QStringLiteral("%1/devis-editor-new-contact-picker-%2.png").arg(out, suffix),
-                          [&](QQuickItem* root) {
-                              settle();
-                              click(root, "linkContactButton");
-                          });
-            ok &= capture(engine, newInvoice,
-                          QStringLiteral("%1/devis-editor-templates-%2.png").arg(out, suffix),
-                          [&](QQuickItem* root) {
-                              settle();
-                              click(root, "loadTemplateButton");
-                              settle();
                           });
         }
     }
@@ -449,7 +346,14 @@ int main(int argc, char** argv)
         return capture(engine, qml, file, prepare);
     });
     ok &= captureWorkspace(out);
-    ok &= captureDocuments(out);
+    ok &= captureQuoteScreens(out, [&engine](const QByteArray& qml, const QString& file,
+                                             const std::function<void(QQuickItem*)>& prepare) {
+        return capture(engine, qml, file, prepare);
+    });
+    ok &= captureDocumentScreens(out, [&engine](const QByteArray& qml, const QString& file,
+                                                const std::function<void(QQuickItem*)>& prepare) {
+        return capture(engine, qml, file, prepare);
+    });
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "holder_registry.h"
 
 #include "auth_provider.h"
+#include "catalogue_provider.h"
 #include "chat_provider.h"
 #include "crm_provider.h"
 #include "daemon_provider.h"
@@ -47,6 +48,7 @@ void HolderRegistry::tearDown()
     m_profile = nullptr;
     m_crm = nullptr;
     m_devis = nullptr;
+    m_catalogue = nullptr;
 }
 
 // The accessors follow the order of the holder table.
@@ -126,6 +128,11 @@ CrmProvider& HolderRegistry::crm()
 DevisProvider& HolderRegistry::devis()
 {
     return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
+}
+
+CatalogueProvider& HolderRegistry::catalogue()
+{
+    return lazy(m_catalogue, [this] { return new CatalogueProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

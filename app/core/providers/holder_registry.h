@@ -23,6 +23,7 @@ class ProceduresProvider;
 class ProfileProvider;
 class CrmProvider;
 class DevisProvider;
+class CatalogueProvider;
 
 class HolderRegistry {
 public:
@@ -52,6 +53,7 @@ public:
     ProfileProvider& profile();
     CrmProvider& crm();
     DevisProvider& devis();
+    CatalogueProvider& catalogue();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -85,4 +87,5 @@ private:
     ProfileProvider* m_profile = nullptr;
     CrmProvider* m_crm = nullptr;
     DevisProvider* m_devis = nullptr;
+    CatalogueProvider* m_catalogue = nullptr;
 };

@@ -13,6 +13,8 @@ Dialog {
     property bool multiple: false
     property string suggestedName: ""
     property string startFolder: ""
+    // Only files of these extensions are offered (lower case, no dot; []: all).
+    property var extensions: []
     signal finished(var paths)
 
     property bool _answered: false
@@ -37,6 +39,7 @@ Dialog {
     width: parent ? Math.min(680, parent.width - 48) : 560
     onClosed: _finish([])
     Component.onCompleted: {
+        listing.extensions = extensions
         listing.folder = startFolder
         nameField.text = suggestedName
     }
