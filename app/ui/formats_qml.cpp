@@ -58,9 +58,3 @@ QString FormatsQml::dateTime(const QDateTime& when) const
 {
     return Formats::dateTime(when.toLocalTime());
 }
-
-QVariant FormatsQml::readNumber(const QString& typed) const
-{
-    const std::optional<double> value = Formats::readNumber(typed);
-    return value ? QVariant(*value) : QVariant::fromValue(nullptr);
-}

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqml.h>
 
 class FormatsQml : public QObject {
@@ -26,6 +25,4 @@ public:
     // Unix seconds; 0 gives "—".
     Q_INVOKABLE QString dateOfUnix(double seconds) const;
     Q_INVOKABLE QString dateTime(const QDateTime& when) const;
-    // The typed number (Formats::readNumber), or null when it is none.
-    Q_INVOKABLE QVariant readNumber(const QString& typed) const;
 };
