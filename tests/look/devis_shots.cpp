@@ -17,7 +17,8 @@ namespace {
 
 QByteArray editorOf(const QString& id)
 {
-    return QByteArrayLiteral("import Quorval\nDevisFormScreen { routeArguments: ({ documentId: \"") +
+    return QByteArrayLiteral(
+               "import Quorval\nDevisFormScreen { routeArguments: ({ documentId: \"") +
            id.toUtf8() + QByteArrayLiteral("\", typeDoc: \"devis\" }) }");
 }
 

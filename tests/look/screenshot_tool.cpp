@@ -350,10 +350,17 @@ int main(int argc, char** argv)
                                              const std::function<void(QQuickItem*)>& prepare) {
         return capture(engine, qml, file, prepare);
     });
-    ok &= captureDocumentScreens(out, [&engine](const QByteArray& qml, const QString& file,
-                                                const std::function<void(QQuickItem*)>& prepare) {
-        return capture(engine, qml, file, prepare);
-    });
+    {
+        // An engine of its own: the holders its singletons hand out are the
+        // registry's new ones, not those torn down before.
+        QQmlEngine documentsEngine;
+        documentsEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureDocumentScreens(
+            out, [&documentsEngine](const QByteArray& qml, const QString& file,
+                                    const std::function<void(QQuickItem*)>& prepare) {
+                return capture(documentsEngine, qml, file, prepare);
+            });
+    }
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;
 }
