@@ -39,11 +39,11 @@ set(QUORVAL_ICONS
     forward_to_inbox
     gavel
     grid_on
-    handyman
     group
+    handyman
     hide_image
-    image
     home
+    image
     info
     inventory
     inventory_2
@@ -55,8 +55,11 @@ set(QUORVAL_ICONS
     person
     person_search
     picture_as_pdf
+    price_check
+    print
     privacy_tip
     psychology
+    receipt
     receipt_long
     refresh
     request_quote
@@ -66,6 +69,7 @@ set(QUORVAL_ICONS
     search
     search_off
     settings
+    share
     shopping_cart
     smart_toy
     storage
