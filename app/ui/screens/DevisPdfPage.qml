@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Pdf
 import Quorval
 
 // The PDF of one document, over the editor or the preview: the daemon's PDF
@@ -23,13 +22,8 @@ Rectangle {
         Component.onCompleted: load()
     }
 
-    PdfDocument {
-        id: pdfDocument
-        source: pdfState.source
-    }
-
-    readonly property bool shown: pdfState.status === "ready" && pdfDocument.status === PdfDocument.Ready
-    readonly property bool failed: pdfState.status === "error" || pdfDocument.status === PdfDocument.Error
+    readonly property bool shown: pdfState.status === "ready"
+    readonly property bool failed: pdfState.status === "error"
 
     ColumnLayout {
         anchors.fill: parent
@@ -97,7 +91,7 @@ Rectangle {
                 Text {
                     objectName: "pageText"
                     visible: page.shown
-                    text: "Page " + (Math.max(0, viewer.currentPage) + 1) + " / " + pdfDocument.pageCount
+                    text: "Page " + (viewer.currentPage + 1) + " / " + pdfState.pages.pageCount
                     font: Typography.labelLarge
                     color: Theme.onSurfaceVariant
                 }
@@ -128,13 +122,44 @@ Rectangle {
                 color: Theme.surfaceContainerHighest
             }
 
-            PdfMultiPageView {
+            // The pages one under the other, at A4, on a darker ground.
+            ListView {
                 id: viewer
                 objectName: "pdfViewer"
+                property real renderScale: 1
+                readonly property int currentPage: Math.max(0, indexAt(width / 2, contentY + height / 3))
                 anchors.fill: parent
-                anchors.margins: 8
                 visible: page.shown
-                document: pdfDocument
+                clip: true
+                cacheBuffer: 0
+                spacing: 16
+                topMargin: 16
+                bottomMargin: 16
+                boundsBehavior: Flickable.StopAtBounds
+                // Zoomed in past the window's width, the pages pan sideways too.
+                flickableDirection: Flickable.AutoFlickIfNeeded
+                contentWidth: Math.max(width, 596 * renderScale + 32)
+                model: page.shown ? pdfState.pages.pageCount : 0
+                delegate: Item {
+                    required property int index
+                    readonly property size points: pdfState.pages.pagePointSize(index)
+                    width: viewer.contentWidth
+                    height: sheet.height
+                    Shadow {
+                        anchors.fill: sheet
+                        radius: 2
+                        level: 2
+                    }
+                    PdfPageItem {
+                        id: sheet
+                        objectName: "pdfPage" + parent.index
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.points.width * viewer.renderScale
+                        height: parent.points.height * viewer.renderScale
+                        pages: pdfState.pages
+                        page: parent.index
+                    }
+                }
             }
 
             ColumnLayout {

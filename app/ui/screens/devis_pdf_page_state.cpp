@@ -34,7 +34,7 @@ DevisPdfPageState::DevisPdfPageState(QObject* parent)
 }
 
 DevisPdfPageState::DevisPdfPageState(DaemonProvider& daemon, QObject* parent)
-    : QObject(parent), m_daemon(&daemon)
+    : QObject(parent), m_daemon(&daemon), m_pages(this)
 {
 }
 
@@ -136,6 +136,10 @@ QCoro::Task<> DevisPdfPageState::_load()
     }
     if (!self)
         co_return;
+    if (pdf && !m_pages.load(*pdf)) {
+        Log::line(u"DevisPdfPage", QStringLiteral("Erreur PDF Daemon: PDF illisible"));
+        pdf.reset();
+    }
     m_fromDaemon = pdf.has_value();
     if (!pdf) {
         try {
@@ -149,15 +153,8 @@ QCoro::Task<> DevisPdfPageState::_load()
             co_return;
     }
     m_pdf = *pdf;
-    try {
-        m_folder = std::make_unique<QTemporaryDir>();
-        if (!m_folder->isValid())
-            throw RequestError::general(QStringLiteral("Dossier temporaire indisponible"));
-        const QString path = m_folder->filePath(fileName());
-        writeFile(path, m_pdf);
-        m_source = QUrl::fromLocalFile(path);
-    } catch (const std::exception& e) {
-        setStatus(QStringLiteral("error"), RequestError::messageOf(e));
+    if (!m_fromDaemon && !m_pages.load(m_pdf)) {
+        setStatus(QStringLiteral("error"), QStringLiteral("Le PDF ne peut pas être affiché."));
         co_return;
     }
     setStatus(QStringLiteral("ready"));

@@ -8,23 +8,21 @@
 // (the one with the electronic-invoice data; the local layout is never
 // offered for saving).
 //
-// The page's QML owns it. The PDF shown is kept in a private temporary file
-// (the viewer reads files), removed with the page. A download still writes
-// the file the user chose after the page closed, without a message.
+// The page's QML owns it. The PDF shown stays in memory (PdfPages); only
+// the user's own choices write it to a file. A download still writes the
+// file the user chose after the page closed, without a message.
 
 #include "core/models/devis_document.h"
 #include "core/models/profile_data.h"
+#include "ui/pdf_pages.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqml.h>
-#include <memory>
 #include <optional>
 
 class DaemonProvider;
@@ -38,8 +36,8 @@ class DevisPdfPageState : public QObject, public QQmlParserStatus {
     // "loading", "ready" or "error".
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // The file the viewer shows, once ready.
-    Q_PROPERTY(QUrl source READ source NOTIFY changed)
+    // The pages shown, once ready.
+    Q_PROPERTY(PdfPages* pages READ pages CONSTANT)
     // The document's file name ("<numero>.pdf", made safe).
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     // True while the daemon's PDF is fetched for saving.
@@ -65,7 +63,7 @@ public:
 
     const QString& status() const { return m_status; }
     const QString& errorText() const { return m_errorText; }
-    QUrl source() const { return m_source; }
+    PdfPages* pages() { return &m_pages; }
     QString fileName() const;
     bool downloading() const { return m_downloading; }
     // The bytes shown ("" until ready), and whether they are the daemon's.
@@ -107,8 +105,7 @@ private:
     QString m_errorText;
     QByteArray m_pdf;
     bool m_fromDaemon = false;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QUrl m_source;
+    PdfPages m_pages;
     bool m_downloading = false;
     bool m_busy = false; // printing or sharing
 };
