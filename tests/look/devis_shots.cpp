@@ -5,6 +5,7 @@
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "crm_records.h"
+#include "devis_mailbox.h"
 #include "devis_records.h"
 #include "support/daemon_peer.h"
 #include "support/qml_find.h"
@@ -41,6 +42,8 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
     documents.install(peer);
     CrmRecords contacts;
     contacts.install(peer);
+    DevisMailbox mailbox; // no daemon PDF: the PDF page shows the local layout
+    mailbox.install(peer);
     QTimer pings;
     if (!connectLinkTo(peer, pings))
         return false;
@@ -94,6 +97,17 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
             pressShown(root, QStringLiteral("loadTemplateButton"));
             waitForShown(root, QStringLiteral("template0"));
         });
+        ok &= capture(editorOf(quote), file("devis-preview"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("previewButton"));
+            waitForShown(root, QStringLiteral("previewCard"));
+        });
+        ok &= capture(editorOf(firstOf("facture", "envoyée")), file("devis-pdf-page"),
+                      [](QQuickItem* root) {
+                          pressShown(root, QStringLiteral("pdfButton"));
+                          if (QQuickItem* sheet = waitForShown(root, QStringLiteral("pdfPage0")))
+                              QTest::qWaitFor([&] { return sheet->property("rendered").toBool(); },
+                                              10000);
+                      });
     }
     registry.tearDown();
     return ok;
