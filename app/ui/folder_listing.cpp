@@ -19,10 +19,25 @@ void FolderListing::setFolder(const QString& folder)
     const QFileInfoList infos =
         dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
                           QDir::DirsFirst | QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    m_entries.assign(infos.begin(), infos.end());
+    m_entries.clear();
+    for (const QFileInfo& info : infos) {
+        if (info.isDir() || m_nameFilters.isEmpty() || QDir::match(m_nameFilters, info.fileName()))
+            m_entries.push_back(info);
+    }
     endResetModel();
     clearSelection();
     Q_EMIT folderChanged();
+}
+
+void FolderListing::setNameFilters(const QStringList& filters)
+{
+    if (filters == m_nameFilters)
+        return;
+    m_nameFilters = filters;
+    if (m_folder.isEmpty())
+        Q_EMIT folderChanged();
+    else
+        setFolder(m_folder);
 }
 
 bool FolderListing::canGoUp() const

@@ -1,7 +1,8 @@
 #pragma once
 // One folder of the disk as the file dialog shows it: its sub-folders, then
-// its files (hidden ones left out), each sorted by name; the files picked so
-// far; and the places to start from (home, documents, downloads, desktop).
+// its files (hidden ones left out, and with `nameFilters` those that match
+// none of its patterns), each sorted by name; the files picked so far; and
+// the places to start from (home, documents, downloads, desktop).
 
 #include <QAbstractListModel>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ class FolderListing : public QAbstractListModel {
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY folderChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList places READ places CONSTANT)
+    Q_PROPERTY(QStringList nameFilters READ nameFilters WRITE setNameFilters NOTIFY folderChanged)
 public:
     enum Role { NameRole = Qt::UserRole + 1, PathRole, IsFolderRole, SelectedRole, DetailRole };
 
@@ -29,6 +31,9 @@ public:
     bool canGoUp() const;
     int selectedCount() const { return int(m_selected.size()); }
     QVariantList places() const;
+    // Patterns such as "*.png", matched without regard to case; empty: every file.
+    QStringList nameFilters() const { return m_nameFilters; }
+    void setNameFilters(const QStringList& filters);
 
     Q_INVOKABLE void up();
     // A folder row opens it; a file row toggles its selection (only one
@@ -53,6 +58,7 @@ private:
     void clearSelection();
 
     QString m_folder;
+    QStringList m_nameFilters;
     std::vector<QFileInfo> m_entries;
     QSet<QString> m_selected;
     QStringList m_selectedOrder;

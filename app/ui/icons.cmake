@@ -4,18 +4,25 @@
 # A screen that needs another icon adds its name here, one per line.
 set(QUORVAL_ICONS
     add
+    add_comment
     alarm
     arrow_back
     arrow_drop_down
     arrow_forward
     arrow_upward
     article
+    attach_file
     auto_fix_high
     balance
     bolt
     business
+    chat
+    chat_bubble_outline
     check
+    check_circle
+    cleaning_services
     close
+    cloud_off
     code
     content_copy
     copyright
@@ -33,12 +40,20 @@ set(QUORVAL_ICONS
     grid_on
     group
     hide_image
+    history
     home
+    image
     info
+    insert_drive_file
     language
     lock
     mail
+    menu
+    menu_open
+    mic
+    mic_none
     more_vert
+    open_in_full
     open_in_new
     picture_as_pdf
     privacy_tip
@@ -49,14 +64,17 @@ set(QUORVAL_ICONS
     schedule
     search
     search_off
+    send
     settings
     smart_toy
+    stop
     storage
     table_chart
     text_snippet
     upload
     visibility
     visibility_off
+    warning
     zoom_in
     zoom_out
 )

@@ -34,6 +34,12 @@ QCoro::Task<QStringList> QuickFileDialogs::openFiles(const QString& title, bool 
     return run(QStringLiteral("open"), title, QString(), multiple);
 }
 
+QCoro::Task<QStringList> QuickFileDialogs::openFilesMatching(const QString& title, bool multiple,
+                                                             const QStringList& nameFilters)
+{
+    return run(QStringLiteral("open"), title, QString(), multiple, nameFilters);
+}
+
 QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& title,
                                                                const QString& suggestedName)
 {
@@ -45,7 +51,7 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& ti
 }
 
 QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QString suggestedName,
-                                               bool multiple)
+                                               bool multiple, QStringList nameFilters)
 {
     if (!m_engine || !m_window)
         co_return QStringList();
@@ -57,6 +63,7 @@ QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QStr
          {QStringLiteral("mode"), mode},
          {QStringLiteral("multiple"), multiple},
          {QStringLiteral("suggestedName"), suggestedName},
+         {QStringLiteral("nameFilters"), nameFilters},
          {QStringLiteral("startFolder"), m_lastFolder}});
     if (!dialog) {
         Log::line(u"QuickFileDialogs", component.errorString());

@@ -16,6 +16,14 @@ public:
     // The chosen files' paths, in the order of the choice; empty when the
     // user cancelled.
     virtual QCoro::Task<QStringList> openFiles(const QString& title, bool multiple) = 0;
+    // The same, showing only the files whose names match one of
+    // `nameFilters` ("*.png" ...). Dialogs that cannot filter show all.
+    virtual QCoro::Task<QStringList> openFilesMatching(const QString& title, bool multiple,
+                                                       const QStringList& nameFilters)
+    {
+        Q_UNUSED(nameFilters);
+        return openFiles(title, multiple);
+    }
     // The chosen path; none when the user cancelled. `suggestedName` is a
     // plain file name (see plainFileName) shown as the first choice.
     virtual QCoro::Task<std::optional<QString>> saveFile(const QString& title,

@@ -3,12 +3,15 @@ import QtQuick.Layouts
 import Quorval
 
 // The small top app bar: 64 high on the surface, an optional back arrow
-// (shown when `showBack` is set; emits back()), the title, and actions
+// (shown when `showBack` is set; emits back()) or items put in `leading`,
+// the title with an optional smaller `subtitle` line under it, and actions
 // put in `actions`.
 Rectangle {
     id: bar
     property string title: ""
+    property string subtitle: ""
     property bool showBack: false
+    property alias leading: leadingRow.data
     property alias actions: actionRow.data
     signal back()
 
@@ -18,7 +21,7 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: bar.showBack ? 4 : 16
+        anchors.leftMargin: bar.showBack || leadingRow.visibleChildren.length > 0 ? 4 : 16
         anchors.rightMargin: 4
         spacing: 4
         IconButton {
@@ -29,13 +32,32 @@ Rectangle {
             contentColor: Theme.onSurface
             onClicked: bar.back()
         }
-        Text {
+        RowLayout {
+            id: leadingRow
+            spacing: 0
+        }
+        ColumnLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: bar.showBack ? 4 : 0
-            text: bar.title
-            font: Typography.titleLarge
-            color: Theme.onSurface
-            elide: Text.ElideRight
+            Layout.leftMargin: bar.showBack || leadingRow.visibleChildren.length > 0 ? 4 : 0
+            spacing: 0
+            Text {
+                objectName: "appBarTitle"
+                Layout.fillWidth: true
+                text: bar.title
+                font: Typography.titleLarge
+                color: Theme.onSurface
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "appBarSubtitle"
+                Layout.fillWidth: true
+                visible: bar.subtitle !== ""
+                text: bar.subtitle
+                font: Typography.bodySmall
+                color: Theme.onSurfaceVariant
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
         }
         RowLayout {
             id: actionRow

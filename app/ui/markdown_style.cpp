@@ -1,0 +1,248 @@
+#include "markdown_style.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+
+#include <vector>
+
+namespace {
+
+const QColor kCodeBackground(0, 0, 0, 38); // translucent black
+constexpr int kQuoteBar = 3;
+constexpr int kQuoteIndent = 12;
+constexpr int kCodePadding = 8;
+
+int quoteLevel(const QTextBlockFormat& format)
+{
+    return format.property(QTextFormat::BlockQuoteLevel).toInt();
+}
+
+bool isCodeBlock(const QTextBlockFormat& format)
+{
+    return format.hasProperty(QTextFormat::BlockCodeFence) ||
+           format.hasProperty(QTextFormat::BlockCodeLanguage);
+}
+
+// A run of consecutive blocks shown in one box (a quote or a code block).
+struct Run {
+    int start;
+    int end; // the position of the last block's last character
+    bool code;
+};
+
+std::vector<Run> boxedRuns(QTextDocument& document)
+{
+    std::vector<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        const bool code = isCodeBlock(format);
+        if (!code && quoteLevel(format) == 0)
+            continue;
+        const int end = block.position() + block.length() - 1;
+        if (!runs.empty() && runs.back().code == code && runs.back().end + 1 == block.position())
+            runs.back().end = end;
+        else
+            runs.push_back({block.position(), end, code});
+    }
+    return runs;
+}
+
+// Moves a run into a one-cell table: a bar on its left for a quote, a
+// padded background for code.
+void box(QTextDocument& document, const Run& run, const QColor& quoteColor)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(run.start);
+    cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment content = cursor.selection();
+    cursor.removeSelectedText();
+
+    QTextTableFormat table;
+    table.setBorder(0);
+    table.setBorderCollapse(true);
+    table.setCellPadding(0);
+    table.setCellSpacing(0);
+    table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QTextTableCell cell = cursor.insertTable(1, 1, table)->cellAt(0, 0);
+    QTextTableCellFormat format = cell.format().toTableCellFormat();
+    format.setTopBorder(0);
+    format.setRightBorder(0);
+    format.setBottomBorder(0);
+    if (run.code) {
+        format.setLeftBorder(0);
+        format.setBackground(kCodeBackground);
+        format.setPadding(kCodePadding);
+    } else {
+        format.setLeftBorder(kQuoteBar);
+        format.setLeftBorderBrush(quoteColor);
+        format.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setLeftPadding(kQuoteIndent);
+    }
+    cell.setFormat(format);
+    cell.firstCursorPosition().insertFragment(content);
+}
+
+} // namespace
+
+MarkdownStyle::MarkdownStyle(QObject* parent) : QObject(parent) {}
+
+void MarkdownStyle::componentComplete()
+{
+    m_complete = true;
+    apply();
+}
+
+void MarkdownStyle::setDocument(QQuickTextDocument* document)
+{
+    if (document == m_document)
+        return;
+    m_document = document;
+    apply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::setMarkdown(const QString& markdown)
+{
+    if (markdown == m_markdown)
+        return;
+    m_markdown = markdown;
+    apply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::setFontFamily(const QString& family)
+{
+    if (family == m_fontFamily)
+        return;
+    m_fontFamily = family;
+    apply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::setTextColor(const QColor& color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    apply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::setLinkColor(const QColor& color)
+{
+    if (color == m_linkColor)
+        return;
+    m_linkColor = color;
+    apply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::setQuoteColor(const QColor& color)
+{
+    if (color == m_quoteColor)
+        return;
+    m_quoteColor = color;
+    apply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::apply()
+{
+    if (m_complete && m_document)
+        render(*m_document->textDocument());
+}
+
+void MarkdownStyle::render(QTextDocument& document) const
+{
+    // Only "![" can bring a picture (raw HTML is text here).
+    const QString markdown = m_markdown.contains(QLatin1String("!["))
+                                 ? withoutOutsideImages(m_markdown, kFeatures)
+                                 : m_markdown;
+    document.setMarkdown(markdown, kFeatures);
+
+    const std::vector<Run> runs = boxedRuns(document);
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) // from the end: positions stay right
+        box(document, *it, m_quoteColor);
+
+    const QStringList body{m_fontFamily};
+    const QStringList mono{QStringLiteral("monospace")};
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat blockFormat = block.blockFormat();
+        const int heading = blockFormat.headingLevel();
+        const bool code = isCodeBlock(blockFormat);
+        const int quote = quoteLevel(blockFormat);
+        blockFormat.setLineHeight(heading >= 1 && heading <= 3 ? 160 : code ? 130 : 150,
+                                  QTextBlockFormat::ProportionalHeight);
+        if (quote > 0) // the box indents the first level
+            blockFormat.setLeftMargin(kQuoteIndent * (quote - 1));
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(blockFormat);
+
+        for (auto fragmentIt = block.begin(); !fragmentIt.atEnd(); ++fragmentIt) {
+            const QTextFragment fragment = fragmentIt.fragment();
+            if (!fragment.isValid())
+                continue;
+            QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat())
+                continue;
+            const bool inlineCode = !code && format.fontFixedPitch();
+            format.setFontFamilies(code || inlineCode ? mono : body);
+            static constexpr int kHeadingPx[] = {20, 17, 15};
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+            format.clearProperty(QTextFormat::FontPointSize);
+            format.setProperty(QTextFormat::FontPixelSize,
+                               heading >= 1 && heading <= 3 ? kHeadingPx[heading - 1]
+                               : code || inlineCode         ? 12
+                                                            : 14);
+            if (heading >= 1)
+                format.setFontWeight(QFont::Bold);
+            if (inlineCode)
+                format.setBackground(kCodeBackground);
+            if (format.isAnchor()) {
+                format.setForeground(m_linkColor);
+                format.setFontUnderline(true);
+            } else {
+                format.setForeground(m_textColor);
+            }
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
+QString MarkdownStyle::withoutOutsideImages(const QString& markdown,
+                                            QTextDocument::MarkdownFeatures features)
+{
+    QTextDocument document;
+    document.setMarkdown(markdown, features);
+    struct Picture {
+        int position;
+        int length;
+        QString source;
+    };
+    std::vector<Picture> outside;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            const QString source = fragment.charFormat().toImageFormat().name();
+            if (!source.startsWith(QLatin1String("data:")))
+                outside.push_back({fragment.position(), fragment.length(), source});
+        }
+    }
+    if (outside.empty())
+        return markdown;
+    // From the end, so that the positions before stay right.
+    for (auto it = outside.rbegin(); it != outside.rend(); ++it) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("[image : %1]").arg(it->source), QTextCharFormat());
+    }
+    return document.toMarkdown(features);
+}
