@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders the onboarding pages, the legal notice, the login screen, the
-# component kit, the sandbox screen and the procedures and scheduler screens
-# in light and dark into build/screenshots/ under a private Xvfb display,
-# stopped by its process id at the end.
+# component kit, the sandbox screen, the procedures and scheduler screens and
+# the agents screen in light and dark into build/screenshots/ under a private
+# Xvfb display, stopped by its process id at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,5 +1,6 @@
 #include "markdown_style.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -13,6 +14,8 @@ const QColor kCodeBackground(0, 0, 0, 38); // translucent black
 constexpr int kQuoteBar = 3;
 constexpr int kQuoteIndent = 12;
 constexpr int kCodePadding = 8;
+// Marks the tables that hold a quote.
+constexpr int kQuoteBox = QTextFormat::UserProperty + 1;
 
 int quoteLevel(const QTextBlockFormat& format)
 {
@@ -57,7 +60,10 @@ void box(QTextDocument& document, const Run& run, const QColor& quoteColor)
     cursor.setPosition(run.start);
     cursor.setPosition(run.end, QTextCursor::KeepAnchor);
     const QTextDocumentFragment content = cursor.selection();
+    // The first block's format does not travel with the fragment.
+    const QTextBlockFormat firstFormat = document.findBlock(run.start).blockFormat();
     cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat()); // the empty block left before the box
 
     QTextTableFormat table;
     table.setBorder(0);
@@ -65,23 +71,27 @@ void box(QTextDocument& document, const Run& run, const QColor& quoteColor)
     table.setCellPadding(0);
     table.setCellSpacing(0);
     table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    if (run.code)
+        table.setBackground(kCodeBackground); // the frame's background is drawn
+    else
+        table.setProperty(kQuoteBox, true);
     QTextTableCell cell = cursor.insertTable(1, 1, table)->cellAt(0, 0);
     QTextTableCellFormat format = cell.format().toTableCellFormat();
-    format.setTopBorder(0);
-    format.setRightBorder(0);
-    format.setBottomBorder(0);
+    format.setBorder(0);
     if (run.code) {
-        format.setLeftBorder(0);
-        format.setBackground(kCodeBackground);
         format.setPadding(kCodePadding);
     } else {
+        // For a printed or exported copy; the view draws quoteBars.
         format.setLeftBorder(kQuoteBar);
         format.setLeftBorderBrush(quoteColor);
         format.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         format.setLeftPadding(kQuoteIndent);
     }
     cell.setFormat(format);
-    cell.firstCursorPosition().insertFragment(content);
+    QTextCursor inside = cell.firstCursorPosition();
+    inside.insertFragment(content);
+    inside = cell.firstCursorPosition();
+    inside.setBlockFormat(firstFormat);
 }
 
 } // namespace
@@ -90,8 +100,15 @@ MarkdownStyle::MarkdownStyle(QObject* parent) : QObject(parent) {}
 
 void MarkdownStyle::componentComplete()
 {
-    m_complete = true;
-    apply();
+    // After the TextEdit's own completion, which sets its document from its
+    // (empty) text.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_complete = true;
+            apply();
+        },
+        Qt::QueuedConnection);
 }
 
 void MarkdownStyle::setDocument(QQuickTextDocument* document)
@@ -150,8 +167,39 @@ void MarkdownStyle::setQuoteColor(const QColor& color)
 
 void MarkdownStyle::apply()
 {
-    if (m_complete && m_document)
-        render(*m_document->textDocument());
+    if (!m_complete || !m_document)
+        return;
+    QTextDocument& document = *m_document->textDocument();
+    render(document);
+    disconnect(m_layoutWatch);
+    m_layoutWatch = connect(document.documentLayout(),
+                            &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                            &MarkdownStyle::measureQuotes);
+    measureQuotes();
+}
+
+void MarkdownStyle::measureQuotes()
+{
+    QVariantList bars;
+    if (m_document) {
+        QTextDocument& document = *m_document->textDocument();
+        QAbstractTextDocumentLayout* layout = document.documentLayout();
+        const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+        for (QTextFrame* frame : frames) {
+            if (!frame->frameFormat().property(kQuoteBox).toBool())
+                continue;
+            const QRectF box = layout->frameBoundingRect(frame);
+            // The layout reports the frame from inside the cell's padding.
+            bars << QVariantMap{{QStringLiteral("x"), box.x() - kQuoteIndent},
+                                {QStringLiteral("y"), box.y()},
+                                {QStringLiteral("width"), qreal(kQuoteBar)},
+                                {QStringLiteral("height"), box.height()}};
+        }
+    }
+    if (bars == m_quoteBars)
+        return;
+    m_quoteBars = bars;
+    Q_EMIT quoteBarsChanged();
 }
 
 void MarkdownStyle::render(QTextDocument& document) const
@@ -161,10 +209,6 @@ void MarkdownStyle::render(QTextDocument& document) const
                                  ? withoutOutsideImages(m_markdown, kFeatures)
                                  : m_markdown;
     document.setMarkdown(markdown, kFeatures);
-
-    const std::vector<Run> runs = boxedRuns(document);
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) // from the end: positions stay right
-        box(document, *it, m_quoteColor);
 
     const QStringList body{m_fontFamily};
     const QStringList mono{QStringLiteral("monospace")};
@@ -212,6 +256,11 @@ void MarkdownStyle::render(QTextDocument& document) const
             cursor.setCharFormat(format);
         }
     }
+
+    // Then the boxes, from the end so that the positions before stay right.
+    const std::vector<Run> runs = boxedRuns(document);
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        box(document, *it, m_quoteColor);
 }
 
 QString MarkdownStyle::withoutOutsideImages(const QString& markdown,

@@ -4,13 +4,16 @@
 // levels 1 to 3 at 20, 17 and 15 px in bold with 1.6, links underlined in
 // `linkColor`, inline code at 12 px in a monospace font on a translucent
 // black, code blocks in a padded box of the same, and block quotes indented
-// 12 px behind a 3-pixel bar in `quoteColor`.
+// 12 px behind a 3-pixel bar in `quoteColor` (the text engine of Qt Quick
+// draws no border on one side, so the bars are `quoteBars`, rectangles in
+// the document's coordinates that the view draws over it).
 //
 // Raw HTML is shown as text, and a picture from anywhere but a data:
 // address is shown as its address: showing a message fetches nothing.
 //
 //   TextEdit { id: edit; readOnly: true; textFormat: TextEdit.RichText }
-//   MarkdownStyle { document: edit.textDocument; markdown: model.text; ... }
+//   MarkdownStyle { id: style; document: edit.textDocument; markdown: model.text; ... }
+//   Repeater { model: style.quoteBars; Rectangle { x: modelData.x ... } }
 
 #include <QColor>
 #include <QObject>
@@ -18,6 +21,7 @@
 #include <QQmlParserStatus>
 #include <QQuickTextDocument>
 #include <QString>
+#include <QVariantList>
 #include <QTextDocument>
 #include <QtQml/qqml.h>
 
@@ -31,6 +35,9 @@ class MarkdownStyle : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QColor textColor MEMBER m_textColor WRITE setTextColor NOTIFY changed)
     Q_PROPERTY(QColor linkColor MEMBER m_linkColor WRITE setLinkColor NOTIFY changed)
     Q_PROPERTY(QColor quoteColor MEMBER m_quoteColor WRITE setQuoteColor NOTIFY changed)
+    // Where the bars of the quotes go: rectangles ("x", "y", "width",
+    // "height") in the document's coordinates, following its layout.
+    Q_PROPERTY(QVariantList quoteBars READ quoteBars NOTIFY quoteBarsChanged)
 public:
     static constexpr QTextDocument::MarkdownFeatures kFeatures =
         QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
@@ -46,6 +53,7 @@ public:
     void setTextColor(const QColor& color);
     void setLinkColor(const QColor& color);
     void setQuoteColor(const QColor& color);
+    QVariantList quoteBars() const { return m_quoteBars; }
 
     // Fills `document` with `markdown` in these styles.
     void render(QTextDocument& document) const;
@@ -60,9 +68,11 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void quoteBarsChanged();
 
 private:
     void apply();
+    void measureQuotes();
 
     bool m_complete = true; // false while QML sets the first values
 
@@ -72,4 +82,6 @@ private:
     QColor m_textColor = Qt::black;
     QColor m_linkColor = Qt::blue;
     QColor m_quoteColor = Qt::blue;
+    QVariantList m_quoteBars;
+    QMetaObject::Connection m_layoutWatch;
 };

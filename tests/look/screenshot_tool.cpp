@@ -1,5 +1,6 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
-// component kit, the sandbox screen, and the procedures and scheduler screens
+// component kit, the sandbox screen, the procedures and scheduler screens and
+// the agents screen
 // on the development daemon's samples, in light and in dark, into PNG files for a person to look
 // at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
@@ -15,6 +16,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/timing.h"
 #include "procedure_store.h"
+#include "agents_shots.h"
 #include "sandbox_shots.h"
 #include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
@@ -343,6 +345,11 @@ int main(int argc, char** argv)
         return capture(engine, qml, file, prepare);
     });
     ok &= captureWorkspace(out);
+    ok &= captureAgentsScreens(out, [&engine](const QByteArray& qml, const QString& file,
+                                              const std::function<void(QQuickItem*)>& prepare,
+                                              QSize size) {
+        return capture(engine, qml, file, prepare, size);
+    });
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;
 }

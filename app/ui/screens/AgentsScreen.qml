@@ -39,8 +39,17 @@ Rectangle {
         function onModelReset() { screen.scrollToBottom() }
     }
 
-    // After the frame, the newest message comes into view.
-    function scrollToBottom() { Qt.callLater(screen._scrollNow) }
+    // After the frame, the newest message comes into view; bubbles that
+    // grow as they lay out keep it there until the user moves the list.
+    property bool _following: true
+    function scrollToBottom() {
+        _following = true
+        Qt.callLater(screen._scrollNow)
+    }
+    function _keepAtEnd() {
+        if (_following && !scrollAnimation.running && messageList.visible)
+            messageList.positionViewAtEnd()
+    }
     function _scrollNow() {
         if (!messageList.visible || messageList.count === 0)
             return
@@ -245,6 +254,8 @@ Rectangle {
                         clip: true
                         reuseItems: true
                         boundsBehavior: Flickable.StopAtBounds
+                        onContentHeightChanged: Qt.callLater(screen._keepAtEnd)
+                        onMovementEnded: screen._following = atYEnd
                         delegate: MessageBubble {
                             width: ListView.view.width - 32
                             x: 16

@@ -146,12 +146,25 @@ Item {
                         }
                     }
                     MarkdownStyle {
+                        id: agentStyle
                         document: agentText.textDocument
                         markdown: bubble.text
                         fontFamily: Typography.family
                         textColor: Theme.onSurface
                         linkColor: Theme.dark ? "#82B1FF" : "#1565C0"
                         quoteColor: Theme.primary
+                    }
+                    Repeater {
+                        model: agentStyle.quoteBars
+                        Rectangle {
+                            required property var modelData
+                            x: agentText.x + modelData.x
+                            y: agentText.y + modelData.y
+                            width: modelData.width
+                            height: modelData.height
+                            radius: 1
+                            color: Theme.primary
+                        }
                     }
                 }
                 Flow {

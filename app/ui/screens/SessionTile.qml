@@ -66,11 +66,12 @@ Rectangle {
             }
         }
         IconButton {
+            id: menuButton
             objectName: "sessionMenuButton"
             Layout.alignment: Qt.AlignTop
             iconName: "more_vert"
             toolTip: "Options"
-            onClicked: menu.popup()
+            onClicked: menu.popup(menuButton, 0, menuButton.height)
         }
     }
 
