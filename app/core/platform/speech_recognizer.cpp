@@ -20,12 +20,12 @@ void SpeechRecognizer::setInstance(std::unique_ptr<SpeechRecognizer> recognizer)
     current() = std::move(recognizer);
 }
 
-QCoro::Task<bool> UnavailableSpeechRecognizer::initialize(ErrorHandler)
+QCoro::Task<bool> UnavailableSpeechRecognizer::initialize(const ErrorHandler&)
 {
     co_return false;
 }
 
-QCoro::Task<> UnavailableSpeechRecognizer::listen(const ListenOptions&, ResultHandler)
+QCoro::Task<> UnavailableSpeechRecognizer::listen(const ListenOptions&, const ResultHandler&)
 {
     co_return;
 }

@@ -38,10 +38,12 @@ public:
     virtual ~SpeechRecognizer() = default;
 
     // True when recognition can be used; `onError` receives the errors of
-    // later listening. Throws nothing.
-    virtual QCoro::Task<bool> initialize(ErrorHandler onError) = 0;
+    // later listening. Throws nothing. (Handlers are taken by reference and
+    // copied before any suspension: GCC 12 corrupts coroutine parameters
+    // passed by value from temporaries.)
+    virtual QCoro::Task<bool> initialize(const ErrorHandler& onError) = 0;
     // Starts listening; results arrive through `onResult` as they come.
-    virtual QCoro::Task<> listen(const ListenOptions& options, ResultHandler onResult) = 0;
+    virtual QCoro::Task<> listen(const ListenOptions& options, const ResultHandler& onResult) = 0;
     // Stops listening (nothing when not listening). Throws nothing.
     virtual QCoro::Task<> stop() = 0;
 
@@ -54,7 +56,7 @@ public:
 // always answers "not available", and nothing is ever heard.
 class UnavailableSpeechRecognizer : public SpeechRecognizer {
 public:
-    QCoro::Task<bool> initialize(ErrorHandler onError) override;
-    QCoro::Task<> listen(const ListenOptions& options, ResultHandler onResult) override;
+    QCoro::Task<bool> initialize(const ErrorHandler& onError) override;
+    QCoro::Task<> listen(const ListenOptions& options, const ResultHandler& onResult) override;
     QCoro::Task<> stop() override;
 };

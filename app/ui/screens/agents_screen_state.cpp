@@ -304,11 +304,12 @@ QCoro::Task<> AgentsScreenState::_toggleVoice()
             setListening(false);
         co_return;
     }
-    const bool available = co_await recognizer.initialize([self](const QString& message) {
+    const SpeechRecognizer::ErrorHandler onError = [self](const QString& message) {
         Log::line(u"STT", QStringLiteral("Erreur : ") + message);
         if (self)
             self->setListening(false);
-    });
+    };
+    const bool available = co_await recognizer.initialize(onError);
     if (!self)
         co_return;
     if (!available) {
@@ -316,16 +317,17 @@ QCoro::Task<> AgentsScreenState::_toggleVoice()
         co_return;
     }
     setListening(true);
-    co_await recognizer.listen(SpeechRecognizer::ListenOptions{},
-                               [self](const QString& words, bool final) {
-                                   if (!self)
-                                       return;
-                                   self->setComposerText(words);
-                                   if (final) {
-                                       self->setListening(false);
-                                       Q_EMIT self->focusComposerRequested(true);
-                                   }
-                               });
+    const SpeechRecognizer::ResultHandler onResult = [self](const QString& words, bool final) {
+        if (!self)
+            return;
+        self->setComposerText(words);
+        if (final) {
+            self->setListening(false);
+            Q_EMIT self->focusComposerRequested(true);
+        }
+    };
+    const SpeechRecognizer::ListenOptions options;
+    co_await recognizer.listen(options, onResult);
 }
 
 // ---------------------------------------------------------------------------
