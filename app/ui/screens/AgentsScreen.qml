@@ -76,7 +76,7 @@ Rectangle {
     function createSession() { ChatProvider.newSession() }
     function askRename(id, title) {
         renameDialog.sessionId = id
-        renameDialog.initialTitle = title
+        renameField.text = title
         renameDialog.open()
     }
     function askClear(id, title) {
@@ -317,10 +317,8 @@ Rectangle {
         id: renameDialog
         objectName: "renameDialog"
         property string sessionId: ""
-        property string initialTitle: ""
         title: "Renommer la session"
         onOpened: {
-            renameField.text = initialTitle
             renameField.field.forceActiveFocus()
             renameField.field.selectAll()
         }

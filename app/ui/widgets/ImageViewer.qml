@@ -33,42 +33,44 @@ T.Popup {
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Motion.scaled(100) } }
 
     T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.6) }
-    background: Rectangle {
-        radius: 16
-        color: "#E6101014"
-        // Any tap closes, on the picture as well.
-        TapHandler { onTapped: viewer.close() }
-    }
+    // Dark whatever the theme: the picture is what counts.
+    background: Rectangle { radius: 16; color: "#E6101014" }
 
-    contentItem: ColumnLayout {
-        spacing: 8
-        RowLayout {
-            Layout.fillWidth: true
+    // A tap on the picture closes it as well.
+    contentItem: MouseArea {
+        onClicked: viewer.close()
+
+        ColumnLayout {
+            anchors.fill: parent
             spacing: 8
-            Icon { name: viewer.iconName; size: 20; color: "white" }
-            Text {
-                objectName: "imageViewerCaption"
+            RowLayout {
                 Layout.fillWidth: true
-                text: viewer.caption
-                font: Typography.bodyMedium
-                color: "white"
-                elide: Text.ElideRight
+                spacing: 8
+                Icon { name: viewer.iconName; size: 20; color: "white" }
+                Text {
+                    objectName: "imageViewerCaption"
+                    Layout.fillWidth: true
+                    text: viewer.caption
+                    font: Typography.bodyMedium
+                    color: "white"
+                    elide: Text.ElideRight
+                }
+                IconButton {
+                    objectName: "imageViewerClose"
+                    iconName: "close"
+                    text: "Fermer"
+                    contentColor: "white"
+                    onClicked: viewer.close()
+                }
             }
-            IconButton {
-                objectName: "imageViewerClose"
-                iconName: "close"
-                text: "Fermer"
-                contentColor: "white"
-                onClicked: viewer.close()
+            Image {
+                objectName: "imageViewerPicture"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                source: viewer.visible ? viewer.source : ""
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
             }
-        }
-        Image {
-            objectName: "imageViewerPicture"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            source: viewer.opened || viewer.visible ? viewer.source : ""
-            fillMode: Image.PreserveAspectFit
-            asynchronous: true
         }
     }
 }
