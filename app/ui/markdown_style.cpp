@@ -170,7 +170,15 @@ void MarkdownStyle::apply()
     if (!m_complete || !m_document)
         return;
     QTextDocument& document = *m_document->textDocument();
-    render(document);
+    // Styled in a document of its own, then moved over in one edit: each
+    // edit of a shown document lays the view out again.
+    QTextDocument styled;
+    render(styled);
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.insertFragment(QTextDocumentFragment(&styled));
+    // The first block's format does not travel with a fragment.
+    QTextCursor(&document).setBlockFormat(styled.begin().blockFormat());
     disconnect(m_layoutWatch);
     m_layoutWatch = connect(document.documentLayout(),
                             &QAbstractTextDocumentLayout::documentSizeChanged, this,

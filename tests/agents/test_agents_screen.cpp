@@ -17,6 +17,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -118,9 +121,8 @@ class TestAgentsScreen : public QObject {
             return;
         if (item->objectName() == name) {
             QString plain;
-            if (item->metaObject()->indexOfMethod("getText(int,int)") >= 0)
-                QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
-                                          Q_ARG(int, item->property("length").toInt()));
+            if (item->property("textDocument").value<QQuickTextDocument*>())
+                plain = item->property("textDocument").value<QQuickTextDocument*>()->textDocument()->toPlainText();
             else
                 plain = item->property("text").toString();
             out << plain;
@@ -438,7 +440,7 @@ private Q_SLOTS:
             m_link->peer.pushEvent(QStringLiteral("model.escalated"), Json{{"reason", "raisonnement long"}});
             m_link->peer.pushEvent(QStringLiteral("tool.use"), Json{{"name", "crm_lookup"}});
             return DaemonPeer::okReply(
-                r, Json{{"reply", "Voir `rapport.md`, `data.JSON` et [le site](https://exemple.fr)."}});
+                r, Json{{"reply", "# Fichiers\n\nVoir `rapport.md`, `data.JSON` et [le site](https://exemple.fr).\n\n> Cité"}});
         });
         openScreen();
         showAll();
@@ -459,6 +461,16 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(QStringLiteral("openFileChip")), QStringList{"📝 Ouvrir  Devis.DOCX"});
         QCOMPARE(shownTexts(QStringLiteral("sandboxFileChip_rapport.md")), QStringList{"rapport.md"});
         need(QStringLiteral("sandboxFileChip_data.JSON"));
+        // The Markdown in its styles, the quote behind its bar.
+        need(QStringLiteral("quoteBar"));
+        QCOMPARE(shownTexts(QStringLiteral("bubbleMarkdown")).first(),
+                 QStringLiteral("Fichiers\nVoir rapport.md, data.JSON et le site.\n\nCité\n"));
+        const QTextDocument* shownDocument = need(QStringLiteral("bubbleMarkdown"))
+                                                 ->property("textDocument")
+                                                 .value<QQuickTextDocument*>()
+                                                 ->textDocument();
+        QCOMPARE(shownDocument->begin().blockFormat().headingLevel(), 1);
+        QCOMPARE(shownDocument->begin().begin().fragment().charFormat().font().pixelSize(), 20);
         QVERIFY(shown(QStringLiteral("toolErrorMark")));
         QVERIFY(!shown(QStringLiteral("toolSpinner")));
 

@@ -158,6 +158,7 @@ Item {
                         model: agentStyle.quoteBars
                         Rectangle {
                             required property var modelData
+                            objectName: "quoteBar"
                             x: agentText.x + modelData.x
                             y: agentText.y + modelData.y
                             width: modelData.width
