@@ -60,15 +60,15 @@ ListView {
 std::vector<ChatMessage> conversation()
 {
     std::mt19937 random(20260709);
-    const QString question =
-        QStringLiteral("Peux-tu préparer le devis de rénovation de la cuisine de Mme Durand, avec la "
-                       "pose du plan de travail en chêne ? ");
+    const QString question = QStringLiteral(
+        "Peux-tu préparer le devis de rénovation de la cuisine de Mme Durand, avec la "
+        "pose du plan de travail en chêne ? ");
     const QString reply = QStringLiteral(
         "## Devis prêt\n\nVoici le devis **D-2026-042** pour Mme Durand :\n\n- Dépose de l'ancien "
         "plan : 180,00 €\n- Plan de travail chêne massif 3 m : 1 240,00 €\n- Pose et finitions : "
         "420,00 €\n\n> Délai fournisseur : 10 jours.\n\nTotal HT : `1 840,00 €`. Enregistré dans "
         "`devis/D-2026-042.pdf`, détail sur [le site](https://www.exemple.fr).");
-    static const char* tools[] = {"fs_read_file", "browser_open", "gmail_search_emails",
+    static const char* tools[] = {"fs_read_file",       "browser_open",    "gmail_search_emails",
                                   "office_word_create", "report_progress", "model_escalated"};
     static const char* statuses[] = {"done", "error", "executing"};
     std::vector<ChatMessage> messages;
@@ -78,9 +78,10 @@ std::vector<ChatMessage> conversation()
             messages.push_back(ChatMessage::toolUse(QString::fromLatin1(tools[random() % 6]),
                                                     QString::fromLatin1(statuses[random() % 3]),
                                                     QStringLiteral("devis-cuisine-durand.docx")));
-        messages.push_back(i % 25 == 24 ? ChatMessage::error(QStringLiteral(
-                                              "⏳ Quota Gemini atteint. Attendez quelques instants."))
-                                        : ChatMessage::agent(reply));
+        messages.push_back(i % 25 == 24
+                               ? ChatMessage::error(QStringLiteral(
+                                     "⏳ Quota Gemini atteint. Attendez quelques instants."))
+                               : ChatMessage::agent(reply));
     }
     messages.erase(messages.begin() + kMessages, messages.end());
     return messages;
@@ -135,8 +136,9 @@ Figures measure(QQmlEngine& engine, const QByteArray& qml, const std::vector<Cha
     QQmlComponent component(&engine);
     component.setData(qml, QUrl(QStringLiteral("qrc:/bench/List.qml")));
     ChatMessageModel model;
-    std::unique_ptr<QQuickItem> list(qobject_cast<QQuickItem*>(
-        component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue(&model)}})));
+    std::unique_ptr<QQuickItem> list(
+        qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("model"), QVariant::fromValue(&model)}})));
     if (!list) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         std::exit(1);
@@ -166,7 +168,8 @@ Figures measure(QQmlEngine& engine, const QByteArray& qml, const std::vector<Cha
     nextFrameMs(window);
     std::vector<double> frames;
     for (;;) {
-        const qreal end = list->property("contentHeight").toReal() + list->property("originY").toReal() +
+        const qreal end = list->property("contentHeight").toReal() +
+                          list->property("originY").toReal() +
                           list->property("bottomMargin").toReal() - list->height();
         const qreal y = list->property("contentY").toReal();
         if (y >= end - 0.5)
@@ -176,8 +179,8 @@ Figures measure(QQmlEngine& engine, const QByteArray& qml, const std::vector<Cha
         f.delegates = std::max(f.delegates, countDelegates(list.get()));
     }
     f.frames = int(frames.size());
-    f.framesOver = int(std::count_if(frames.begin(), frames.end(),
-                                     [](double ms) { return ms > kFrameTargetMs; }));
+    f.framesOver = int(
+        std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > kFrameTargetMs; }));
     f.frameMedianMs = percentile(frames, 0.5);
     f.frameP99Ms = percentile(frames, 0.99);
     f.frameMaxMs = percentile(frames, 1.0);

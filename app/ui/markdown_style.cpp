@@ -111,6 +111,32 @@ void MarkdownStyle::componentComplete()
         Qt::QueuedConnection);
 }
 
+template <class T> void MarkdownStyle::update(T& member, const T& value, bool now)
+{
+    if (member == value)
+        return;
+    member = value;
+    if (now)
+        apply();
+    else
+        scheduleApply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::scheduleApply()
+{
+    if (m_applyScheduled)
+        return;
+    m_applyScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_applyScheduled = false;
+            apply();
+        },
+        Qt::QueuedConnection);
+}
+
 void MarkdownStyle::setDocument(QQuickTextDocument* document)
 {
     if (document == m_document)
@@ -122,47 +148,27 @@ void MarkdownStyle::setDocument(QQuickTextDocument* document)
 
 void MarkdownStyle::setMarkdown(const QString& markdown)
 {
-    if (markdown == m_markdown)
-        return;
-    m_markdown = markdown;
-    apply();
-    Q_EMIT changed();
+    update(m_markdown, markdown, true);
 }
 
 void MarkdownStyle::setFontFamily(const QString& family)
 {
-    if (family == m_fontFamily)
-        return;
-    m_fontFamily = family;
-    apply();
-    Q_EMIT changed();
+    update(m_fontFamily, family, false);
 }
 
 void MarkdownStyle::setTextColor(const QColor& color)
 {
-    if (color == m_textColor)
-        return;
-    m_textColor = color;
-    apply();
-    Q_EMIT changed();
+    update(m_textColor, color, false);
 }
 
 void MarkdownStyle::setLinkColor(const QColor& color)
 {
-    if (color == m_linkColor)
-        return;
-    m_linkColor = color;
-    apply();
-    Q_EMIT changed();
+    update(m_linkColor, color, false);
 }
 
 void MarkdownStyle::setQuoteColor(const QColor& color)
 {
-    if (color == m_quoteColor)
-        return;
-    m_quoteColor = color;
-    apply();
-    Q_EMIT changed();
+    update(m_quoteColor, color, false);
 }
 
 void MarkdownStyle::apply()
@@ -180,9 +186,9 @@ void MarkdownStyle::apply()
     // The first block's format does not travel with a fragment.
     QTextCursor(&document).setBlockFormat(styled.begin().blockFormat());
     disconnect(m_layoutWatch);
-    m_layoutWatch = connect(document.documentLayout(),
-                            &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                            &MarkdownStyle::measureQuotes);
+    m_layoutWatch =
+        connect(document.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &MarkdownStyle::measureQuotes);
     measureQuotes();
 }
 
@@ -226,7 +232,9 @@ void MarkdownStyle::render(QTextDocument& document) const
         const int heading = blockFormat.headingLevel();
         const bool code = isCodeBlock(blockFormat);
         const int quote = quoteLevel(blockFormat);
-        blockFormat.setLineHeight(heading >= 1 && heading <= 3 ? 160 : code ? 130 : 150,
+        blockFormat.setLineHeight(heading >= 1 && heading <= 3 ? 160
+                                  : code                       ? 130
+                                                               : 150,
                                   QTextBlockFormat::ProportionalHeight);
         if (quote > 0) // the box indents the first level
             blockFormat.setLeftMargin(kQuoteIndent * (quote - 1));
@@ -245,10 +253,10 @@ void MarkdownStyle::render(QTextDocument& document) const
             static constexpr int kHeadingPx[] = {20, 17, 15};
             format.clearProperty(QTextFormat::FontSizeAdjustment);
             format.clearProperty(QTextFormat::FontPointSize);
-            format.setProperty(QTextFormat::FontPixelSize,
-                               heading >= 1 && heading <= 3 ? kHeadingPx[heading - 1]
-                               : code || inlineCode         ? 12
-                                                            : 14);
+            format.setProperty(QTextFormat::FontPixelSize, heading >= 1 && heading <= 3
+                                                               ? kHeadingPx[heading - 1]
+                                                           : code || inlineCode ? 12
+                                                                                : 14);
             if (heading >= 1)
                 format.setFontWeight(QFont::Bold);
             if (inlineCode)

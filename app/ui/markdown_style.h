@@ -21,8 +21,8 @@
 #include <QQmlParserStatus>
 #include <QQuickTextDocument>
 #include <QString>
-#include <QVariantList>
 #include <QTextDocument>
+#include <QVariantList>
 #include <QtQml/qqml.h>
 
 class MarkdownStyle : public QObject, public QQmlParserStatus {
@@ -39,9 +39,8 @@ class MarkdownStyle : public QObject, public QQmlParserStatus {
     // "height") in the document's coordinates, following its layout.
     Q_PROPERTY(QVariantList quoteBars READ quoteBars NOTIFY quoteBarsChanged)
 public:
-    static constexpr QTextDocument::MarkdownFeatures kFeatures =
-        QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
-                                        QTextDocument::MarkdownNoHTML);
+    static constexpr QTextDocument::MarkdownFeatures kFeatures = QTextDocument::MarkdownFeatures(
+        QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
 
     explicit MarkdownStyle(QObject* parent = nullptr);
 
@@ -71,10 +70,16 @@ Q_SIGNALS:
     void quoteBarsChanged();
 
 private:
+    // Sets a value and shows the document anew when it changed: a new text
+    // at once (its height counts for the list), styles once per pass of the
+    // event loop (a change of theme fades every colour at each frame).
+    template <class T> void update(T& member, const T& value, bool now);
+    void scheduleApply();
     void apply();
     void measureQuotes();
 
     bool m_complete = true; // false while QML sets the first values
+    bool m_applyScheduled = false;
 
     QPointer<QQuickTextDocument> m_document;
     QString m_markdown;

@@ -8,6 +8,7 @@
 #include "core/providers/chat_provider.h"
 #include "core/providers/ui_prefs_provider.h"
 #include "look/qml_window.h"
+#include "sample_files.h"
 #include "sandbox/scripted_dialogs.h"
 #include "session_store.h"
 #include "support/json_compare.h"
@@ -15,12 +16,10 @@
 #include "support/test_main.h"
 #include "ui/router.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QQuickTextDocument>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
@@ -44,13 +43,7 @@ private:
 
 QString pngBase64()
 {
-    QImage image(32, 18, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
+    return QString::fromLatin1(SampleFiles::png(32, 18).toBase64());
 }
 
 } // namespace
@@ -122,7 +115,10 @@ class TestAgentsScreen : public QObject {
         if (item->objectName() == name) {
             QString plain;
             if (item->property("textDocument").value<QQuickTextDocument*>())
-                plain = item->property("textDocument").value<QQuickTextDocument*>()->textDocument()->toPlainText();
+                plain = item->property("textDocument")
+                            .value<QQuickTextDocument*>()
+                            ->textDocument()
+                            ->toPlainText();
             else
                 plain = item->property("text").toString();
             out << plain;
@@ -151,8 +147,9 @@ private Q_SLOTS:
         m_sessions->install(m_link->peer);
         TaskWait::result(daemon().loadSessions());
         // No daily briefing unless a test asks for one.
-        Preferences::instance().setString(QStringLiteral("briefing_last_date"),
-                                          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        Preferences::instance().setString(
+            QStringLiteral("briefing_last_date"),
+            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         auto dialogs = std::make_unique<ScriptedDialogs>();
         m_dialogs = dialogs.get();
         FileDialogs::setInstance(std::move(dialogs));
@@ -174,7 +171,8 @@ private Q_SLOTS:
         openScreen(800);
         need(QStringLiteral("inlinePanel"));
         QVERIFY(!shown(QStringLiteral("drawerButton")));
-        QVERIFY(sceneX(QStringLiteral("sessionPanel")) < sceneX(QStringLiteral("agentsEmptyState")));
+        QVERIFY(sceneX(QStringLiteral("sessionPanel")) <
+                sceneX(QStringLiteral("agentsEmptyState")));
         QCOMPARE(need(QStringLiteral("panelToggle"))->property("toolTip").toString(),
                  QStringLiteral("Fermer l'historique"));
         QCOMPARE(text(QStringLiteral("appBarTitle")), QStringLiteral("Agent QUORVAL"));
@@ -183,10 +181,12 @@ private Q_SLOTS:
 
         // The side changes in the settings: the panel moves at once.
         HolderRegistry::instance().uiPrefs().setSessionPanelRight(true);
-        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("panelToggleRight")) != nullptr; }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return shown(QStringLiteral("panelToggleRight")) != nullptr; }));
         QVERIFY(!shown(QStringLiteral("panelToggle")));
         QVERIFY(QTest::qWaitFor([&] {
-            return sceneX(QStringLiteral("sessionPanel")) > sceneX(QStringLiteral("agentsEmptyState"));
+            return sceneX(QStringLiteral("sessionPanel")) >
+                   sceneX(QStringLiteral("agentsEmptyState"));
         }));
 
         // The toggle closes it; its tooltip says what it would do.
@@ -206,10 +206,12 @@ private Q_SLOTS:
         QCOMPARE(m_window->findObject(QStringLiteral("sessionDrawer"))->property("edge").toInt(),
                  int(Qt::RightEdge));
         // Choosing in the drawer closes it.
-        press(QStringLiteral("newSessionButton"), m_window->findObject(QStringLiteral("sessionDrawer"))
-                                                      ->property("contentItem")
-                                                      .value<QQuickItem*>());
-        QVERIFY(QTest::qWaitFor([&] { return !m_window->isOpen(QStringLiteral("sessionDrawer")); }));
+        press(QStringLiteral("newSessionButton"),
+              m_window->findObject(QStringLiteral("sessionDrawer"))
+                  ->property("contentItem")
+                  .value<QQuickItem*>());
+        QVERIFY(
+            QTest::qWaitFor([&] { return !m_window->isOpen(QStringLiteral("sessionDrawer")); }));
         QVERIFY(!m_link->peer.waitForMethod(QStringLiteral("session.new")).is_null());
 
         HolderRegistry::instance().uiPrefs().setSessionPanelRight(false);
@@ -249,7 +251,8 @@ private Q_SLOTS:
         // A conversation kept for session_2.
         Preferences::instance().setString(
             QStringLiteral("chat_history_uid-1_session_2"),
-            QStringLiteral(R"([{"id":"1","text":"Relance envoyée ?","type":"user","timestamp":"2025-06-10T09:00:00.000"}])"));
+            QStringLiteral(
+                R"([{"id":"1","text":"Relance envoyée ?","type":"user","timestamp":"2025-06-10T09:00:00.000"}])"));
         openScreen();
         // A click on another session switches the daemon, then the conversation.
         m_window->click(need(QStringLiteral("session_session_2")));
@@ -265,28 +268,33 @@ private Q_SLOTS:
         // Rename: the field holds the title; blanks do nothing; the title is trimmed.
         chooseInMenu(QStringLiteral("session_3"), QStringLiteral("renameItem"));
         QVERIFY(QTest::qWaitFor([&] { return m_window->isOpen(QStringLiteral("renameDialog")); }));
-        QCOMPARE(text(QStringLiteral("renameFieldInput")), QStringLiteral("Planning du chantier rue Garibaldi, Lyon"));
+        QCOMPARE(text(QStringLiteral("renameFieldInput")),
+                 QStringLiteral("Planning du chantier rue Garibaldi, Lyon"));
         need(QStringLiteral("renameFieldInput"))->setProperty("text", QStringLiteral("   "));
         press(QStringLiteral("renameConfirm"));
         QVERIFY(QTest::qWaitFor([&] { return !m_window->isOpen(QStringLiteral("renameDialog")); }));
         m_link->roundTrip();
         QCOMPARE(sentAt(QStringLiteral("session.rename")), 0);
         chooseInMenu(QStringLiteral("session_3"), QStringLiteral("renameItem"));
-        need(QStringLiteral("renameFieldInput"))->setProperty("text", QStringLiteral("  Chantier Lyon "));
+        need(QStringLiteral("renameFieldInput"))
+            ->setProperty("text", QStringLiteral("  Chantier Lyon "));
         press(QStringLiteral("renameConfirm"));
         QCOMPARE_JSON(m_link->peer.waitForMethod(QStringLiteral("session.rename"))["params"],
                       (Json{{"id", "session_3"}, {"title", "Chantier Lyon"}}));
         QVERIFY(QTest::qWaitFor([&] {
             QQuickItem* tile = shown(QStringLiteral("session_session_3"));
-            return tile && text(QStringLiteral("sessionTitle"), tile) == QStringLiteral("Chantier Lyon");
+            return tile &&
+                   text(QStringLiteral("sessionTitle"), tile) == QStringLiteral("Chantier Lyon");
         }));
 
         // Clear the shown session: on the daemon, its local copy, and the view.
         chooseInMenu(QStringLiteral("session_2"), QStringLiteral("clearItem"));
-        QVERIFY(QTest::qWaitFor([&] { return m_window->isOpen(QStringLiteral("clearSessionDialog")); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_window->isOpen(QStringLiteral("clearSessionDialog")); }));
         QCOMPARE(text(QStringLiteral("confirmText")),
-                 QStringLiteral("L'historique de « Relance facture F2025-014 (SARL Bâtisol) » sera effacé. "
-                                "La session est conservée."));
+                 QStringLiteral(
+                     "L'historique de « Relance facture F2025-014 (SARL Bâtisol) » sera effacé. "
+                     "La session est conservée."));
         QCOMPARE(text(QStringLiteral("confirmDelete")), QStringLiteral("Vider"));
         press(QStringLiteral("confirmDelete"));
         QCOMPARE_JSON(m_link->peer.waitForMethod(QStringLiteral("conversation.clear"))["params"],
@@ -297,9 +305,11 @@ private Q_SLOTS:
 
         // "Annuler" leaves everything as it was.
         chooseInMenu(QStringLiteral("session_4"), QStringLiteral("deleteItem"));
-        QVERIFY(QTest::qWaitFor([&] { return m_window->isOpen(QStringLiteral("deleteSessionDialog")); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_window->isOpen(QStringLiteral("deleteSessionDialog")); }));
         press(QStringLiteral("confirmCancel"));
-        QVERIFY(QTest::qWaitFor([&] { return !m_window->isOpen(QStringLiteral("deleteSessionDialog")); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !m_window->isOpen(QStringLiteral("deleteSessionDialog")); }));
         m_link->roundTrip();
         QCOMPARE(sentAt(QStringLiteral("session.delete")), 0);
 
@@ -373,22 +383,27 @@ private Q_SLOTS:
         // While the agents work: stop instead of send, the rest disabled.
         need(QStringLiteral("stopButton"));
         QVERIFY(!shown(QStringLiteral("sendButton")));
-        for (const char* name : {"attachFileButton", "attachImageButton", "micButton", "composerFieldInput"})
+        for (const char* name :
+             {"attachFileButton", "attachImageButton", "micButton", "composerFieldInput"})
             QVERIFY2(!need(QString::fromLatin1(name))->isEnabled(), name);
         QCOMPARE(text(QStringLiteral("thinkingText")), QStringLiteral("Agent réfléchit…"));
         press(QStringLiteral("stopButton"));
         need(QStringLiteral("sendButton"));
         QVERIFY(!shown(QStringLiteral("thinkingIndicator")));
         QVERIFY(QTest::qWaitFor([&] {
-            return shownTexts(QStringLiteral("bubbleMarkdown")).contains(QStringLiteral("⏹ Génération interrompue."));
+            return shownTexts(QStringLiteral("bubbleMarkdown"))
+                .contains(QStringLiteral("⏹ Génération interrompue."));
         }));
 
         // "Effacer cette conversation", after its confirmation.
         QVERIFY(need(QStringLiteral("clearConversationButton"))->isEnabled());
         press(QStringLiteral("clearConversationButton"));
-        QVERIFY(QTest::qWaitFor([&] { return m_window->isOpen(QStringLiteral("clearHistoryDialog")); }));
-        QCOMPARE(text(QStringLiteral("confirmText")),
-                 QStringLiteral("L'historique affiché sera supprimé.\nLa session reste disponible côté daemon."));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_window->isOpen(QStringLiteral("clearHistoryDialog")); }));
+        QCOMPARE(
+            text(QStringLiteral("confirmText")),
+            QStringLiteral(
+                "L'historique affiché sera supprimé.\nLa session reste disponible côté daemon."));
         QCOMPARE(text(QStringLiteral("confirmDelete")), QStringLiteral("Effacer"));
         press(QStringLiteral("confirmDelete"));
         QVERIFY(QTest::qWaitFor([&] { return chat().messages().empty(); }));
@@ -418,48 +433,59 @@ private Q_SLOTS:
 
         // This machine has no French recogniser.
         press(QStringLiteral("micButton"));
-        QVERIFY(waitSnack(QStringLiteral("🎤 Reconnaissance vocale non disponible sur cet appareil.")));
-        QCOMPARE(need(QStringLiteral("micButton"))->property("toolTip").toString(), QStringLiteral("Parler"));
+        QVERIFY(
+            waitSnack(QStringLiteral("🎤 Reconnaissance vocale non disponible sur cet appareil.")));
+        QCOMPARE(need(QStringLiteral("micButton"))->property("toolTip").toString(),
+                 QStringLiteral("Parler"));
     }
 
     void bubblesForEachKindAndToolState()
     {
-        m_link->peer.setHandler(QStringLiteral("agent.chat"), [&](const Json& r) -> std::optional<Json> {
-            Json tools = Json::array();
-            m_link->peer.pushEvent(QStringLiteral("tool.use"),
-                                   Json{{"name", "fs_read_file"}, {"args", {{"path", "/sandbox/notes.md"}}}});
-            m_link->peer.pushEvent(QStringLiteral("tool.use"),
-                                   Json{{"name", "browser_screenshot"}, {"args", {{"url", "https://a.fr/x"}}}});
-            m_link->peer.pushEvent(QStringLiteral("tool.use"),
-                                   Json{{"name", "browser_screenshot"}, {"status", "error"}});
-            m_link->peer.pushEvent(QStringLiteral("tool.use"),
-                                   Json{{"name", "office_word_create"}, {"args", {{"filename", "Devis.DOCX"}}}});
-            m_link->peer.pushEvent(QStringLiteral("tool.use"),
-                                   Json{{"name", "office_word_create"}, {"status", "done"},
-                                        {"image_b64", toStd(pngBase64())}});
-            m_link->peer.pushEvent(QStringLiteral("model.escalated"), Json{{"reason", "raisonnement long"}});
-            m_link->peer.pushEvent(QStringLiteral("tool.use"), Json{{"name", "crm_lookup"}});
-            return DaemonPeer::okReply(
-                r, Json{{"reply", "# Fichiers\n\nVoir `rapport.md`, `data.JSON` et [le site](https://exemple.fr).\n\n> Cité"}});
-        });
+        m_link->peer.setHandler(
+            QStringLiteral("agent.chat"), [&](const Json& r) -> std::optional<Json> {
+                Json tools = Json::array();
+                m_link->peer.pushEvent(
+                    QStringLiteral("tool.use"),
+                    Json{{"name", "fs_read_file"}, {"args", {{"path", "/sandbox/notes.md"}}}});
+                m_link->peer.pushEvent(
+                    QStringLiteral("tool.use"),
+                    Json{{"name", "browser_screenshot"}, {"args", {{"url", "https://a.fr/x"}}}});
+                m_link->peer.pushEvent(QStringLiteral("tool.use"),
+                                       Json{{"name", "browser_screenshot"}, {"status", "error"}});
+                m_link->peer.pushEvent(
+                    QStringLiteral("tool.use"),
+                    Json{{"name", "office_word_create"}, {"args", {{"filename", "Devis.DOCX"}}}});
+                m_link->peer.pushEvent(QStringLiteral("tool.use"),
+                                       Json{{"name", "office_word_create"},
+                                            {"status", "done"},
+                                            {"image_b64", toStd(pngBase64())}});
+                m_link->peer.pushEvent(QStringLiteral("model.escalated"),
+                                       Json{{"reason", "raisonnement long"}});
+                m_link->peer.pushEvent(QStringLiteral("tool.use"), Json{{"name", "crm_lookup"}});
+                return DaemonPeer::okReply(
+                    r, Json{{"reply", "# Fichiers\n\nVoir `rapport.md`, `data.JSON` et [le "
+                                      "site](https://exemple.fr).\n\n> Cité"}});
+            });
         openScreen();
         showAll();
         QQuickItem* input = need(QStringLiteral("composerFieldInput"));
         input->setProperty("text", QStringLiteral("**pas du Markdown**"));
         press(QStringLiteral("sendButton"));
-        QVERIFY(QTest::qWaitFor([&] { return !chat().isThinking() && shown(QStringLiteral("sandboxFileChips")); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !chat().isThinking() && shown(QStringLiteral("sandboxFileChips")); }));
 
         QCOMPARE(shownTexts(QStringLiteral("bubbleText")), QStringList{"**pas du Markdown**"});
         QCOMPARE(shownTexts(QStringLiteral("toolLabel")),
-                 (QStringList{"📄 fs_read_file", "🖼️ browser_screenshot", "📝 office_word_create",
-                              "⚡ Accélération Pro", "⚙️ crm_lookup"}));
+                 (QStringList{"📄 fs_read_file", "🖼️ browser_screenshot",
+                              "📝 office_word_create", "⚡ Accélération Pro", "⚙️ crm_lookup"}));
         // The reply ended every running step: the unknown tool is done too.
         QCOMPARE(shownTexts(QStringLiteral("toolStateWord")),
                  (QStringList{"Terminé", "Erreur", "Terminé", "Terminé"}));
         QCOMPARE(shownTexts(QStringLiteral("toolDetail")),
                  (QStringList{"· notes.md", "· a.fr", "· Devis.DOCX", "· raisonnement long"}));
         QCOMPARE(shownTexts(QStringLiteral("openFileChip")), QStringList{"📝 Ouvrir  Devis.DOCX"});
-        QCOMPARE(shownTexts(QStringLiteral("sandboxFileChip_rapport.md")), QStringList{"rapport.md"});
+        QCOMPARE(shownTexts(QStringLiteral("sandboxFileChip_rapport.md")),
+                 QStringList{"rapport.md"});
         need(QStringLiteral("sandboxFileChip_data.JSON"));
         // The Markdown in its styles, the quote behind its bar.
         need(QStringLiteral("quoteBar"));
@@ -489,8 +515,10 @@ private Q_SLOTS:
 
         // Links open outside only for http, https and mailto.
         QQuickItem* markdown = need(QStringLiteral("bubbleMarkdown"));
-        QMetaObject::invokeMethod(markdown, "linkActivated", Q_ARG(QString, QStringLiteral("https://exemple.fr")));
-        QMetaObject::invokeMethod(markdown, "linkActivated", Q_ARG(QString, QStringLiteral("file:///etc/passwd")));
+        QMetaObject::invokeMethod(markdown, "linkActivated",
+                                  Q_ARG(QString, QStringLiteral("https://exemple.fr")));
+        QMetaObject::invokeMethod(markdown, "linkActivated",
+                                  Q_ARG(QString, QStringLiteral("file:///etc/passwd")));
         QMetaObject::invokeMethod(markdown, "linkActivated", Q_ARG(QString, QString()));
         QVERIFY(QTest::qWaitFor([&] { return !m_opened.isEmpty(); }));
         m_link->roundTrip();
@@ -499,7 +527,8 @@ private Q_SLOTS:
         // A tool's picture opens whole; a tap closes it.
         m_window->click(need(QStringLiteral("toolThumbnail")));
         QVERIFY(QTest::qWaitFor([&] { return m_window->isOpen(QStringLiteral("imageViewer")); }));
-        QCOMPARE(text(QStringLiteral("imageViewerCaption")), QStringLiteral("Vue navigateur, appuyez pour fermer"));
+        QCOMPARE(text(QStringLiteral("imageViewerCaption")),
+                 QStringLiteral("Vue navigateur, appuyez pour fermer"));
         m_window->click(need(QStringLiteral("imageViewerPicture")));
         QVERIFY(QTest::qWaitFor([&] { return !m_window->isOpen(QStringLiteral("imageViewer")); }));
 
@@ -508,8 +537,9 @@ private Q_SLOTS:
         input->setProperty("text", QStringLiteral("Encore"));
         press(QStringLiteral("sendButton"));
         QVERIFY(QTest::qWaitFor([&] {
-            return shownTexts(QStringLiteral("bubbleText")).contains(
-                QStringLiteral("⏳ Quota Gemini atteint. Attendez quelques instants avant de réessayer."));
+            return shownTexts(QStringLiteral("bubbleText"))
+                .contains(QStringLiteral(
+                    "⏳ Quota Gemini atteint. Attendez quelques instants avant de réessayer."));
         }));
     }
 
@@ -520,19 +550,23 @@ private Q_SLOTS:
         chat().sendMessage(QStringLiteral("Analyse mes factures"));
         QCOMPARE(text(QStringLiteral("thinkingText")), QStringLiteral("Agent réfléchit…"));
         QVERIFY(!shown(QStringLiteral("thinkingProgress")));
-        m_link->peer.pushEvent(QStringLiteral("tool.use"),
-                               Json{{"name", "report_progress"},
-                                    {"args", {{"found", 3}, {"total", 10}, {"label", "factures"}}}});
-        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("thinkingProgress")) != nullptr; }));
-        QCOMPARE(text(QStringLiteral("thinkingText")), QStringLiteral("Collecte en cours… 3/10 factures"));
+        m_link->peer.pushEvent(
+            QStringLiteral("tool.use"),
+            Json{{"name", "report_progress"},
+                 {"args", {{"found", 3}, {"total", 10}, {"label", "factures"}}}});
+        QVERIFY(
+            QTest::qWaitFor([&] { return shown(QStringLiteral("thinkingProgress")) != nullptr; }));
+        QCOMPARE(text(QStringLiteral("thinkingText")),
+                 QStringLiteral("Collecte en cours… 3/10 factures"));
         QCOMPARE(need(QStringLiteral("thinkingProgress"))->property("value").toDouble(), 0.3);
         QVERIFY(!need(QStringLiteral("thinkingProgress"))->property("indeterminate").toBool());
         // A detail without a value: the bar runs without end.
-        m_link->peer.pushEvent(QStringLiteral("tool.use"),
-                               Json{{"name", "report_progress"},
-                                    {"args", {{"found", "trois"}, {"total", "dix"}}}});
+        m_link->peer.pushEvent(
+            QStringLiteral("tool.use"),
+            Json{{"name", "report_progress"}, {"args", {{"found", "trois"}, {"total", "dix"}}}});
         QVERIFY(QTest::qWaitFor([&] {
-            return text(QStringLiteral("thinkingText")) == QStringLiteral("Collecte en cours… trois/dix éléments");
+            return text(QStringLiteral("thinkingText")) ==
+                   QStringLiteral("Collecte en cours… trois/dix éléments");
         }));
         QVERIFY(need(QStringLiteral("thinkingProgress"))->property("indeterminate").toBool());
     }
@@ -544,14 +578,16 @@ private Q_SLOTS:
         // Without auto-send: only in the composer.
         press(QStringLiteral("suggestion0"));
         QVERIFY(QTest::qWaitFor([&] {
-            return text(QStringLiteral("composerFieldInput")) == QStringLiteral("Fais-moi un devis pour ");
+            return text(QStringLiteral("composerFieldInput")) ==
+                   QStringLiteral("Fais-moi un devis pour ");
         }));
         QVERIFY(need(QStringLiteral("composerFieldInput"))->hasActiveFocus());
         m_link->roundTrip();
         QCOMPARE(sentAt(QStringLiteral("agent.chat")), 0);
         // With auto-send: at once.
         press(QStringLiteral("suggestion1"));
-        QCOMPARE(JsonUtil::textOr(m_link->peer.waitForMethod(QStringLiteral("agent.chat"))["params"], "message"),
+        QCOMPARE(JsonUtil::textOr(
+                     m_link->peer.waitForMethod(QStringLiteral("agent.chat"))["params"], "message"),
                  QStringLiteral("Quelles factures sont en retard de paiement ?"));
     }
 

@@ -120,7 +120,8 @@ private Q_SLOTS:
         m_dialogs->openAnswer = {file(QStringLiteral("chantier.png"), "\x89PNG-1"),
                                  file(QStringLiteral("facture.webp"), "RIFF-2")};
         TaskWait::result(m_state->_attachImage());
-        QCOMPARE(pendingNames(), (QStringList{"chantier.png|image/png", "facture.webp|image/webp"}));
+        QCOMPARE(pendingNames(),
+                 (QStringList{"chantier.png|image/png", "facture.webp|image/webp"}));
         QSignalSpy focus(m_state.get(), &AgentsScreenState::focusComposerRequested);
         QSignalSpy scrolled(m_state.get(), &AgentsScreenState::scrollToBottomRequested);
         m_state->setComposerText(QStringLiteral("  Que vois-tu ?  "));
@@ -143,7 +144,8 @@ private Q_SLOTS:
         const int from = int(m_link->peer.frames().size());
         m_state->send();
         const Json second = m_link->peer.waitForMethod(QStringLiteral("agent.chat"), from);
-        QCOMPARE(JsonUtil::textOr(second["params"], "message"), QStringLiteral("(analyse ces images)"));
+        QCOMPARE(JsonUtil::textOr(second["params"], "message"),
+                 QStringLiteral("(analyse ces images)"));
         QCOMPARE(second["params"]["images"].size(), 1u);
     }
 
@@ -180,9 +182,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hint");
         QTest::newRow("listening") << true << true << false << false << "🎙️ Écoute...";
         QTest::newRow("narrow") << false << true << true << false << "Message...";
-        QTest::newRow("wide") << false << true << false << false << "Posez une question… (Entrée pour envoyer)";
+        QTest::newRow("wide") << false << true << false << false
+                              << "Posez une question… (Entrée pour envoyer)";
         QTest::newRow("thinking") << false << false << false << true << "Agent en cours…";
-        QTest::newRow("offline") << false << false << true << false << "Connectez le daemon pour chatter";
+        QTest::newRow("offline") << false << false << true << false
+                                 << "Connectez le daemon pour chatter";
     }
     void composerHints()
     {
@@ -207,12 +211,14 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->calls.back().title, QStringLiteral("Joindre un fichier au chat"));
         QVERIFY(!m_dialogs->calls.back().multiple);
         const Json upload = m_link->peer.waitForMethod(QStringLiteral("sandbox.upload_file"));
-        QCOMPARE(JsonUtil::textOr(upload["params"], "filename"), QStringLiteral("métré cuisine.xlsx"));
+        QCOMPARE(JsonUtil::textOr(upload["params"], "filename"),
+                 QStringLiteral("métré cuisine.xlsx"));
         QCOMPARE(JsonUtil::textOr(upload["params"], "encoding"), QStringLiteral("base64"));
         QCOMPARE(QByteArray::fromBase64(JsonUtil::textOr(upload["params"], "content").toLatin1()),
                  QByteArray(64, 'm'));
         QCOMPARE(m_state->composerText(),
-                 QStringLiteral("Voici le métré.\nJ'ai partagé le fichier **métré cuisine.xlsx** dans le sandbox."));
+                 QStringLiteral("Voici le métré.\nJ'ai partagé le fichier **métré cuisine.xlsx** "
+                                "dans le sandbox."));
         QVERIFY(m_snacks.isEmpty());
         QCOMPARE(m_link->peer.countOf(QStringLiteral("agent.chat")), 0); // the user sends it
 
@@ -220,14 +226,16 @@ private Q_SLOTS:
         m_state->setComposerText(QString());
         m_dialogs->openAnswer = {file(QStringLiteral("notes.txt"), "chêne")};
         TaskWait::result(m_state->_attach());
-        QCOMPARE(m_state->composerText(), QStringLiteral("J'ai partagé le fichier **notes.txt** dans le sandbox."));
+        QCOMPARE(m_state->composerText(),
+                 QStringLiteral("J'ai partagé le fichier **notes.txt** dans le sandbox."));
     }
 
     void fileLimitsAndFailures()
     {
         const int uploads = m_link->peer.countOf(QStringLiteral("sandbox.upload_file"));
         // One byte over the limit: refused before it is read, nothing sent.
-        m_dialogs->openAnswer = {sparse(QStringLiteral("gros.pdf"), AgentsScreenState::kMaxFileBytes + 1)};
+        m_dialogs->openAnswer = {
+            sparse(QStringLiteral("gros.pdf"), AgentsScreenState::kMaxFileBytes + 1)};
         TaskWait::result(m_state->_attach());
         QCOMPARE(m_snacks, QStringList{"⚠️ Fichier trop volumineux (max 10 Mo)."});
         // Empty, cancelled, or no longer there: nothing at all.
@@ -242,7 +250,8 @@ private Q_SLOTS:
         QCOMPARE(m_snacks.size(), 1);
 
         // The daemon refuses: the composer keeps its text.
-        m_link->peer.replyError(QStringLiteral("sandbox.upload_file"), QStringLiteral("Sandbox pleine"));
+        m_link->peer.replyError(QStringLiteral("sandbox.upload_file"),
+                                QStringLiteral("Sandbox pleine"));
         m_state->setComposerText(QStringLiteral("gardé"));
         m_dialogs->openAnswer = {file(QStringLiteral("a.txt"), "a")};
         TaskWait::result(m_state->_attach());
@@ -252,11 +261,11 @@ private Q_SLOTS:
 
     void picturesHaveTheirLimitEach()
     {
-        m_dialogs->openAnswer = {file(QStringLiteral("photo.JPG"), "j"),
-                                 sparse(QStringLiteral("énorme.png"), AgentsScreenState::kMaxImageBytes + 1),
-                                 sparse(QStringLiteral("juste.png"), AgentsScreenState::kMaxImageBytes),
-                                 file(QStringLiteral("vide.gif"), ""),
-                                 file(QStringLiteral("sans-point"), "s")};
+        m_dialogs->openAnswer = {
+            file(QStringLiteral("photo.JPG"), "j"),
+            sparse(QStringLiteral("énorme.png"), AgentsScreenState::kMaxImageBytes + 1),
+            sparse(QStringLiteral("juste.png"), AgentsScreenState::kMaxImageBytes),
+            file(QStringLiteral("vide.gif"), ""), file(QStringLiteral("sans-point"), "s")};
         TaskWait::result(m_state->_attachImage());
         const ScriptedDialogs::Call call = m_dialogs->calls.back();
         QCOMPARE(call.title, QStringLiteral("Joindre une image à analyser"));
@@ -267,9 +276,12 @@ private Q_SLOTS:
         QCOMPARE(pendingNames(), (QStringList{"photo.JPG|image/jpeg", "juste.png|image/png",
                                               "sans-point|image/jpeg"}));
         QCOMPARE(m_snacks, QStringList{"⚠️ énorme.png trop volumineux (max 5 Mo)."});
-        QCOMPARE(AgentsScreenState::imageMimeFor(QStringLiteral("image.PNG")), QStringLiteral("image/png"));
-        QCOMPARE(AgentsScreenState::imageMimeFor(QStringLiteral("anim.gif")), QStringLiteral("image/gif"));
-        QCOMPARE(AgentsScreenState::imageMimeFor(QStringLiteral("scan.bmp")), QStringLiteral("image/jpeg"));
+        QCOMPARE(AgentsScreenState::imageMimeFor(QStringLiteral("image.PNG")),
+                 QStringLiteral("image/png"));
+        QCOMPARE(AgentsScreenState::imageMimeFor(QStringLiteral("anim.gif")),
+                 QStringLiteral("image/gif"));
+        QCOMPARE(AgentsScreenState::imageMimeFor(QStringLiteral("scan.bmp")),
+                 QStringLiteral("image/jpeg"));
         // A data: address for the thumbnails.
         QVERIFY(m_state->pendingImages().first().toMap().value("source").toString().startsWith(
             QLatin1String("data:image/jpeg;base64,")));
@@ -353,7 +365,8 @@ private Q_SLOTS:
         QSignalSpy focus(m_state.get(), &AgentsScreenState::focusComposerRequested);
         const QVariantList suggestions = AgentsScreenState::suggestions();
         QCOMPARE(suggestions.size(), 6);
-        QCOMPARE(suggestions[0].toMap().value("prompt").toString(), QStringLiteral("Fais-moi un devis pour "));
+        QCOMPARE(suggestions[0].toMap().value("prompt").toString(),
+                 QStringLiteral("Fais-moi un devis pour "));
 
         // Without auto-send: the prompt, replacing the text, and the focus.
         m_state->setComposerText(QStringLiteral("brouillon"));
@@ -372,7 +385,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return held.has_value(); }));
         m_state->pickSuggestion(1);
         QVERIFY(QTest::qWaitFor([&] { return focus.count() == 2; }));
-        QCOMPARE(m_state->composerText(), QStringLiteral("Quelles factures sont en retard de paiement ?"));
+        QCOMPARE(m_state->composerText(),
+                 QStringLiteral("Quelles factures sont en retard de paiement ?"));
         QCOMPARE(m_link->peer.countOf(QStringLiteral("agent.chat")), 1);
         m_link->peer.answer(*held, DaemonPeer::okReply(*held, Json{{"reply", "ok"}}));
         QVERIFY(QTest::qWaitFor([&] { return !chat().isThinking(); }));
@@ -390,7 +404,8 @@ private Q_SLOTS:
         m_state.reset();
         AgentsScreenState::setPendingSuggestion(QStringLiteral("Fais-moi le point"), false);
         AgentsScreenState next;
-        QVERIFY(QTest::qWaitFor([&] { return next.composerText() == QStringLiteral("Fais-moi le point"); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return next.composerText() == QStringLiteral("Fais-moi le point"); }));
     }
 
     void filesMadeByToolsOpenOnTheDesktop()
@@ -401,7 +416,8 @@ private Q_SLOTS:
         m_link->roundTrip();
         QVERIFY(m_snacks.isEmpty());
 
-        m_link->peer.replyError(QStringLiteral("sandbox.open_file"), QStringLiteral("Aucun programme"));
+        m_link->peer.replyError(QStringLiteral("sandbox.open_file"),
+                                QStringLiteral("Aucun programme"));
         m_state->openGeneratedFile(QStringLiteral("devis.docx"), nullptr);
         QVERIFY(waitSnack(QStringLiteral("Erreur ouverture : Aucun programme")));
         // A chip gone before the answer shows nothing.

@@ -1,12 +1,11 @@
 // What the bubbles show beyond a message's fields (tool emoji, labels and
 // states, the sandbox files an answer names, file icons, pictures from
 // base64) and the Markdown styles of an agent's text.
+#include "sample_files.h"
 #include "support/test_main.h"
 #include "ui/markdown_style.h"
 #include "ui/screens/bubble_content.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -15,13 +14,7 @@ namespace {
 
 QString pngBase64()
 {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
+    return QString::fromLatin1(SampleFiles::png(4, 4).toBase64());
 }
 
 // The character format of the first fragment whose text is `text`.
@@ -50,14 +43,54 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("word");
-        QTest::newRow("no status yet") << "fs_read_file" << "" << "📄" << "fs_read_file" << "running" << "En cours…";
-        QTest::newRow("executing") << "browser_navigate" << "executing" << "🌐" << "browser_navigate" << "running" << "En cours…";
-        QTest::newRow("done") << "office_excel_create" << "done" << "📊" << "office_excel_create" << "finished" << "Terminé";
-        QTest::newRow("another word is finished") << "browser_click" << "cancelled" << "🖱️" << "browser_click" << "finished" << "Terminé";
-        QTest::newRow("error") << "ms_calendar_delete_event" << "error" << "🗑️" << "ms_calendar_delete_event" << "failed" << "Erreur";
-        QTest::newRow("escalation") << "model_escalated" << "done" << "⚡" << "Accélération Pro" << "finished" << "";
-        QTest::newRow("unknown tool") << "crm_search" << "done" << "⚙️" << "crm_search" << "finished" << "Terminé";
-        QTest::newRow("a name differing in case is unknown") << "FS_READ_FILE" << "done" << "⚙️" << "FS_READ_FILE" << "finished" << "Terminé";
+        QTest::newRow("no status yet") << "fs_read_file"
+                                       << ""
+                                       << "📄"
+                                       << "fs_read_file"
+                                       << "running"
+                                       << "En cours…";
+        QTest::newRow("executing") << "browser_navigate"
+                                   << "executing"
+                                   << "🌐"
+                                   << "browser_navigate"
+                                   << "running"
+                                   << "En cours…";
+        QTest::newRow("done") << "office_excel_create"
+                              << "done"
+                              << "📊"
+                              << "office_excel_create"
+                              << "finished"
+                              << "Terminé";
+        QTest::newRow("another word is finished") << "browser_click"
+                                                  << "cancelled"
+                                                  << "🖱️"
+                                                  << "browser_click"
+                                                  << "finished"
+                                                  << "Terminé";
+        QTest::newRow("error") << "ms_calendar_delete_event"
+                               << "error"
+                               << "🗑️"
+                               << "ms_calendar_delete_event"
+                               << "failed"
+                               << "Erreur";
+        QTest::newRow("escalation") << "model_escalated"
+                                    << "done"
+                                    << "⚡"
+                                    << "Accélération Pro"
+                                    << "finished"
+                                    << "";
+        QTest::newRow("unknown tool") << "crm_search"
+                                      << "done"
+                                      << "⚙️"
+                                      << "crm_search"
+                                      << "finished"
+                                      << "Terminé";
+        QTest::newRow("a name differing in case is unknown") << "FS_READ_FILE"
+                                                             << "done"
+                                                             << "⚙️"
+                                                             << "FS_READ_FILE"
+                                                             << "finished"
+                                                             << "Terminé";
     }
     void toolChips()
     {
@@ -80,16 +113,23 @@ private Q_SLOTS:
         QVERIFY(!BubbleContent::emphasised(QStringLiteral("fs_read_file")));
 
         const QString word = QStringLiteral("office_word_create");
-        QCOMPARE(BubbleContent::generatedFile(word, QStringLiteral("done"), QStringLiteral("Devis.DOCX")),
+        QCOMPARE(BubbleContent::generatedFile(word, QStringLiteral("done"),
+                                              QStringLiteral("Devis.DOCX")),
                  QStringLiteral("Devis.DOCX"));
         QCOMPARE(BubbleContent::generatedFile(word, QStringLiteral("done"), QString()), QString());
-        QCOMPARE(BubbleContent::generatedFile(word, QStringLiteral("executing"), QStringLiteral("a.docx")), QString());
-        QCOMPARE(BubbleContent::generatedFile(word, QStringLiteral("error"), QStringLiteral("a.docx")), QString());
-        QCOMPARE(BubbleContent::generatedFile(QStringLiteral("office_word_read"), QStringLiteral("done"),
+        QCOMPARE(BubbleContent::generatedFile(word, QStringLiteral("executing"),
                                               QStringLiteral("a.docx")),
                  QString());
-        QCOMPARE(BubbleContent::generatedFileEmoji(QStringLiteral("Devis.DOCX")), QStringLiteral("📝"));
-        QCOMPARE(BubbleContent::generatedFileEmoji(QStringLiteral("tableau.xlsx")), QStringLiteral("📊"));
+        QCOMPARE(
+            BubbleContent::generatedFile(word, QStringLiteral("error"), QStringLiteral("a.docx")),
+            QString());
+        QCOMPARE(BubbleContent::generatedFile(QStringLiteral("office_word_read"),
+                                              QStringLiteral("done"), QStringLiteral("a.docx")),
+                 QString());
+        QCOMPARE(BubbleContent::generatedFileEmoji(QStringLiteral("Devis.DOCX")),
+                 QStringLiteral("📝"));
+        QCOMPARE(BubbleContent::generatedFileEmoji(QStringLiteral("tableau.xlsx")),
+                 QStringLiteral("📊"));
     }
 
     void sandboxFilesNamedByAnAnswer_data()
@@ -97,12 +137,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("files");
         QTest::newRow("each once, in order")
-            << "Voir `rapport.md`, puis `data.JSON` et encore `rapport.md`." << QStringList{"rapport.md", "data.JSON"};
+            << "Voir `rapport.md`, puis `data.JSON` et encore `rapport.md`."
+            << QStringList{"rapport.md", "data.JSON"};
         QTest::newRow("other extensions and bare names give none")
             << "`photo.png`, rapport.md et `notes`" << QStringList{};
         QTest::newRow("folders and spaces belong to the name")
             << "Fichier : `devis/Devis Durand.docx`" << QStringList{"devis/Devis Durand.docx"};
-        QTest::newRow("the extension ends the name") << "`a.md.bak` `b.yml`" << QStringList{"b.yml"};
+        QTest::newRow("the extension ends the name")
+            << "`a.md.bak` `b.yml`" << QStringList{"b.yml"};
         QTest::newRow("empty") << "" << QStringList{};
     }
     void sandboxFilesNamedByAnAnswer()
@@ -115,10 +157,17 @@ private Q_SLOTS:
     void fileIcons()
     {
         const std::pair<const char*, const char*> rows[] = {
-            {"a.md", "article"},          {"b.JSON", "data_object"}, {"index.html", "language"},
-            {"c.csv", "table_chart"},     {"d.xlsx", "table_chart"}, {"e.docx", "description"},
-            {"f.pdf", "picture_as_pdf"},  {"g.py", "code"},          {"h.rs", "code"},
-            {"notes.txt", "insert_drive_file"}, {"sans-extension", "insert_drive_file"},
+            {"a.md", "article"},
+            {"b.JSON", "data_object"},
+            {"index.html", "language"},
+            {"c.csv", "table_chart"},
+            {"d.xlsx", "table_chart"},
+            {"e.docx", "description"},
+            {"f.pdf", "picture_as_pdf"},
+            {"g.py", "code"},
+            {"h.rs", "code"},
+            {"notes.txt", "insert_drive_file"},
+            {"sans-extension", "insert_drive_file"},
         };
         for (const auto& [name, icon] : rows)
             QCOMPARE(BubbleContent::fileIcon(QString::fromUtf8(name)), QString::fromUtf8(icon));
@@ -128,8 +177,9 @@ private Q_SLOTS:
     {
         const QString png = pngBase64();
         QCOMPARE(BubbleContent::imageSource(png), QStringLiteral("data:image/png;base64,") + png);
-        QCOMPARE(BubbleContent::imageSource(QString::fromLatin1(QByteArray("pas une image").toBase64())),
-                 QString());
+        QCOMPARE(
+            BubbleContent::imageSource(QString::fromLatin1(QByteArray("pas une image").toBase64())),
+            QString());
         QCOMPARE(BubbleContent::imageSource(QStringLiteral("@@@")), QString());
         QCOMPARE(BubbleContent::imageSource(QString()), QString());
     }
@@ -177,9 +227,11 @@ private Q_SLOTS:
     void picturesFromOutsideAreNeverFetched()
     {
         const QString data = QStringLiteral("data:image/png;base64,") + pngBase64();
-        const QString markdown = QStringLiteral("![suivi](https://pisteur.exemple/p.gif) et ![ok](") +
-                                 data + QStringLiteral(")");
-        const QString shown = MarkdownStyle::withoutOutsideImages(markdown, MarkdownStyle::kFeatures);
+        const QString markdown =
+            QStringLiteral("![suivi](https://pisteur.exemple/p.gif) et ![ok](") + data +
+            QStringLiteral(")");
+        const QString shown =
+            MarkdownStyle::withoutOutsideImages(markdown, MarkdownStyle::kFeatures);
         QVERIFY(!shown.contains(QStringLiteral("![suivi]")));
         QVERIFY(shown.contains(QStringLiteral("[image : https://pisteur.exemple/p.gif]")));
         QVERIFY(shown.contains(data));

@@ -12,8 +12,8 @@
 #include "support/daemon_peer.h"
 #include "support/fake_identity.h"
 #include "support/qml_find.h"
-#include "ui/screens/bubble_content.h"
 #include "ui/router.h"
+#include "ui/screens/bubble_content.h"
 #include "ui/theme.h"
 
 #include <QBuffer>
@@ -38,7 +38,8 @@ QString browserView()
     font.setPixelSize(22);
     font.setBold(true);
     p.setFont(font);
-    p.drawText(QRect(24, 0, 600, 56), Qt::AlignVCenter, QStringLiteral("Fournitures Pro – Plans de travail"));
+    p.drawText(QRect(24, 0, 600, 56), Qt::AlignVCenter,
+               QStringLiteral("Fournitures Pro – Plans de travail"));
     for (int i = 0; i < 4; ++i) {
         p.fillRect(24 + i * 150, 84, 130, 110, QColor(0xD9, 0xC3, 0x9A));
         p.fillRect(24 + i * 150, 204, 110, 12, QColor(0x9A, 0xA3, 0xB5));
@@ -73,21 +74,6 @@ Json toolUse(const char* name, const char* status, Json args = Json(), const QSt
     return payload;
 }
 
-QQuickItem* waitFor(QQuickItem* root, const QString& name)
-{
-    QQuickItem* found = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            found = QmlFind::item(root->window()->contentItem(), name,
-                                  QmlFind::Visibility::VisibleOnly);
-            return found != nullptr;
-        },
-        10000);
-    if (!found)
-        qWarning("[screenshots] no item %s", qPrintable(name));
-    return found;
-}
-
 } // namespace
 
 bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
@@ -109,13 +95,14 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
     peer.setHandler(QStringLiteral("agent.chat"), [&](const Json& request) -> std::optional<Json> {
         ++exchanges;
         if (exchanges == 1) {
-            peer.pushEvent(QStringLiteral("tool.use"),
-                           toolUse("fs_list_directory", "executing", Json{{"path", "/sandbox/devis"}}));
+            peer.pushEvent(QStringLiteral("tool.use"), toolUse("fs_list_directory", "executing",
+                                                               Json{{"path", "/sandbox/devis"}}));
             peer.pushEvent(QStringLiteral("tool.use"), toolUse("fs_list_directory", "done"));
             peer.pushEvent(QStringLiteral("tool.use"),
                            toolUse("browser_screenshot", "executing",
                                    Json{{"url", "https://www.fournitures-pro.fr/plans"}}));
-            peer.pushEvent(QStringLiteral("tool.use"), toolUse("browser_screenshot", "done", Json(), view));
+            peer.pushEvent(QStringLiteral("tool.use"),
+                           toolUse("browser_screenshot", "done", Json(), view));
             peer.pushEvent(QStringLiteral("tool.use"),
                            toolUse("office_word_create", "executing",
                                    Json{{"filename", "devis-cuisine-durand.docx"}}));
@@ -133,16 +120,10 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
         return std::nullopt;
     });
     QTimer pings;
-    pings.callOnTimeout(&peer, &DaemonPeer::sendPing);
-    pings.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
-
-    Preferences& prefs = Preferences::instance();
-    prefs.setString(QStringLiteral("daemon_host"), peer.host());
-    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
-    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+    useDaemonPeer(peer, pings);
     // No briefing in the pictures.
-    prefs.setString(QStringLiteral("briefing_last_date"),
-                    Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    Preferences::instance().setString(QStringLiteral("briefing_last_date"),
+                                      Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
     FakeIdentity account;
     account.signIn(QStringLiteral("demo"));
     account.install();
@@ -167,7 +148,9 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
     Router::instance().go(QStringLiteral("/agents")); // the shell's "Agent" tab selected
     const QByteArray shell = "import Quorval\nAppShell { screen: \"AgentsScreen\"; screenFile: "
                              "\"screens/AgentsScreen.qml\" }";
-    const auto conversation = [](QQuickItem* root) { waitFor(root, QStringLiteral("messageList")); };
+    const auto conversation = [](QQuickItem* root) {
+        waitForShown(root, QStringLiteral("messageList"));
+    };
     bool ok = true;
     for (const bool dark : {false, true}) {
         registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
@@ -183,7 +166,7 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
         registry.uiPrefs().setSessionPanelRight(false);
         ok &= capture(shell, file("agents-session-menu"), [&](QQuickItem* root) {
             conversation(root);
-            if (QQuickItem* tile = waitFor(root, QStringLiteral("session_session_2")))
+            if (QQuickItem* tile = waitForShown(root, QStringLiteral("session_session_2")))
                 if (QQuickItem* button = QmlFind::item(tile, QStringLiteral("sessionMenuButton")))
                     QMetaObject::invokeMethod(button, "clicked");
         });
@@ -196,11 +179,14 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
                     Q_ARG(QVariant, QStringLiteral("language")));
         });
         // A narrow window: the panel in a drawer.
-        ok &= sizedCapture(shell, file("agents-narrow-drawer"), [&](QQuickItem* root) {
-            conversation(root);
-            if (QObject* drawer = root->findChild<QObject*>(QStringLiteral("sessionDrawer")))
-                QMetaObject::invokeMethod(drawer, "open");
-        }, QSize(720, 800));
+        ok &= sizedCapture(
+            shell, file("agents-narrow-drawer"),
+            [&](QQuickItem* root) {
+                conversation(root);
+                if (QObject* drawer = root->findChild<QObject*>(QStringLiteral("sessionDrawer")))
+                    QMetaObject::invokeMethod(drawer, "open");
+            },
+            QSize(720, 800));
     }
 
     // A reply on its way, with the progress of its collection.
@@ -210,7 +196,8 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
         registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
         QTest::qWait(50);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        ok &= capture(shell, QStringLiteral("%1/agents-thinking-%2.png").arg(out, suffix), conversation);
+        ok &= capture(shell, QStringLiteral("%1/agents-thinking-%2.png").arg(out, suffix),
+                      conversation);
     }
     chat.stopGeneration();
     if (heldRequest)
@@ -225,15 +212,16 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
         QTest::qWait(50);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
         ok &= capture(shell, QStringLiteral("%1/agents-empty-%2.png").arg(out, suffix),
-                      [](QQuickItem* root) { waitFor(root, QStringLiteral("suggestion0")); });
+                      [](QQuickItem* root) { waitForShown(root, QStringLiteral("suggestion0")); });
     }
     daemon.disconnect();
     for (const bool dark : {false, true}) {
         registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
         QTest::qWait(50);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        ok &= capture(shell, QStringLiteral("%1/agents-offline-%2.png").arg(out, suffix),
-                      [](QQuickItem* root) { waitFor(root, QStringLiteral("disconnectedBanner")); });
+        ok &= capture(
+            shell, QStringLiteral("%1/agents-offline-%2.png").arg(out, suffix),
+            [](QQuickItem* root) { waitForShown(root, QStringLiteral("disconnectedBanner")); });
     }
     registry.tearDown();
     IdentityService::setInstance(nullptr);

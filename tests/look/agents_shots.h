@@ -8,7 +8,8 @@
 
 #include <QSize>
 
-using SizedCapture = std::function<bool(const QByteArray& qml, const QString& file,
-                                        const std::function<void(QQuickItem*)>& prepare, QSize size)>;
+using SizedCapture =
+    std::function<bool(const QByteArray& qml, const QString& file,
+                       const std::function<void(QQuickItem*)>& prepare, QSize size)>;
 
 bool captureAgentsScreens(const QString& out, const SizedCapture& capture);

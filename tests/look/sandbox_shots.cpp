@@ -16,25 +16,10 @@
 
 namespace {
 
-QQuickItem* waitFor(QQuickItem* root, const QString& name)
-{
-    QQuickItem* found = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            found = QmlFind::item(root->window()->contentItem(), name,
-                                  QmlFind::Visibility::VisibleOnly);
-            return found != nullptr;
-        },
-        10000);
-    if (!found)
-        qWarning("[screenshots] no item %s", qPrintable(name));
-    return found;
-}
-
 void press(QQuickItem* root, const QString& name, QQuickItem* within = nullptr)
 {
     QQuickItem* item = within ? QmlFind::item(within, name, QmlFind::Visibility::VisibleOnly)
-                              : waitFor(root, name);
+                              : waitForShown(root, name);
     if (item)
         QMetaObject::invokeMethod(item, "clicked");
 }
@@ -43,7 +28,7 @@ void press(QQuickItem* root, const QString& name, QQuickItem* within = nullptr)
 std::function<void(QQuickItem*)> previewOf(const QString& path)
 {
     return [path](QQuickItem* root) {
-        if (QQuickItem* card = waitFor(root, QStringLiteral("file_") + path))
+        if (QQuickItem* card = waitForShown(root, QStringLiteral("file_") + path))
             press(root, QStringLiteral("previewButton"), card);
         QTest::qWaitFor(
             [&] {
@@ -63,12 +48,7 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
         return false;
     SandboxRecords records(peer);
     QTimer pings;
-    pings.callOnTimeout(&peer, &DaemonPeer::sendPing);
-    pings.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
-    Preferences& prefs = Preferences::instance();
-    prefs.setString(QStringLiteral("daemon_host"), peer.host());
-    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
-    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+    useDaemonPeer(peer, pings);
     DaemonProvider& daemon = HolderRegistry::instance().daemon();
     daemon.connectInBackground();
     if (!QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000))
@@ -76,7 +56,7 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
 
     const QByteArray screen = "import Quorval\nSandboxScreen {}";
     const auto explorer = [](QQuickItem* root) {
-        waitFor(root, QStringLiteral("sandboxExplorer"));
+        waitForShown(root, QStringLiteral("sandboxExplorer"));
     };
     bool ok = true;
     for (const bool dark : {false, true}) {
@@ -99,7 +79,7 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
         ok &= capture(screen, file("sandbox-preview-html"), [](QQuickItem* root) {
             previewOf(QStringLiteral("web/index.html"))(root);
             // The web engine starts with the first page and draws a moment later.
-            if (QQuickItem* view = waitFor(root, QStringLiteral("htmlView")))
+            if (QQuickItem* view = waitForShown(root, QStringLiteral("htmlView")))
                 QTest::qWaitFor([&] { return !view->property("loading").toBool(); }, 20000);
             QTest::qWait(1500);
         });
@@ -108,15 +88,15 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
         ok &= capture(screen, file("sandbox-organise"), [&explorer](QQuickItem* root) {
             explorer(root);
             press(root, QStringLiteral("organiseButton"));
-            waitFor(root, QStringLiteral("organiseMoves"));
+            waitForShown(root, QStringLiteral("organiseMoves"));
         });
         ok &= capture(screen, file("sandbox-save-dialog"), [&engine, &explorer](QQuickItem* root) {
             explorer(root);
             FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(engine, *root->window()));
             if (QQuickItem* card =
-                    waitFor(root, QStringLiteral("file_documents/facture-F2025-014.pdf")))
+                    waitForShown(root, QStringLiteral("file_documents/facture-F2025-014.pdf")))
                 press(root, QStringLiteral("downloadButton"), card);
-            waitFor(root, QStringLiteral("pickerEntries"));
+            waitForShown(root, QStringLiteral("pickerEntries"));
         });
         FileDialogs::setInstance(nullptr);
     }

@@ -2,6 +2,8 @@
 // The sandbox screen's pictures: the explorer, previews, the organisation
 // dialog and the file dialog, on the development daemon's sample files.
 
+#include "shot_support.h"
+
 #include <QByteArray>
 #include <QQmlEngine>
 #include <QQuickItem>

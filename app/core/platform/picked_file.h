@@ -9,7 +9,7 @@
 struct PickedFile {
     enum class Status { ok, empty, tooLarge, unreadable };
 
-    QString name; // the file's own name, without its folder
+    QString name;     // the file's own name, without its folder
     QByteArray bytes; // only when ok
     Status status = Status::empty;
     QString error; // why it could not be read (unreadable)

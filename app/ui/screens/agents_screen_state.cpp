@@ -28,7 +28,8 @@ constexpr Suggestion kSuggestions[] = {
     {"💶", "Impayés", "Quelles factures sont en retard de paiement ?", true},
     {"🔔", "Relancer un client", "Rédige un mail de relance courtois pour ", false},
     {"📅", "Mon agenda", "Quels sont mes prochains rendez-vous cette semaine ?", true},
-    {"✉️", "Mail client", "Rédige un mail de présentation professionnelle pour un client", true},
+    {"✉️", "Mail client", "Rédige un mail de présentation professionnelle pour un client",
+     true},
     {"📊", "Ma trésorerie", "Fais-moi le point sur ma trésorerie ce mois-ci", true},
 };
 
@@ -140,8 +141,7 @@ QVariantList AgentsScreenState::suggestions()
     return out;
 }
 
-QString AgentsScreenState::composerHintFor(bool listening, bool enabled, bool narrow,
-                                           bool thinking)
+QString AgentsScreenState::composerHintFor(bool listening, bool enabled, bool narrow, bool thinking)
 {
     if (listening)
         return QStringLiteral("🎙️ Écoute...");
@@ -168,8 +168,8 @@ QString AgentsScreenState::imageMimeFor(const QString& fileName)
 
 QString AgentsScreenState::withFileMention(const QString& composer, const QString& fileName)
 {
-    const QString mention =
-        QStringLiteral("J'ai partagé le fichier **") + fileName + QStringLiteral("** dans le sandbox.");
+    const QString mention = QStringLiteral("J'ai partagé le fichier **") + fileName +
+                            QStringLiteral("** dans le sandbox.");
     return composer.isEmpty() ? mention : composer + u'\n' + mention;
 }
 
@@ -220,8 +220,8 @@ QCoro::Task<> AgentsScreenState::_send()
 QCoro::Task<> AgentsScreenState::_attach()
 {
     QPointer<AgentsScreenState> self(this);
-    const QStringList paths =
-        co_await FileDialogs::instance().openFiles(QStringLiteral("Joindre un fichier au chat"), false);
+    const QStringList paths = co_await FileDialogs::instance().openFiles(
+        QStringLiteral("Joindre un fichier au chat"), false);
     if (!self || paths.isEmpty())
         co_return;
     const PickedFile picked = PickedFile::read(paths.first(), m_maxFileBytes);
@@ -263,12 +263,13 @@ QCoro::Task<> AgentsScreenState::_attachImage()
     for (const QString& path : paths) {
         const PickedFile picked = PickedFile::read(path, m_maxImageBytes);
         if (picked.status == PickedFile::Status::tooLarge) {
-            snack(QStringLiteral("⚠️ ") + picked.name + QStringLiteral(" trop volumineux (max 5 Mo)."));
+            snack(QStringLiteral("⚠️ ") + picked.name +
+                  QStringLiteral(" trop volumineux (max 5 Mo)."));
             continue;
         }
         if (picked.status == PickedFile::Status::unreadable)
-            Log::line(u"AgentsScreen", QStringLiteral("Image illisible : %1 (%2)")
-                                           .arg(picked.name, picked.error));
+            Log::line(u"AgentsScreen",
+                      QStringLiteral("Image illisible : %1 (%2)").arg(picked.name, picked.error));
         if (picked.status != PickedFile::Status::ok)
             continue;
         const QString data = QString::fromLatin1(picked.bytes.toBase64());
@@ -342,8 +343,8 @@ void AgentsScreenState::checkBriefing()
         return;
     }
     if (!m_waitForDaemon)
-        m_waitForDaemon = connect(&m_daemon, &DaemonProvider::changed, this,
-                                  &AgentsScreenState::onDaemonReady);
+        m_waitForDaemon =
+            connect(&m_daemon, &DaemonProvider::changed, this, &AgentsScreenState::onDaemonReady);
 }
 
 void AgentsScreenState::onDaemonReady()

@@ -24,8 +24,8 @@ class SandboxProvider;
 class AgentsScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY
-                   composerTextChanged)
+    Q_PROPERTY(
+        QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
     // Each {"data": base64, "mime", "name", "source": a data: address}.
     Q_PROPERTY(QVariantList pendingImages READ pendingImages NOTIFY changed)
     Q_PROPERTY(bool listening READ listening NOTIFY changed)

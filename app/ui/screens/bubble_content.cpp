@@ -1,5 +1,7 @@
 #include "bubble_content.h"
 
+#include "core/models/sandbox_file.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QImageReader>
@@ -9,12 +11,6 @@
 namespace {
 
 const QString kEscalated = QStringLiteral("model_escalated");
-
-QString extensionOf(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
-}
 
 } // namespace
 
@@ -90,15 +86,15 @@ bool BubbleContent::emphasised(const QString& tool)
 QString BubbleContent::generatedFile(const QString& tool, const QString& status,
                                      const QString& detail)
 {
-    const bool office = tool == QLatin1String("office_word_create") ||
-                        tool == QLatin1String("office_excel_create");
+    const bool office =
+        tool == QLatin1String("office_word_create") || tool == QLatin1String("office_excel_create");
     return office && toolState(status) == QLatin1String("finished") ? detail : QString();
 }
 
 QString BubbleContent::generatedFileEmoji(const QString& name)
 {
     return name.endsWith(QLatin1String(".docx"), Qt::CaseInsensitive) ? QStringLiteral("📝")
-                                                                       : QStringLiteral("📊");
+                                                                      : QStringLiteral("📊");
 }
 
 QStringList BubbleContent::sandboxFiles(const QString& text)
@@ -134,7 +130,7 @@ QString BubbleContent::fileIcon(const QString& name)
         {QStringLiteral("ts"), QStringLiteral("code")},
         {QStringLiteral("rs"), QStringLiteral("code")},
     };
-    return icons.value(extensionOf(name), QStringLiteral("insert_drive_file"));
+    return icons.value(SandboxFile::extensionOf(name), QStringLiteral("insert_drive_file"));
 }
 
 QString BubbleContent::imageSource(const QString& base64)
@@ -149,6 +145,6 @@ QString BubbleContent::imageSource(const QString& base64)
         return {};
     if (format == "svg")
         format = "svg+xml";
-    return QStringLiteral("data:image/") + QString::fromLatin1(format) + QStringLiteral(";base64,") +
-           base64;
+    return QStringLiteral("data:image/") + QString::fromLatin1(format) +
+           QStringLiteral(";base64,") + base64;
 }

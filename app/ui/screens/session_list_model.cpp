@@ -177,7 +177,7 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> SessionListModel::roleNames() const
 {
-    return {{SessionIdRole, "sessionId"}, {TitleRole, "title"},   {TimeLabelRole, "timeLabel"},
-            {DetailRole, "detail"},       {GroupRole, "group"},   {ActiveRole, "active"},
+    return {{SessionIdRole, "sessionId"}, {TitleRole, "title"}, {TimeLabelRole, "timeLabel"},
+            {DetailRole, "detail"},       {GroupRole, "group"}, {ActiveRole, "active"},
             {DeletableRole, "deletable"}};
 }

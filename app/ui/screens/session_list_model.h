@@ -50,9 +50,8 @@ public:
 
     // The rows for these session maps, sorted and grouped for `now`. A map
     // without a text "id" is left out.
-    static std::vector<Entry> entriesFor(const std::vector<Json>& sessions,
-                                         const QString& activeId, const QDateTime& now,
-                                         const QTimeZone& zone);
+    static std::vector<Entry> entriesFor(const std::vector<Json>& sessions, const QString& activeId,
+                                         const QDateTime& now, const QTimeZone& zone);
     // The group of a session updated at `updatedAt` (Unix seconds; 0: never).
     static QString _group(qint64 updatedAt, const QDateTime& now, const QTimeZone& zone);
     // Its time of day, "09:05"; "" for 0.
