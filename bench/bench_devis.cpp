@@ -12,6 +12,7 @@
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
+#include "median.h"
 #include "support/daemon_peer.h"
 
 #include <QCoreApplication>
@@ -71,16 +72,7 @@ Json listResult(qint64 now)
 
 double medianMs(const std::function<void()>& run)
 {
-    run(); // warm-up
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return ::medianMs(run, kRuns);
 }
 
 QCoro::Task<> drive(DaemonProvider& link, DevisProvider& devis, double& refreshMs, int& rc)

@@ -10,6 +10,8 @@ QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/bench/bench/bench_chat
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_devis 2> >(grep -v '^\[DaemonProvider\]' >&2)
 # The conversation's list draws under Xvfb with the software renderer, as on a desktop.
 QT_QUICK_BACKEND=software scripts/with-xvfb.sh build/bench/bench/bench_agents
+QT_QPA_PLATFORM=offscreen build/bench/bench/bench_devis_list
+QT_QPA_PLATFORM=offscreen build/bench/bench/bench_pdf
 # The start-up runs the application under its own Xvfb and a private D-Bus bus
 # without a keychain, so that no run finds the session of the one before.
 QT_QPA_PLATFORM=offscreen tests/support/fixtures/with-session-bus.sh -- build/bench/bench/bench_startup

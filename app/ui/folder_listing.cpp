@@ -16,27 +16,26 @@ void FolderListing::setFolder(const QString& folder)
     const QString clean = dir.absolutePath();
     beginResetModel();
     m_folder = clean;
+    QStringList patterns;
+    for (const QString& extension : m_extensions)
+        patterns << QStringLiteral("*.") + extension;
+    dir.setNameFilters(patterns);
+    // AllDirs: the folders show whatever the filter.
     const QFileInfoList infos =
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
+        dir.entryInfoList(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
                           QDir::DirsFirst | QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    m_entries.clear();
-    for (const QFileInfo& info : infos) {
-        if (info.isDir() || m_nameFilters.isEmpty() || QDir::match(m_nameFilters, info.fileName()))
-            m_entries.push_back(info);
-    }
+    m_entries.assign(infos.begin(), infos.end());
     endResetModel();
     clearSelection();
     Q_EMIT folderChanged();
 }
 
-void FolderListing::setNameFilters(const QStringList& filters)
+void FolderListing::setExtensions(const QStringList& extensions)
 {
-    if (filters == m_nameFilters)
+    if (extensions == m_extensions)
         return;
-    m_nameFilters = filters;
-    if (m_folder.isEmpty())
-        Q_EMIT folderChanged();
-    else
+    m_extensions = extensions;
+    if (!m_folder.isEmpty())
         setFolder(m_folder);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // One folder of the disk as the file dialog shows it: its sub-folders, then
-// its files (hidden ones left out, and with `nameFilters` those that match
-// none of its patterns), each sorted by name; the files picked so far; and
-// the places to start from (home, documents, downloads, desktop).
+// its files (hidden ones left out), each sorted by name; the files picked so
+// far; and the places to start from (home, documents, downloads, desktop).
 
 #include <QAbstractListModel>
 #include <QFileInfo>
@@ -19,7 +18,8 @@ class FolderListing : public QAbstractListModel {
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY folderChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList places READ places CONSTANT)
-    Q_PROPERTY(QStringList nameFilters READ nameFilters WRITE setNameFilters NOTIFY folderChanged)
+    // Only files of these extensions show (lower case, no dot; empty: all).
+    Q_PROPERTY(QStringList extensions READ extensions WRITE setExtensions NOTIFY folderChanged)
 public:
     enum Role { NameRole = Qt::UserRole + 1, PathRole, IsFolderRole, SelectedRole, DetailRole };
 
@@ -31,9 +31,8 @@ public:
     bool canGoUp() const;
     int selectedCount() const { return int(m_selected.size()); }
     QVariantList places() const;
-    // Patterns such as "*.png", matched without regard to case; empty: every file.
-    QStringList nameFilters() const { return m_nameFilters; }
-    void setNameFilters(const QStringList& filters);
+    QStringList extensions() const { return m_extensions; }
+    void setExtensions(const QStringList& extensions);
 
     Q_INVOKABLE void up();
     // A folder row opens it; a file row toggles its selection (only one
@@ -58,7 +57,7 @@ private:
     void clearSelection();
 
     QString m_folder;
-    QStringList m_nameFilters;
+    QStringList m_extensions;
     std::vector<QFileInfo> m_entries;
     QSet<QString> m_selected;
     QStringList m_selectedOrder;

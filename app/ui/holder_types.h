@@ -4,7 +4,9 @@
 // One wrapper per holder, in the order of the holder table.
 
 #include "core/providers/auth_provider.h"
+#include "core/providers/catalogue_provider.h"
 #include "core/providers/chat_provider.h"
+#include "core/providers/crm_provider.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
@@ -160,6 +162,15 @@ public:
     }
 };
 
+struct CrmProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(CrmProvider)
+    QML_NAMED_ELEMENT(CrmProvider)
+    QML_SINGLETON
+public:
+    static CrmProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().crm()); }
+};
+
 struct DevisProviderForeign {
     Q_GADGET
     QML_FOREIGN(DevisProvider)
@@ -169,5 +180,17 @@ public:
     static DevisProvider* create(QQmlEngine*, QJSEngine*)
     {
         return cppOwned(HolderRegistry::instance().devis());
+    }
+};
+
+struct CatalogueProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(CatalogueProvider)
+    QML_NAMED_ELEMENT(CatalogueProvider)
+    QML_SINGLETON
+public:
+    static CatalogueProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().catalogue());
     }
 };

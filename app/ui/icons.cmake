@@ -4,6 +4,7 @@
 # A screen that needs another icon adds its name here, one per line.
 set(QUORVAL_ICONS
     add
+    add_a_photo
     add_comment
     alarm
     arrow_back
@@ -12,14 +13,19 @@ set(QUORVAL_ICONS
     arrow_upward
     article
     attach_file
+    auto_awesome
     auto_fix_high
     balance
     bolt
+    bookmark_add
     business
+    calendar_today
     chat
     chat_bubble_outline
     check
     check_circle
+    chevron_left
+    chevron_right
     cleaning_services
     close
     cloud_off
@@ -36,15 +42,19 @@ set(QUORVAL_ICONS
     expand_more
     folder
     folder_open
+    forward_to_inbox
     gavel
     grid_on
+    handyman
     group
     hide_image
     history
-    home
     image
+    home
     info
     insert_drive_file
+    inventory
+    inventory_2
     language
     lock
     mail
@@ -55,10 +65,14 @@ set(QUORVAL_ICONS
     more_vert
     open_in_full
     open_in_new
+    person
+    person_search
     picture_as_pdf
     privacy_tip
     psychology
+    receipt_long
     refresh
+    request_quote
     rocket_launch
     save
     schedule
@@ -66,11 +80,13 @@ set(QUORVAL_ICONS
     search_off
     send
     settings
+    shopping_cart
     smart_toy
     stop
     storage
     table_chart
     text_snippet
+    undo
     upload
     visibility
     visibility_off

@@ -29,15 +29,10 @@ QuickFileDialogs::QuickFileDialogs(QQmlEngine& engine, QQuickWindow& window)
     m_lastFolder = QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-QCoro::Task<QStringList> QuickFileDialogs::openFiles(const QString& title, bool multiple)
+QCoro::Task<QStringList> QuickFileDialogs::openFiles(const QString& title, bool multiple,
+                                                     const QStringList& extensions)
 {
-    return run(QStringLiteral("open"), title, QString(), multiple);
-}
-
-QCoro::Task<QStringList> QuickFileDialogs::openFilesMatching(const QString& title, bool multiple,
-                                                             const QStringList& nameFilters)
-{
-    return run(QStringLiteral("open"), title, QString(), multiple, nameFilters);
+    return run(QStringLiteral("open"), title, QString(), multiple, extensions);
 }
 
 QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& title,
@@ -51,7 +46,7 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& ti
 }
 
 QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QString suggestedName,
-                                               bool multiple, QStringList nameFilters)
+                                               bool multiple, QStringList extensions)
 {
     if (!m_engine || !m_window)
         co_return QStringList();
@@ -63,7 +58,7 @@ QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QStr
          {QStringLiteral("mode"), mode},
          {QStringLiteral("multiple"), multiple},
          {QStringLiteral("suggestedName"), suggestedName},
-         {QStringLiteral("nameFilters"), nameFilters},
+         {QStringLiteral("extensions"), extensions},
          {QStringLiteral("startFolder"), m_lastFolder}});
     if (!dialog) {
         Log::line(u"QuickFileDialogs", component.errorString());

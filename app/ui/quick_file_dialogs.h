@@ -15,16 +15,15 @@ class QuickFileDialogs : public FileDialogs {
 public:
     QuickFileDialogs(QQmlEngine& engine, QQuickWindow& window);
 
-    QCoro::Task<QStringList> openFiles(const QString& title, bool multiple) override;
-    QCoro::Task<QStringList> openFilesMatching(const QString& title, bool multiple,
-                                               const QStringList& nameFilters) override;
+    QCoro::Task<QStringList> openFiles(const QString& title, bool multiple,
+                                       const QStringList& extensions) override;
     QCoro::Task<std::optional<QString>> saveFile(const QString& title,
                                                  const QString& suggestedName) override;
 
 private:
     // The chosen paths; empty when cancelled (or the window is gone).
     QCoro::Task<QStringList> run(QString mode, QString title, QString suggestedName, bool multiple,
-                                 QStringList nameFilters = {});
+                                 QStringList extensions = {});
 
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;

@@ -33,9 +33,9 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/admin", "AdminScreen", "", false},
     {"/legal", "LegalScreen", "screens/LegalScreen.qml", false},
     {"/crm/:id", "ContactDetailScreen", "", false},
-    {"/devis/from_image", "DevisFromImageContent", "", false},
-    {"/devis/new", "DevisFormScreen", "", false},
-    {"/devis/:id", "DevisFormScreen", "", false},
+    {"/devis/from_image", "DevisFromImageContent", "screens/DevisFromImageContent.qml", false},
+    {"/devis/new", "DevisFormScreen", "screens/DevisFormScreen.qml", false},
+    {"/devis/:id", "DevisFormScreen", "screens/DevisFormScreen.qml", false},
     {"/", "HomeScreen", "", true},
     {"/agents", "AgentsScreen", "screens/AgentsScreen.qml", true},
     {"/sandbox", "SandboxScreen", "screens/SandboxScreen.qml", true},
@@ -43,10 +43,10 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/scheduler", "SchedulerScreen", "screens/SchedulerScreen.qml", true},
     {"/procedures", "ProceduresScreen", "screens/ProceduresScreen.qml", true},
     {"/crm", "CrmScreen", "", true},
-    {"/devis", "DevisScreen", "", true},
+    {"/devis", "DevisScreen", "screens/DevisScreen.qml", true},
     {"/tresorerie", "TresorerieScreen", "", true},
     {"/coffre", "CoffreScreen", "", true},
-    {"/catalogue", "CatalogueScreen", "", true},
+    {"/catalogue", "CatalogueScreen", "screens/CatalogueScreen.qml", true},
 }};
 
 constexpr std::array<const char*, Router::tabCount> kTabPaths{{"/", "/agents", "/sandbox", "/settings"}};

@@ -4,14 +4,15 @@
 // kind and tool state, the greeting and its suggestions.
 #include "core/platform/file_dialogs.h"
 #include "core/platform/preferences.h"
-#include "core/platform/url_launcher.h"
 #include "core/providers/chat_provider.h"
 #include "core/providers/ui_prefs_provider.h"
 #include "look/qml_window.h"
 #include "sample_files.h"
 #include "sandbox/scripted_dialogs.h"
 #include "session_store.h"
+#include "support/held_requests.h"
 #include "support/json_compare.h"
+#include "support/recording_launcher.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
 #include "ui/router.h"
@@ -28,19 +29,6 @@ namespace {
 
 const QByteArray kScreen = "import Quorval\nAgentsScreen {}";
 
-class RecordingLauncher : public UrlLauncher {
-public:
-    explicit RecordingLauncher(QStringList& opened) : m_opened(opened) {}
-    QCoro::Task<bool> launch(const QUrl& url, Mode) override
-    {
-        m_opened << url.toString();
-        co_return true;
-    }
-
-private:
-    QStringList& m_opened;
-};
-
 QString pngBase64()
 {
     return QString::fromLatin1(SampleFiles::png(32, 18).toBase64());
@@ -54,7 +42,7 @@ class TestAgentsScreen : public QObject {
     std::unique_ptr<SessionStore> m_sessions;
     std::unique_ptr<QmlWindow> m_window;
     ScriptedDialogs* m_dialogs = nullptr;
-    QStringList m_opened;
+    std::unique_ptr<InstalledLauncher> m_launcher;
 
     ChatProvider& chat() { return HolderRegistry::instance().chat(); }
     DaemonProvider& daemon() { return m_link->daemon(); }
@@ -153,13 +141,12 @@ private Q_SLOTS:
         auto dialogs = std::make_unique<ScriptedDialogs>();
         m_dialogs = dialogs.get();
         FileDialogs::setInstance(std::move(dialogs));
-        m_opened.clear();
-        UrlLauncher::setInstance(std::make_unique<RecordingLauncher>(m_opened));
+        m_launcher = std::make_unique<InstalledLauncher>();
     }
     void cleanup()
     {
         m_window.reset();
-        UrlLauncher::setInstance(nullptr);
+        m_launcher.reset();
         FileDialogs::setInstance(nullptr);
         m_link.reset();
         m_sessions.reset();
@@ -357,11 +344,8 @@ private Q_SLOTS:
 
     void theComposerSendsStopsAndClears()
     {
-        std::optional<Json> held;
-        m_link->peer.setHandler(QStringLiteral("agent.chat"), [&](const Json& r) {
-            held = r;
-            return std::optional<Json>();
-        });
+        HeldRequests held;
+        held.install(m_link->peer, QStringLiteral("agent.chat"));
         openScreen();
         QVERIFY(!need(QStringLiteral("clearConversationButton"))->isEnabled());
         QQuickItem* input = need(QStringLiteral("composerFieldInput"));
@@ -376,8 +360,9 @@ private Q_SLOTS:
         typeKeys("cuisine");
         QCOMPARE(input->property("text").toString(), QStringLiteral("Devis\ncuisine"));
         QTest::keyClick(&m_window->window(), Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return held.has_value(); }));
-        QCOMPARE(JsonUtil::textOr((*held)["params"], "message"), QStringLiteral("Devis\ncuisine"));
+        QVERIFY(QTest::qWaitFor([&] { return !held.requests.isEmpty(); }));
+        QCOMPARE(JsonUtil::textOr(held.requests.first()["params"], "message"),
+                 QStringLiteral("Devis\ncuisine"));
         QCOMPARE(input->property("text").toString(), QString());
 
         // While the agents work: stop instead of send, the rest disabled.
@@ -443,7 +428,6 @@ private Q_SLOTS:
     {
         m_link->peer.setHandler(
             QStringLiteral("agent.chat"), [&](const Json& r) -> std::optional<Json> {
-                Json tools = Json::array();
                 m_link->peer.pushEvent(
                     QStringLiteral("tool.use"),
                     Json{{"name", "fs_read_file"}, {"args", {{"path", "/sandbox/notes.md"}}}});
@@ -520,9 +504,9 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(markdown, "linkActivated",
                                   Q_ARG(QString, QStringLiteral("file:///etc/passwd")));
         QMetaObject::invokeMethod(markdown, "linkActivated", Q_ARG(QString, QString()));
-        QVERIFY(QTest::qWaitFor([&] { return !m_opened.isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !m_launcher->state->asked.isEmpty(); }));
         m_link->roundTrip();
-        QCOMPARE(m_opened, QStringList{"https://exemple.fr"});
+        QCOMPARE(m_launcher->state->asked, QStringList{"external https://exemple.fr"});
 
         // A tool's picture opens whole; a tap closes it.
         m_window->click(need(QStringLiteral("toolThumbnail")));

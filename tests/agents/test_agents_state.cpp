@@ -8,6 +8,7 @@
 #include "core/platform/speech_recognizer.h"
 #include "core/providers/chat_provider.h"
 #include "sandbox/scripted_dialogs.h"
+#include "support/held_requests.h"
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
@@ -151,14 +152,11 @@ private Q_SLOTS:
 
     void theKeyboardAndTheStopButtonWhileAReplyIsAwaited()
     {
-        std::optional<Json> held;
-        m_link->peer.setHandler(QStringLiteral("agent.chat"), [&](const Json& r) {
-            held = r;
-            return std::optional<Json>();
-        });
+        HeldRequests held;
+        held.install(m_link->peer, QStringLiteral("agent.chat"));
         m_state->setComposerText(QStringLiteral("Bonjour"));
         m_state->submitFromKeyboard();
-        QVERIFY(QTest::qWaitFor([&] { return held.has_value(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !held.requests.isEmpty(); }));
         QVERIFY(m_state->thinking() && !m_state->composerEnabled());
         QCOMPARE(m_state->composerHint(), QStringLiteral("Agent en cours…"));
         // Enter while the agents work sends nothing and keeps the text.
@@ -238,16 +236,21 @@ private Q_SLOTS:
             sparse(QStringLiteral("gros.pdf"), AgentsScreenState::kMaxFileBytes + 1)};
         TaskWait::result(m_state->_attach());
         QCOMPARE(m_snacks, QStringList{"⚠️ Fichier trop volumineux (max 10 Mo)."});
-        // Empty, cancelled, or no longer there: nothing at all.
+        // Empty or cancelled: nothing at all.
         m_dialogs->openAnswer = {file(QStringLiteral("vide.txt"), "")};
         TaskWait::result(m_state->_attach());
         m_dialogs->openAnswer = {};
         TaskWait::result(m_state->_attach());
+        QCOMPARE(m_snacks.size(), 1);
+        // Gone since it was picked: said so.
         m_dialogs->openAnswer = {m_files.filePath(QStringLiteral("disparu.txt"))};
         TaskWait::result(m_state->_attach());
+        QVERIFY2(m_snacks.size() == 2 &&
+                     m_snacks.last().startsWith(
+                         QStringLiteral("❌ Erreur upload : lecture impossible de disparu.txt (")),
+                 qPrintable(m_snacks.join(" / ")));
         m_link->roundTrip();
         QCOMPARE(m_link->peer.countOf(QStringLiteral("sandbox.upload_file")), uploads);
-        QCOMPARE(m_snacks.size(), 1);
 
         // The daemon refuses: the composer keeps its text.
         m_link->peer.replyError(QStringLiteral("sandbox.upload_file"),
@@ -270,8 +273,8 @@ private Q_SLOTS:
         const ScriptedDialogs::Call call = m_dialogs->calls.back();
         QCOMPARE(call.title, QStringLiteral("Joindre une image à analyser"));
         QVERIFY(call.multiple);
-        QVERIFY(call.nameFilters.contains(QStringLiteral("*.png")) &&
-                call.nameFilters.contains(QStringLiteral("*.jpg")));
+        QVERIFY(call.extensions.contains(QStringLiteral("png")) &&
+                call.extensions.contains(QStringLiteral("jpg")));
         QCOMPARE(AgentsScreenState::kMaxImageBytes, 5242880);
         QCOMPARE(pendingNames(), (QStringList{"photo.JPG|image/jpeg", "juste.png|image/png",
                                               "sans-point|image/jpeg"}));
@@ -376,19 +379,17 @@ private Q_SLOTS:
         QVERIFY(!AgentsScreenState::hasPendingSuggestion());
 
         // With auto-send while a reply is awaited: only filled.
-        std::optional<Json> held;
-        m_link->peer.setHandler(QStringLiteral("agent.chat"), [&](const Json& r) {
-            held = r;
-            return std::optional<Json>();
-        });
+        HeldRequests held;
+        held.install(m_link->peer, QStringLiteral("agent.chat"));
         chat().sendMessage(QStringLiteral("occupé"));
-        QVERIFY(QTest::qWaitFor([&] { return held.has_value(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !held.requests.isEmpty(); }));
         m_state->pickSuggestion(1);
         QVERIFY(QTest::qWaitFor([&] { return focus.count() == 2; }));
         QCOMPARE(m_state->composerText(),
                  QStringLiteral("Quelles factures sont en retard de paiement ?"));
         QCOMPARE(m_link->peer.countOf(QStringLiteral("agent.chat")), 1);
-        m_link->peer.answer(*held, DaemonPeer::okReply(*held, Json{{"reply", "ok"}}));
+        m_link->peer.answer(held.requests.first(),
+                            DaemonPeer::okReply(held.requests.first(), Json{{"reply", "ok"}}));
         QVERIFY(QTest::qWaitFor([&] { return !chat().isThinking(); }));
 
         // With auto-send, free to go: sent at once.

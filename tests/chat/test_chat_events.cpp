@@ -3,6 +3,7 @@
 // and the events of the wrong shape.
 #include "chat_fixture.h"
 #include "core/platform/url_launcher.h"
+#include "support/recording_launcher.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -15,33 +16,6 @@ Json payloadOf(const QByteArray& text)
 {
     return text.isEmpty() ? Json() : Json::parse(QByteArray(text).replace('\'', '"').toStdString());
 }
-
-// Records what it is asked to open and answers as told.
-class RecordingLauncher : public UrlLauncher {
-public:
-    struct State {
-        QStringList asked; // "external <url>" / "inApp <url>"
-        bool externalOpens = true;
-        bool inAppOpens = false;
-    };
-    explicit RecordingLauncher(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-    QCoro::Task<bool> launch(const QUrl& url, Mode mode) override
-    {
-        const bool external = mode == Mode::externalApplication;
-        m_state->asked << (external ? QStringLiteral("external ") : QStringLiteral("inApp ")) +
-                              url.toString();
-        co_return external ? m_state->externalOpens : m_state->inAppOpens;
-    }
-
-private:
-    std::shared_ptr<State> m_state;
-};
-
-struct InstalledLauncher {
-    std::shared_ptr<RecordingLauncher::State> state = std::make_shared<RecordingLauncher::State>();
-    InstalledLauncher() { UrlLauncher::setInstance(std::make_unique<RecordingLauncher>(state)); }
-    ~InstalledLauncher() { UrlLauncher::setInstance(nullptr); }
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/providers/devis_provider.h"
 #include "settings/holder_fixture.h"
+#include "support/held_requests.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -62,18 +63,6 @@ std::unique_ptr<DevisProvider> loaded(HolderFixture& f)
         return nullptr;
     return p;
 }
-
-// Requests of `method` held back, to be answered by the test.
-struct Held {
-    QList<Json> requests;
-    void install(DaemonPeer& peer, const QString& method)
-    {
-        peer.setHandler(method, [this](const Json& r) -> std::optional<Json> {
-            requests << r;
-            return std::nullopt;
-        });
-    }
-};
 
 } // namespace
 
@@ -211,7 +200,7 @@ private Q_SLOTS:
     {
         HolderFixture f;
         QVERIFY(f.ready);
-        Held held;
+        HeldRequests held;
         held.install(f.peer, "devis.list");
         DevisProvider p(*f.daemon);
         QVERIFY(QTest::qWaitFor([&] { return held.requests.size() == 1; }));
@@ -473,7 +462,7 @@ private Q_SLOTS:
         QVERIFY(!TaskWait::result(p->createDocument(Json::object())));
 
         // A refresh still on its way when the account leaves is dropped.
-        Held held;
+        HeldRequests held;
         held.install(f.peer, "devis.list");
         p->refresh();
         QVERIFY(QTest::qWaitFor([&] { return held.requests.size() == 1; }));

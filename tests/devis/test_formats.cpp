@@ -127,6 +127,51 @@ private Q_SLOTS:
     }
 
     void noDateIsADash() { QCOMPARE(Formats::dateOfUnix(0), QStringLiteral("—")); }
+
+    // What a person types in an amount or quantity field.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal comma") << "10,5" << true << 10.5;
+        QTest::newRow("decimal point") << "10.5" << true << 10.5;
+        QTest::newRow("grouped by a space") << "1 234,5" << true << 1234.5;
+        QTest::newRow("grouped by U+00A0") << "1\u00A0234,50" << true << 1234.5;
+        QTest::newRow("grouped by U+202F, as Qt writes it")
+            << "12\u202F345\u202F678" << true << 12345678.0;
+        QTest::newRow("blanks around") << "  3  " << true << 3.0;
+        QTest::newRow("signed") << "-2,5" << true << -2.5;
+        QTest::newRow("plus sign") << "+7" << true << 7.0;
+        QTest::newRow("no whole part") << ",5" << true << 0.5;
+        QTest::newRow("trailing separator") << "5," << true << 5.0;
+        QTest::newRow("exponent") << "2e3" << true << 2000.0;
+        QTest::newRow("letters") << "abc" << false << 0.0;
+        QTest::newRow("unit after the number") << "12 €" << false << 0.0;
+        QTest::newRow("two separators") << "1.234,5" << false << 0.0;
+        QTest::newRow("a blank after the separator") << "1, 5" << false << 0.0;
+        QTest::newRow("two blanks between groups") << "1  234" << false << 0.0;
+        QTest::newRow("only a sign") << "-" << false << 0.0;
+        QTest::newRow("only a separator") << "," << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("blank") << "   " << false << 0.0;
+        QTest::newRow("exponent without digits") << "1e" << false << 0.0;
+        QTest::newRow("beyond a double") << "1e400" << false << 0.0;
+        QTest::newRow("not a number") << "nan" << false << 0.0;
+        QTest::newRow("infinity") << "inf" << false << 0.0;
+        QTest::newRow("huge text") << QString(200, u'9') << false << 0.0;
+    }
+
+    void typedNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        const std::optional<double> read = Formats::readNumber(typed);
+        QCOMPARE(read.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*read, value);
+    }
 };
 
 QUORVAL_TEST_MAIN(TestFormats)

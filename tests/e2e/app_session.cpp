@@ -327,6 +327,30 @@ bool AppSession::key(const QString& keyName)
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keyName});
 }
 
+bool AppSession::scroll(const QString& objectName, int notches, int timeoutMs)
+{
+    const auto rect = waitForItem(objectName, timeoutMs);
+    if (!rect) {
+        m_error = QStringLiteral("no item ") + objectName + QStringLiteral(" on the shown page");
+        return false;
+    }
+    const QPoint centre = rect->center();
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches),
+                QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
+}
+
+bool AppSession::fill(const QString& objectName, const QString& text, int timeoutMs)
+{
+    if (!click(objectName, timeoutMs) ||
+        !waitForProperty(objectName, QStringLiteral("activeFocus"), QStringLiteral("true"), timeoutMs) ||
+        !key(QStringLiteral("ctrl+a")) || !type(text) ||
+        !waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs))
+        return m_error = QStringLiteral("could not fill %1: %2").arg(objectName, m_error), false;
+    return true;
+}
+
 bool AppSession::screenshot(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -363,10 +387,8 @@ bool AppSession::signUp(const QString& email, const QString& password, int timeo
     const std::pair<const char*, QString> fields[] = {
         {"emailField", email}, {"passwordField", password}, {"confirmationField", password}};
     for (const auto& [field, text] : fields) {
-        const QString name = QString::fromLatin1(field);
-        if (!click(name, timeoutMs) || !waitForProperty(name, QStringLiteral("activeFocus"), QStringLiteral("true"), timeoutMs)
-            || !type(text) || !waitForProperty(name, QStringLiteral("text"), text, timeoutMs))
-            return m_error = QStringLiteral("could not fill %1: %2").arg(name, m_error), false;
+        if (!fill(QString::fromLatin1(field), text, timeoutMs))
+            return false;
     }
     if (!click(QStringLiteral("termsBox"), timeoutMs)
         || !waitForProperty(QStringLiteral("termsBox"), QStringLiteral("checked"), QStringLiteral("true"), timeoutMs))

@@ -78,6 +78,11 @@ public:
     bool click(const QString& objectName, int timeoutMs = 10000);
     bool type(const QString& text);
     bool key(const QString& keyName);
+    // Turns the mouse wheel `notches` times downwards over the item.
+    bool scroll(const QString& objectName, int notches, int timeoutMs = 10000);
+    // Clicks a text field, selects what it holds, types `text` in its place
+    // and waits until the field reads it.
+    bool fill(const QString& objectName, const QString& text, int timeoutMs);
     // An X11 capture of the whole screen into `path` (PNG).
     bool screenshot(const QString& path);
 

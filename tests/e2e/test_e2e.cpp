@@ -6,9 +6,10 @@
 
 // The application's first run on the local stack, under Xvfb, driven by
 // real X11 input: the loading screen, the onboarding, the login screen, the
-// sign-up, the shell, its files tab and a conversation on its agent tab. A
-// picture of each step goes to build/screenshots/; any Qt warning or QML
-// diagnostic in the application's output fails it.
+// sign-up, the shell and its files tab, then a quote of two lines written in
+// the document editor and found in the document list, then a conversation on
+// the agent tab. A picture of each step goes to build/screenshots/; any Qt
+// warning or QML diagnostic in the application's output fails it.
 class TestEndToEnd : public QObject {
     Q_OBJECT
 
@@ -79,6 +80,57 @@ private Q_SLOTS:
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("5-sandbox")), qPrintable(session.error()));
 
+        // "Devis & Factures" (the home dashboard's shortcut, until it is
+        // built, is the hook's "go"), with the development daemon's samples.
+        QCOMPARE(session.ask("go /devis"), QByteArray("go"));
+        QVERIFY(session.waitForItem(QStringLiteral("devisScreen"), kStepMs));
+        QVERIFY(session.waitForItem(QStringLiteral("devisCard_doc_1"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("6-devis-list")), qPrintable(session.error()));
+
+        // A new quote with two lines, typed the French way.
+        QVERIFY2(session.click(QStringLiteral("newDocumentButton")), qPrintable(session.error()));
+        QVERIFY(session.waitForLocation(QStringLiteral("/devis/new"), kStepMs));
+        QVERIFY(session.waitForItem(QStringLiteral("objetField"), kStepMs));
+        const QString objet = QStringLiteral("Rafraîchissement de la cage d'escalier %1")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
+        const std::pair<const char*, QString> client[] = {
+            {"objetField", objet}, {"clientNomField", QStringLiteral("Copropriété Les Platanes")}};
+        for (const auto& [field, text] : client)
+            QVERIFY2(session.fill(QString::fromLatin1(field), text, kStepMs), qPrintable(session.error()));
+        // The lines lie below the fold.
+        QVERIFY2(session.scroll(QStringLiteral("formBody"), 15), qPrintable(session.error()));
+        const std::pair<const char*, QString> first[] = {
+            {"ligne0>designationField", QStringLiteral("Peinture des murs, deux couches")},
+            {"ligne0>quantiteField", QStringLiteral("42,5")},
+            {"ligne0>prixField", QStringLiteral("24")}};
+        for (const auto& [field, text] : first)
+            QVERIFY2(session.fill(QString::fromLatin1(field), text, kStepMs), qPrintable(session.error()));
+        QVERIFY2(session.click(QStringLiteral("addLigneButton")), qPrintable(session.error()));
+        QVERIFY(session.waitForItem(QStringLiteral("ligne1"), kStepMs));
+        QVERIFY2(session.scroll(QStringLiteral("formBody"), 15), qPrintable(session.error()));
+        const std::pair<const char*, QString> second[] = {
+            {"ligne1>designationField", QStringLiteral("Fourniture peinture acrylique")},
+            {"ligne1>prixField", QStringLiteral("1 234,5")}};
+        for (const auto& [field, text] : second)
+            QVERIFY2(session.fill(QString::fromLatin1(field), text, kStepMs), qPrintable(session.error()));
+        // 42.5 × 24 + 1234.5 before tax, 20 % VAT.
+        QVERIFY(session.waitForProperty(QStringLiteral("totalTtcValue"), QStringLiteral("text"),
+                                        QStringLiteral("2705.40 €"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("7-devis-editor")), qPrintable(session.error()));
+
+        // Saved, the editor closes; the list finds the new quote.
+        QVERIFY2(session.click(QStringLiteral("saveButton")), qPrintable(session.error()));
+        QVERIFY2(session.waitForLocation(QStringLiteral("/devis"), kStepMs), qPrintable(session.appLog()));
+        QVERIFY2(session.fill(QStringLiteral("searchField"), objet, kStepMs), qPrintable(session.error()));
+        QVERIFY(session.waitForProperty(QStringLiteral("documentList"), QStringLiteral("count"),
+                                        QStringLiteral("1"), kStepMs));
+        QVERIFY(session.waitForProperty(QStringLiteral("documentList>objet"), QStringLiteral("text"), objet,
+                                        kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("8-devis-found")), qPrintable(session.error()));
+
         // The "Agent" tab: the development daemon's daily briefing comes
         // first (a tool chip and its reply), then the composer is free.
         QVERIFY(session.click(QStringLiteral("tab_1")));
@@ -90,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(session.waitForProperty(QStringLiteral("composerFieldInput"), QStringLiteral("enabled"),
                                         QStringLiteral("true"), kStepMs));
         QVERIFY(session.waitForFrame());
-        QVERIFY2(session.screenshot(shot("6-agents-briefing")), qPrintable(session.error()));
+        QVERIFY2(session.screenshot(shot("9-agents-briefing")), qPrintable(session.error()));
 
         // A message typed and sent with Enter: the tool chip runs, then the reply.
         const QString message = QStringLiteral("Bonjour, peux-tu lister mes devis ?");
@@ -101,13 +153,13 @@ private Q_SLOTS:
                  qPrintable(session.appLog()));
         QVERIFY2(session.waitForItem(QStringLiteral("toolSpinner"), kStepMs), qPrintable(session.appLog()));
         QVERIFY(session.waitForFrame());
-        QVERIFY2(session.screenshot(shot("7-agents-tool")), qPrintable(session.error()));
+        QVERIFY2(session.screenshot(shot("10-agents-tool")), qPrintable(session.error()));
         QVERIFY(session.waitForProperty(QStringLiteral("messageList"), QStringLiteral("count"),
                                         QStringLiteral("5"), kStepMs));
         QVERIFY(session.waitForProperty(QStringLiteral("composerFieldInput"), QStringLiteral("enabled"),
                                         QStringLiteral("true"), kStepMs));
         QVERIFY(session.waitForFrame());
-        QVERIFY2(session.screenshot(shot("8-agents-reply")), qPrintable(session.error()));
+        QVERIFY2(session.screenshot(shot("11-agents-reply")), qPrintable(session.error()));
         QVERIFY(session.daemonMethods().count(QStringLiteral("agent.chat")) == 2);
 
         // The link identified the new account once and sent its token; over

@@ -77,6 +77,9 @@ void TestHook::handle(const QByteArray& line)
     const QByteArray& command = words.first();
     if (command == "location") {
         reply("location " + Router::instance().location().toUtf8());
+    } else if (command == "go" && words.size() == 2) {
+        Router::instance().go(QString::fromUtf8(words[1]));
+        reply("go");
     } else if (command == "rect" && words.size() == 2) {
         QQuickItem* item = find(QString::fromUtf8(words[1]));
         if (!item || !m_window) {
@@ -111,7 +114,13 @@ void TestHook::frameShown()
 
 QQuickItem* TestHook::find(const QString& objectName) const
 {
-    return m_window ? findIn(topPage(*m_window), objectName) : nullptr;
+    QQuickItem* item = m_window ? topPage(*m_window) : nullptr;
+    for (const QString& part : objectName.split(u'>')) {
+        if (!item)
+            break;
+        item = findIn(item, part);
+    }
+    return item;
 }
 
 void TestHook::reply(const QByteArray& text)

@@ -6,8 +6,12 @@
 // (xdotool); the hook only reports.
 //
 //   location                → "location <router location>"
+//   go <location>           → "go", once the router went there (stands in for
+//                             the home dashboard's shortcuts until it exists)
 //   rect <objectName>       → "rect <x> <y> <w> <h>" (screen pixels) or "rect none"
 //   prop <objectName> <p>   → "prop <value>" or "prop none"
+// An objectName may be a path, "ligne1>designationField": the item named by
+// the last part inside the one named by the part before it.
 //   frame                   → "frame", once the next frame has been shown
 //   quit                    → ends the event loop
 //

@@ -14,7 +14,6 @@
 #include "support/qml_find.h"
 #include "ui/router.h"
 #include "ui/screens/bubble_content.h"
-#include "ui/theme.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -119,8 +118,6 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
         heldRequest = request;
         return std::nullopt;
     });
-    QTimer pings;
-    useDaemonPeer(peer, pings);
     // No briefing in the pictures.
     Preferences::instance().setString(QStringLiteral("briefing_last_date"),
                                       Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -129,12 +126,11 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
     account.install();
 
     HolderRegistry& registry = HolderRegistry::instance();
-    Theme::instance(); // follows the new registry's theme holder
-    QTest::qWait(50);
+    QTimer pings;
+    if (!connectLinkTo(peer, pings))
+        return false;
     DaemonProvider& daemon = registry.daemon();
     ChatProvider& chat = registry.chat();
-    if (!QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000))
-        return false;
     QTest::qWaitFor([&] { return daemon.sessions().size() > 1; }, 5000);
 
     const auto exchange = [&](const QString& text) {

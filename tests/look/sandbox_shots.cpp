@@ -14,9 +14,22 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+QQuickItem* waitForShown(QQuickItem* root, const QString& name)
+{
+    QQuickItem* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            found = QmlFind::item(root->window()->contentItem(), name,
+                                  QmlFind::Visibility::VisibleOnly);
+            return found != nullptr;
+        },
+        10000);
+    if (!found)
+        qWarning("[screenshots] no item %s", qPrintable(name));
+    return found;
+}
 
-void press(QQuickItem* root, const QString& name, QQuickItem* within = nullptr)
+void pressShown(QQuickItem* root, const QString& name, QQuickItem* within)
 {
     QQuickItem* item = within ? QmlFind::item(within, name, QmlFind::Visibility::VisibleOnly)
                               : waitForShown(root, name);
@@ -24,12 +37,27 @@ void press(QQuickItem* root, const QString& name, QQuickItem* within = nullptr)
         QMetaObject::invokeMethod(item, "clicked");
 }
 
+bool connectLinkTo(DaemonPeer& peer, QTimer& pings)
+{
+    pings.callOnTimeout(&peer, &DaemonPeer::sendPing);
+    pings.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
+    Preferences& prefs = Preferences::instance();
+    prefs.setString(QStringLiteral("daemon_host"), peer.host());
+    prefs.setInt(QStringLiteral("daemon_port"), peer.port());
+    prefs.setBool(QStringLiteral("daemon_use_tls"), false);
+    DaemonProvider& daemon = HolderRegistry::instance().daemon();
+    daemon.connectInBackground();
+    return QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000);
+}
+
+namespace {
+
 // Opens the preview of the sandbox file at `path` and waits for its content.
 std::function<void(QQuickItem*)> previewOf(const QString& path)
 {
     return [path](QQuickItem* root) {
         if (QQuickItem* card = waitForShown(root, QStringLiteral("file_") + path))
-            press(root, QStringLiteral("previewButton"), card);
+            pressShown(root, QStringLiteral("previewButton"), card);
         QTest::qWaitFor(
             [&] {
                 return !QmlFind::item(root, QStringLiteral("previewLoading"),
@@ -48,10 +76,7 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
         return false;
     SandboxRecords records(peer);
     QTimer pings;
-    useDaemonPeer(peer, pings);
-    DaemonProvider& daemon = HolderRegistry::instance().daemon();
-    daemon.connectInBackground();
-    if (!QTest::qWaitFor([&] { return daemon.isConnected(); }, 10000))
+    if (!connectLinkTo(peer, pings))
         return false;
 
     const QByteArray screen = "import Quorval\nSandboxScreen {}";
@@ -87,7 +112,7 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
                       previewOf(QStringLiteral("données/suivi-chantiers.xlsx")));
         ok &= capture(screen, file("sandbox-organise"), [&explorer](QQuickItem* root) {
             explorer(root);
-            press(root, QStringLiteral("organiseButton"));
+            pressShown(root, QStringLiteral("organiseButton"));
             waitForShown(root, QStringLiteral("organiseMoves"));
         });
         ok &= capture(screen, file("sandbox-save-dialog"), [&engine, &explorer](QQuickItem* root) {
@@ -95,11 +120,11 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
             FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(engine, *root->window()));
             if (QQuickItem* card =
                     waitForShown(root, QStringLiteral("file_documents/facture-F2025-014.pdf")))
-                press(root, QStringLiteral("downloadButton"), card);
+                pressShown(root, QStringLiteral("downloadButton"), card);
             waitForShown(root, QStringLiteral("pickerEntries"));
         });
         FileDialogs::setInstance(nullptr);
     }
-    daemon.disconnect();
+    HolderRegistry::instance().daemon().disconnect();
     return ok;
 }

@@ -1,11 +1,13 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
-// component kit, the sandbox screen, the procedures and scheduler screens and
-// the agents screen
+// component kit, the sandbox screen, the procedures and scheduler screens, the
+// catalogue, the quote from a photograph, the document list, the document editor
+// and the agents screen
 // on the development daemon's samples, in light and in dark, into PNG files for a person to look
 // at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
+#include "agents_shots.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
@@ -15,8 +17,9 @@
 #include "core/providers/scheduler_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/timing.h"
+#include "devis_shots.h"
 #include "procedure_store.h"
-#include "agents_shots.h"
+#include "quote_shots.h"
 #include "sandbox_shots.h"
 #include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
@@ -345,11 +348,30 @@ int main(int argc, char** argv)
         return capture(engine, qml, file, prepare);
     });
     ok &= captureWorkspace(out);
-    ok &= captureAgentsScreens(out, [&engine](const QByteArray& qml, const QString& file,
-                                              const std::function<void(QQuickItem*)>& prepare,
-                                              QSize size) {
-        return capture(engine, qml, file, prepare, size);
+    ok &= captureQuoteScreens(out, [&engine](const QByteArray& qml, const QString& file,
+                                             const std::function<void(QQuickItem*)>& prepare) {
+        return capture(engine, qml, file, prepare);
     });
+    {
+        // An engine of its own: the holders its singletons hand out are the
+        // registry's new ones, not those torn down before.
+        QQmlEngine documentsEngine;
+        documentsEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureDocumentScreens(
+            out, [&documentsEngine](const QByteArray& qml, const QString& file,
+                                    const std::function<void(QQuickItem*)>& prepare) {
+                return capture(documentsEngine, qml, file, prepare);
+            });
+    }
+    {
+        QQmlEngine agentsEngine;
+        agentsEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureAgentsScreens(
+            out, [&agentsEngine](const QByteArray& qml, const QString& file,
+                                 const std::function<void(QQuickItem*)>& prepare, QSize size) {
+                return capture(agentsEngine, qml, file, prepare, size);
+            });
+    }
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;
 }

@@ -13,20 +13,14 @@ public:
         QString title;
         QString suggestedName;
         bool multiple = false;
-        QStringList nameFilters;
+        QStringList extensions;
     };
 
-    QCoro::Task<QStringList> openFiles(const QString& title, bool multiple) override
+    QCoro::Task<QStringList> openFiles(const QString& title, bool multiple,
+                                       const QStringList& extensions) override
     {
-        calls.push_back({QStringLiteral("open"), title, QString(), multiple});
+        calls.push_back({QStringLiteral("open"), title, QString(), multiple, extensions});
         QStringList answer = openAnswer; // a copy: co_return would move the member
-        co_return answer;
-    }
-    QCoro::Task<QStringList> openFilesMatching(const QString& title, bool multiple,
-                                               const QStringList& nameFilters) override
-    {
-        calls.push_back({QStringLiteral("open"), title, QString(), multiple, nameFilters});
-        QStringList answer = openAnswer;
         co_return answer;
     }
     QCoro::Task<std::optional<QString>> saveFile(const QString& title,

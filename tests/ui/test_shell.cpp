@@ -122,11 +122,11 @@ private Q_SLOTS:
         QTest::newRow("home") << "/"
                               << "placeholder_HomeScreen" << true;
         QTest::newRow("catalogue") << "/catalogue"
-                                   << "placeholder_CatalogueScreen" << true;
+                                   << "catalogueScreen" << true;
         QTest::newRow("contact") << "/crm/42"
                                  << "placeholder_ContactDetailScreen" << false;
         QTest::newRow("photo") << "/devis/from_image"
-                               << "placeholder_DevisFromImageContent" << false;
+                               << "devisFromImageScreen" << false;
         QTest::newRow("onboarding") << "/onboarding"
                                     << "onboardingScreen" << false;
         QTest::newRow("legal") << "/legal"

@@ -60,6 +60,7 @@ struct Client {
     const char* email;
     const char* adresse;
     const char* siret;
+    const char* contactId = nullptr; // the CRM contact (crm_records), if any
 };
 
 } // namespace
@@ -382,24 +383,24 @@ void DevisRecords::seed()
 {
     const qint64 now = m_now();
     const Client dupont{"Martin Dupont", "martin.dupont@orange.fr", "12 rue des Lilas\n69003 Lyon",
-                        ""};
+                        "", "ct_1"};
     const Client tilleuls{"SCI Les Tilleuls", "gestion@sci-tilleuls.fr",
-                          "4 avenue Foch\n69006 Lyon", "83214567800019"};
+                          "4 avenue Foch\n69006 Lyon", "83214567800019", "ct_2"};
     const Client bernard{"Claire Bernard", "claire.bernard@gmail.com",
-                         "7 chemin du Moulin\n69130 Écully", ""};
+                         "7 chemin du Moulin\n69130 Écully", "", "ct_3"};
     const Client moreau{"Boulangerie Moreau", "contact@boulangerie-moreau.fr",
-                        "31 place de la République\n69002 Lyon", "45123987600027"};
+                        "31 place de la République\n69002 Lyon", "45123987600027", "ct_4"};
     const Client lefevre{"Jean-Paul Lefèvre", "jp.lefevre@free.fr",
-                         "18 rue Pasteur\n69100 Villeurbanne", ""};
+                         "18 rue Pasteur\n69100 Villeurbanne", "", "ct_5"};
     const Client garnier{"Sophie Garnier", "sophie.garnier@laposte.net",
-                         "2 impasse des Vignes\n69440 Mornant", ""};
+                         "2 impasse des Vignes\n69440 Mornant", "", "ct_6"};
     const Client parc{"Hôtel du Parc", "direction@hotelduparc-lyon.fr",
-                      "55 boulevard des Belges\n69006 Lyon", "51234876500014"};
+                      "55 boulevard des Belges\n69006 Lyon", "51234876500014", "ct_7"};
     const Client petit{"Garage Petit & Fils", "compta@garage-petit.fr",
                        "9 route de Vienne\n69007 Lyon", "39876543200031"};
     const Client rousseau{"Mme Odile Rousseau", "", "3 rue Victor Hugo\n69290 Craponne", ""};
     const Client fontaine{"Cabinet Fontaine Avocats", "secretariat@fontaine-avocats.fr",
-                          "20 quai Saint-Antoine\n69002 Lyon", "88765432100012"};
+                          "20 quai Saint-Antoine\n69002 Lyon", "88765432100012", "ct_9"};
 
     struct Seed {
         const char* type;
@@ -415,68 +416,68 @@ void DevisRecords::seed()
     // clang-format off
     const std::vector<Seed> seeds = {
         {"devis", "envoyé", dupont, "Rénovation complète de la salle de bain", 20, {},
-         {line("Dépose de l'ancienne baignoire et évacuation", 1, "forfait", 380, 10),
-          line("Receveur de douche extra-plat 120×90", 1, "u", 465, 10),
-          line("Carrelage mural grès cérame posé", 18.5, "m²", 68, 10),
-          line("Main-d'œuvre plomberie", 14, "h", 52, 10)},
+         {line("Dépose de l'ancienne baignoire et évacuation", 1, "LS", 380, 10),
+          line("Receveur de douche extra-plat 120×90", 1, "H87", 465, 10),
+          line("Carrelage mural grès cérame posé", 18.5, "MTK", 68, 10),
+          line("Main-d'œuvre plomberie", 14, "HUR", 52, 10)},
          "Acompte de 30 % à la commande."},
         {"devis", "facturé", tilleuls, "Remplacement de la chaudière gaz", 40, {},
-         {line("Chaudière gaz à condensation 25 kW", 1, "u", 2890, 5.5),
-          line("Dépose et mise en déchetterie de l'ancienne chaudière", 1, "forfait", 250, 5.5),
-          line("Raccordement, mise en service et réglages", 6, "h", 58, 5.5)}},
+         {line("Chaudière gaz à condensation 25 kW", 1, "H87", 2890, 5.5),
+          line("Dépose et mise en déchetterie de l'ancienne chaudière", 1, "LS", 250, 5.5),
+          line("Raccordement, mise en service et réglages", 6, "HUR", 58, 5.5)}},
         {"devis", "brouillon", bernard, "Pose de parquet chêne massif", 2, {},
-         {line("Parquet chêne massif 14 mm, fourniture", 32, "m²", 54.9, 10),
-          line("Pose collée, ponçage et vitrification", 32, "m²", 38, 10),
-          line("Plinthes assorties", 26, "ml", 9.5, 10, 5)}},
+         {line("Parquet chêne massif 14 mm, fourniture", 32, "MTK", 54.9, 10),
+          line("Pose collée, ponçage et vitrification", 32, "MTK", 38, 10),
+          line("Plinthes assorties", 26, "MTR", 9.5, 10, 5)}},
         {"devis", "envoyé", moreau, "Mise aux normes de l'installation électrique", 45, {},
-         {line("Tableau électrique 3 rangées équipé", 1, "u", 820, 20),
-          line("Remplacement des prises et interrupteurs", 24, "u", 38, 20),
-          line("Main-d'œuvre électricien", 2.5, "j", 420, 20)}},
+         {line("Tableau électrique 3 rangées équipé", 1, "H87", 820, 20),
+          line("Remplacement des prises et interrupteurs", 24, "H87", 38, 20),
+          line("Main-d'œuvre électricien", 2.5, "DAY", 420, 20)}},
         {"devis", "refusé", lefevre, "Ravalement et peinture de façade", 60, {},
-         {line("Échafaudage, montage et location", 1, "forfait", 1450, 10),
-          line("Nettoyage haute pression et traitement", 140, "m²", 6.5, 10),
-          line("Peinture façade deux couches", 140, "m²", 24, 10)}},
+         {line("Échafaudage, montage et location", 1, "LS", 1450, 10),
+          line("Nettoyage haute pression et traitement", 140, "MTK", 6.5, 10),
+          line("Peinture façade deux couches", 140, "MTK", 24, 10)}},
         {"devis", "facturé", garnier, "Cuisine équipée sur mesure", 50, {},
-         {line("Meubles de cuisine sur mesure", 1, "forfait", 6400, 20),
-          line("Plan de travail quartz", 4.2, "ml", 390, 20),
-          line("Pose et raccordements", 3, "j", 450, 20)}},
+         {line("Meubles de cuisine sur mesure", 1, "LS", 6400, 20),
+          line("Plan de travail quartz", 4.2, "MTR", 390, 20),
+          line("Pose et raccordements", 3, "DAY", 450, 20)}},
         {"devis", "accepté", fontaine, "Rénovation de l'accueil du cabinet", 15, {},
-         {line("Cloison vitrée aluminium", 6.5, "ml", 310, 20),
-          line("Faux plafond acoustique", 28, "m²", 42, 20),
-          line("Peinture des murs", 54, "m²", 19, 20)},
+         {line("Cloison vitrée aluminium", 6.5, "MTR", 310, 20),
+          line("Faux plafond acoustique", 28, "MTK", 42, 20),
+          line("Peinture des murs", 54, "MTK", 19, 20)},
          "Travaux réalisables un samedi."},
         {"facture", "payée", tilleuls, "Remplacement de la chaudière gaz", 35, -5,
-         {line("Chaudière gaz à condensation 25 kW", 1, "u", 2890, 5.5),
-          line("Dépose et mise en déchetterie de l'ancienne chaudière", 1, "forfait", 250, 5.5),
-          line("Raccordement, mise en service et réglages", 6, "h", 58, 5.5)},
+         {line("Chaudière gaz à condensation 25 kW", 1, "H87", 2890, 5.5),
+          line("Dépose et mise en déchetterie de l'ancienne chaudière", 1, "LS", 250, 5.5),
+          line("Raccordement, mise en service et réglages", 6, "HUR", 58, 5.5)},
          "",
          2},
         {"facture", "envoyée", parc, "Entretien annuel de la climatisation", 45, -15,
-         {line("Contrat d'entretien, visite annuelle", 1, "forfait", 690, 20),
-          line("Remplacement des filtres", 12, "u", 24.5, 20)}},
+         {line("Contrat d'entretien, visite annuelle", 1, "LS", 690, 20),
+          line("Remplacement des filtres", 12, "H87", 24.5, 20)}},
         {"facture", "envoyée", garnier, "Cuisine équipée sur mesure", 10, 20,
-         {line("Meubles de cuisine sur mesure", 1, "forfait", 6400, 20),
-          line("Plan de travail quartz", 4.2, "ml", 390, 20),
-          line("Pose et raccordements", 3, "j", 450, 20)},
+         {line("Meubles de cuisine sur mesure", 1, "LS", 6400, 20),
+          line("Plan de travail quartz", 4.2, "MTR", 390, 20),
+          line("Pose et raccordements", 3, "DAY", 450, 20)},
          "Paiement par virement à réception.",
          6},
         {"facture", "en_retard", petit, "Réfection de l'atelier : peinture des sols", 70, -40,
-         {line("Préparation du support et ragréage", 210, "m²", 12, 20),
-          line("Peinture époxy deux composants", 210, "m²", 28, 20, 10)}},
+         {line("Préparation du support et ragréage", 210, "MTK", 12, 20),
+          line("Peinture époxy deux composants", 210, "MTK", 28, 20, 10)}},
         {"facture", "envoyée", rousseau, "Réparation de fuite sous évier", 50, -20,
-         {line("Déplacement", 1, "forfait", 45, 10),
-          line("Recherche de fuite et réparation", 1.5, "h", 55, 10),
-          line("Siphon et flexibles", 1, "u", 32.8, 10)}},
+         {line("Déplacement", 1, "LS", 45, 10),
+          line("Recherche de fuite et réparation", 1.5, "HUR", 55, 10),
+          line("Siphon et flexibles", 1, "H87", 32.8, 10)}},
         {"facture", "brouillon", fontaine, "Installation de l'éclairage LED des bureaux", 1, {},
-         {line("Dalles LED 60×60 4000 K", 18, "u", 64, 20),
-          line("Pose et câblage", 9, "h", 48, 20)}},
+         {line("Dalles LED 60×60 4000 K", 18, "H87", 64, 20),
+          line("Pose et câblage", 9, "HUR", 48, 20)}},
         {"facture", "annulée", petit, "Pose de portail coulissant", 80, -50,
-         {line("Portail aluminium coulissant 4 m", 1, "u", 3200, 20)},
+         {line("Portail aluminium coulissant 4 m", 1, "H87", 3200, 20)},
          "Annulée : commande reportée par le client."},
         {"avoir", "envoyé", petit, "Geste commercial sur la réfection de l'atelier", 30, {},
-         {line("Remise commerciale sur la peinture des sols", 1, "forfait", 350, 20)}},
+         {line("Remise commerciale sur la peinture des sols", 1, "LS", 350, 20)}},
         {"avoir", "brouillon", parc, "Avoir sur filtres non posés", 3, {},
-         {line("Filtres non remplacés", 2, "u", 24.5, 20)}},
+         {line("Filtres non remplacés", 2, "H87", 24.5, 20)}},
     };
     // clang-format on
 
@@ -492,6 +493,8 @@ void DevisRecords::seed()
         d["client_email"] = s.client.email;
         d["client_adresse"] = s.client.adresse;
         d["client_siret"] = s.client.siret;
+        if (s.client.contactId)
+            d["contact_id"] = s.client.contactId;
         d["date_unix"] = date;
         d["echeance_unix"] = s.dueInDays ? Json(now + qint64(*s.dueInDays) * kDay) : Json();
         d["objet"] = s.objet;
@@ -527,11 +530,11 @@ void DevisRecords::seedTemplates()
         m_templates.push_back(t);
     };
     add("Entretien chaudière annuel", "devis", "Entretien annuel de chaudière gaz",
-        {line("Visite d'entretien et attestation", 1, "forfait", 120, 10),
-         line("Ramonage du conduit", 1, "u", 65, 10)},
+        {line("Visite d'entretien et attestation", 1, "LS", 120, 10),
+         line("Ramonage du conduit", 1, "H87", 65, 10)},
         "Intervention sous 15 jours.", 30, 10);
     add("Peinture d'une pièce", "devis", "Mise en peinture d'une pièce",
-        {line("Protection et préparation des supports", 1, "forfait", 180, 10),
-         line("Peinture murs et plafond, deux couches", 40, "m²", 22, 10)},
+        {line("Protection et préparation des supports", 1, "LS", 180, 10),
+         line("Peinture murs et plafond, deux couches", 40, "MTK", 22, 10)},
         "", 45, 10);
 }

@@ -5,9 +5,12 @@
 //   --frame-log  appends every frame received, one a line (the end-to-end
 //                test counts what reached the daemon)
 
+#include "catalogue_records.h"
 #include "chat_agent.h"
 #include "core/log.h"
+#include "crm_records.h"
 #include "devis_records.h"
+#include "photo_quote.h"
 #include "procedure_store.h"
 #include "sandbox_records.h"
 #include "session_store.h"
@@ -53,11 +56,16 @@ int main(int argc, char* argv[])
     ChatAgent agent(peer, sessions);
     DevisRecords documents;
     documents.install(peer);
+    CrmRecords contacts;
+    contacts.install(peer);
     ProcedureStore procedures;
     procedures.install(peer);
     TaskStore tasks;
     tasks.install(peer);
     SandboxRecords sandbox(peer);
+    CatalogueRecords catalogue;
+    catalogue.install(peer);
+    PhotoQuote photoQuote(peer, sandbox);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.

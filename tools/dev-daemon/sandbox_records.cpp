@@ -21,18 +21,12 @@ Json params(const Json& request)
     return it != request.end() && it->is_object() ? *it : Json::object();
 }
 
-// A name the daemon accepts for a file of its own: no folder part, no "..".
-bool isPlainName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
-           name != QLatin1String(".") && name != QLatin1String("..");
-}
-
 // "folder/name" where no part is empty, "." or "..".
 bool isSandboxPath(const QString& path)
 {
     const QStringList parts = path.split(u'/');
-    return std::all_of(parts.begin(), parts.end(), [](const QString& p) { return isPlainName(p); });
+    return std::all_of(parts.begin(), parts.end(),
+                       [](const QString& p) { return SandboxRecords::isPlainName(p); });
 }
 
 const char* const kMarkdownReport = R"(# Rapport d'activité 2025
@@ -284,6 +278,12 @@ void SandboxRecords::seed()
         {QStringLiteral("scripts/relance_factures.py"), kReminderScript, ago(60 * 24 * 8)},
         {QStringLiteral("images/logo-atelier.png"), SampleFiles::png(320, 200), ago(60 * 24 * 12)},
     };
+}
+
+bool SandboxRecords::isPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 void SandboxRecords::put(const QString& path, const QByteArray& bytes, qint64 modifiedUnix)

@@ -29,6 +29,8 @@ public:
     void put(const QString& path, const QByteArray& bytes, qint64 modifiedUnix);
     // The icon type the daemon lists for a name.
     static QString iconTypeFor(const QString& name);
+    // A name the daemon accepts for a file of its own: no folder part, no "..".
+    static bool isPlainName(const QString& name);
     // Files read back as text ("content"); the others go in base64.
     static bool isTextName(const QString& name);
 

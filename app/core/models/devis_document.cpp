@@ -226,6 +226,16 @@ bool DevisDocument::isLocked() const
 
 QString DevisDocument::statusLabel() const
 {
+    return labelOfStatus(m_status);
+}
+
+QString DevisDocument::typeLabel() const
+{
+    return labelOfType(m_typeDoc);
+}
+
+QString DevisDocument::labelOfStatus(const QString& status)
+{
     static const QList<std::pair<QString, QString>> labels = {
         {QStringLiteral("brouillon"), QStringLiteral("Brouillon")},
         {QStringLiteral("envoyé"), QStringLiteral("Envoyé")},
@@ -238,18 +248,18 @@ QString DevisDocument::statusLabel() const
         {QStringLiteral("en_retard"), QStringLiteral("En retard")},
         {QStringLiteral("annulée"), QStringLiteral("Annulée")},
     };
-    for (const auto& [status, label] : labels) {
-        if (m_status == status)
+    for (const auto& [value, label] : labels) {
+        if (status == value)
             return label;
     }
-    return m_status;
+    return status;
 }
 
-QString DevisDocument::typeLabel() const
+QString DevisDocument::labelOfType(const QString& typeDoc)
 {
-    if (m_typeDoc == QLatin1String("facture"))
+    if (typeDoc == QLatin1String("facture"))
         return QStringLiteral("Facture");
-    if (m_typeDoc == QLatin1String("avoir"))
+    if (typeDoc == QLatin1String("avoir"))
         return QStringLiteral("Avoir");
     return QStringLiteral("Devis");
 }

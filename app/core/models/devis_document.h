@@ -113,6 +113,10 @@ public:
 
     QString statusLabel() const;
     QString typeLabel() const;
+    // The same lookups for any status or type text (the editor's chips, a
+    // template's type).
+    static QString labelOfStatus(const QString& status);
+    static QString labelOfType(const QString& typeDoc);
     ColorScheme::Role statusColorRole() const;
     QColor statusColor(const ColorScheme& scheme) const;
 

@@ -1,5 +1,6 @@
 #include "devis_ligne.h"
 
+#include "core/models/devis_choices.h"
 #include "core/models/wire_read.h"
 
 #include <QVariant>
@@ -18,6 +19,11 @@ DevisLigne::DevisLigne(QString id, QString designation, double quantite, QString
       m_unite(std::move(unite)), m_prixUnitaireHt(prixUnitaireHt), m_tauxTva(tauxTva),
       m_remisePct(remisePct)
 {
+}
+
+QString DevisLigne::uniteLabel() const
+{
+    return DevisChoices::unitLabel(m_unite);
 }
 
 DevisLigne DevisLigne::fromJson(const Json& object)

@@ -23,6 +23,8 @@ class DevisLigne {
     Q_PROPERTY(double montantHt READ montantHt CONSTANT)
     Q_PROPERTY(double montantTva READ montantTva CONSTANT)
     Q_PROPERTY(double totalTtc READ totalTtc CONSTANT)
+    // The unit's French label ("Heure" for "HUR"), or the stored code.
+    Q_PROPERTY(QString uniteLabel READ uniteLabel CONSTANT)
 public:
     // The line of a JSON object without any key: quantity 1, unit "u",
     // price 0, rate 20, discount 0.
@@ -49,6 +51,7 @@ public:
     // Net amount × rate / 100, the multiplication first.
     double montantTva() const { return montantHt() * m_tauxTva / 100; }
     double totalTtc() const { return montantHt() + montantTva(); }
+    QString uniteLabel() const;
 
     bool operator==(const DevisLigne&) const = default;
 

@@ -51,6 +51,16 @@ qint64 WireRead::integer(const Json& value, std::string_view key, qint64 min, qi
     fail(key, "nombre", value);
 }
 
+qint64 WireRead::wholeInteger(const Json& value, std::string_view key, qint64 min, qint64 max)
+{
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d)
+            fail(key, "entier", value);
+    }
+    return integer(value, key, min, max);
+}
+
 int WireRead::keyIndex(std::string_view key, const std::string_view* keys, int count, int& hint)
 {
     for (int step = 0; step < count; ++step) {

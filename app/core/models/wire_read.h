@@ -25,6 +25,9 @@ double number(const Json& value, std::string_view key);
 // Any JSON number within [min, max] once truncated toward zero; a number
 // outside that range fails instead of being cut down.
 qint64 integer(const Json& value, std::string_view key, qint64 min, qint64 max);
+// Any JSON number with no fractional part within [min, max] (12.0 is 12;
+// 12.5 fails), for the records that refuse a truncated integer.
+qint64 wholeInteger(const Json& value, std::string_view key, qint64 min, qint64 max);
 // A Unix-seconds member.
 inline qint64 unixSeconds(const Json& value, std::string_view key)
 {

@@ -7,7 +7,7 @@ namespace {
 // What runs while no dialogs are installed: nothing is chosen.
 class NoDialogs : public FileDialogs {
 public:
-    QCoro::Task<QStringList> openFiles(const QString&, bool) override
+    QCoro::Task<QStringList> openFiles(const QString&, bool, const QStringList&) override
     {
         Log::line(u"FileDialogs",
                   QStringLiteral("Aucune boîte de dialogue de fichiers installée."));

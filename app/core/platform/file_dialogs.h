@@ -14,16 +14,10 @@ public:
     virtual ~FileDialogs() = default;
 
     // The chosen files' paths, in the order of the choice; empty when the
-    // user cancelled.
-    virtual QCoro::Task<QStringList> openFiles(const QString& title, bool multiple) = 0;
-    // The same, showing only the files whose names match one of
-    // `nameFilters` ("*.png" ...). Dialogs that cannot filter show all.
-    virtual QCoro::Task<QStringList> openFilesMatching(const QString& title, bool multiple,
-                                                       const QStringList& nameFilters)
-    {
-        Q_UNUSED(nameFilters);
-        return openFiles(title, multiple);
-    }
+    // user cancelled. Given `extensions` (lower case, without the dot), only
+    // files of those extensions are offered, in any case.
+    virtual QCoro::Task<QStringList> openFiles(const QString& title, bool multiple,
+                                               const QStringList& extensions = {}) = 0;
     // The chosen path; none when the user cancelled. `suggestedName` is a
     // plain file name (see plainFileName) shown as the first choice.
     virtual QCoro::Task<std::optional<QString>> saveFile(const QString& title,

@@ -6,22 +6,21 @@
 PickedFile PickedFile::read(const QString& path, qint64 maxBytes)
 {
     PickedFile picked;
-    const QFileInfo info(path);
-    picked.name = info.fileName();
-    if (picked.name.isEmpty() || info.size() == 0)
-        return picked;
-    if (info.size() > maxBytes) {
-        picked.status = Status::tooLarge;
-        return picked;
-    }
+    picked.name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         picked.status = Status::unreadable;
         picked.error = file.errorString();
         return picked;
     }
+    if (picked.name.isEmpty() || file.size() == 0)
+        return picked;
+    if (file.size() > maxBytes) {
+        picked.status = Status::tooLarge;
+        return picked;
+    }
     QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes) {
+    if (bytes.size() > maxBytes) { // it grew since
         picked.status = Status::tooLarge;
         return picked;
     }

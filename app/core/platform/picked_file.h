@@ -1,7 +1,9 @@
 #pragma once
 // A file the user picked on disk, read whole only when it is small enough:
 // its size is checked before anything is read, and a file that grew past
-// the limit since is refused too. Reads at most maxBytes + 1 bytes.
+// the limit since is refused too. Reads at most maxBytes + 1 bytes. A file
+// that cannot be opened (gone since it was picked, or not allowed) is
+// unreadable, with the reason.
 
 #include <QByteArray>
 #include <QString>

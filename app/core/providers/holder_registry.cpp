@@ -1,7 +1,9 @@
 #include "holder_registry.h"
 
 #include "auth_provider.h"
+#include "catalogue_provider.h"
 #include "chat_provider.h"
+#include "crm_provider.h"
 #include "daemon_provider.h"
 #include "devis_provider.h"
 #include "procedures_provider.h"
@@ -44,7 +46,9 @@ void HolderRegistry::tearDown()
     m_scheduler = nullptr;
     m_procedures = nullptr;
     m_profile = nullptr;
+    m_crm = nullptr;
     m_devis = nullptr;
+    m_catalogue = nullptr;
 }
 
 // The accessors follow the order of the holder table.
@@ -116,9 +120,19 @@ ProfileProvider& HolderRegistry::profile()
     return lazy(m_profile, [this] { return new ProfileProvider(daemon()); });
 }
 
+CrmProvider& HolderRegistry::crm()
+{
+    return lazy(m_crm, [this] { return new CrmProvider(daemon()); });
+}
+
 DevisProvider& HolderRegistry::devis()
 {
     return lazy(m_devis, [this] { return new DevisProvider(daemon()); });
+}
+
+CatalogueProvider& HolderRegistry::catalogue()
+{
+    return lazy(m_catalogue, [this] { return new CatalogueProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

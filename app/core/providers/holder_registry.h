@@ -21,7 +21,9 @@ class SettingsProvider;
 class SchedulerProvider;
 class ProceduresProvider;
 class ProfileProvider;
+class CrmProvider;
 class DevisProvider;
+class CatalogueProvider;
 
 class HolderRegistry {
 public:
@@ -49,7 +51,9 @@ public:
     SchedulerProvider& scheduler();
     ProceduresProvider& procedures();
     ProfileProvider& profile();
+    CrmProvider& crm();
     DevisProvider& devis();
+    CatalogueProvider& catalogue();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -81,5 +85,7 @@ private:
     SchedulerProvider* m_scheduler = nullptr;
     ProceduresProvider* m_procedures = nullptr;
     ProfileProvider* m_profile = nullptr;
+    CrmProvider* m_crm = nullptr;
     DevisProvider* m_devis = nullptr;
+    CatalogueProvider* m_catalogue = nullptr;
 };

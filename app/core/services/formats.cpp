@@ -191,3 +191,82 @@ bool Formats::isShowableUnix(qint64 seconds)
 {
     return seconds >= -62135596800LL && seconds <= 253402300799LL;
 }
+
+namespace {
+
+bool isGroupSpace(QChar c)
+{
+    return c == u' ' || c == u'\u00A0' || c == u'\u202F' || c == u'\u2009';
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Longer than any number a form field holds: refused before any work.
+constexpr qsizetype kMaxTypedLength = 64;
+
+} // namespace
+
+std::optional<double> Formats::readNumber(QStringView typed)
+{
+    const QStringView text = typed.trimmed();
+    if (text.isEmpty() || text.size() > kMaxTypedLength)
+        return std::nullopt;
+
+    // Rebuilt in the C locale's form: sign, digits, '.', exponent.
+    std::string plain;
+    plain.reserve(size_t(text.size()));
+    qsizetype i = 0;
+    if (text[i] == u'+' || text[i] == u'-')
+        plain += char(text[i++].unicode());
+    bool wholeDigits = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isAsciiDigit(c)) {
+            plain += char(c.unicode());
+            wholeDigits = true;
+        } else if (isGroupSpace(c) && wholeDigits && i + 1 < text.size() &&
+                   isAsciiDigit(text[i + 1])) {
+            continue; // a group separator between two digits
+        } else {
+            break;
+        }
+    }
+    bool fractionDigits = false;
+    if (i < text.size() && (text[i] == u',' || text[i] == u'.')) {
+        plain += '.';
+        for (++i; i < text.size() && isAsciiDigit(text[i]); ++i) {
+            plain += char(text[i].unicode());
+            fractionDigits = true;
+        }
+    }
+    if (!wholeDigits && !fractionDigits)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        plain += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            plain += char(text[i++].unicode());
+        bool exponentDigits = false;
+        for (; i < text.size() && isAsciiDigit(text[i]); ++i) {
+            plain += char(text[i].unicode());
+            exponentDigits = true;
+        }
+        if (!exponentDigits)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+
+    double value = 0;
+    const char* begin = plain.data();
+    const char* end = begin + plain.size();
+    if (*begin == '+')
+        ++begin; // from_chars takes no plus sign
+    const auto [stop, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}

@@ -14,6 +14,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 namespace Formats {
 
@@ -51,5 +53,12 @@ QString hourMinute(const QTime& time);
 // Whether Unix seconds fall between the years 1 and 9999: a time outside is
 // no date to show (and would overflow the arithmetic of a label).
 bool isShowableUnix(qint64 seconds);
+
+// The number a person typed, the French way or not: "1 234,5", "1234.5",
+// "-3", "2e3". Blanks around it are ignored; digits of the whole part may be
+// grouped by a space, U+00A0, U+202F or U+2009 (one between two digits);
+// the decimal separator is a comma or a point. Anything else (letters, two
+// separators, an empty text, a value too large for a double) gives nullopt.
+std::optional<double> readNumber(QStringView typed);
 
 } // namespace Formats

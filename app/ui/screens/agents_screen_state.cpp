@@ -54,9 +54,9 @@ SuggestionNotifier& notifier()
     return n;
 }
 
-const QStringList kImageFilters{QStringLiteral("*.png"), QStringLiteral("*.jpg"),
-                                QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
-                                QStringLiteral("*.webp")};
+const QStringList kImageExtensions{QStringLiteral("png"), QStringLiteral("jpg"),
+                                   QStringLiteral("jpeg"), QStringLiteral("gif"),
+                                   QStringLiteral("webp")};
 
 QString failureText(const std::exception& e)
 {
@@ -256,8 +256,8 @@ QCoro::Task<> AgentsScreenState::_attach()
 QCoro::Task<> AgentsScreenState::_attachImage()
 {
     QPointer<AgentsScreenState> self(this);
-    const QStringList paths = co_await FileDialogs::instance().openFilesMatching(
-        QStringLiteral("Joindre une image à analyser"), true, kImageFilters);
+    const QStringList paths = co_await FileDialogs::instance().openFiles(
+        QStringLiteral("Joindre une image à analyser"), true, kImageExtensions);
     if (!self)
         co_return;
     for (const QString& path : paths) {

@@ -3,10 +3,14 @@ import QtQuick.Templates as T
 import Quorval
 
 // A choice among a list of texts (`model`, `currentIndex`), shown in an
-// outlined box with a drop-down arrow; the list opens under it.
+// outlined box with a drop-down arrow and an optional `label` on its
+// outline; the list opens under it.
 // `activated(index)` follows a choice of the user.
 T.ComboBox {
     id: box
+    property string label: ""
+    // The colour behind the box, cut out under the label.
+    property color labelBackground: Theme.surface
 
     implicitWidth: 132
     implicitHeight: 48
@@ -63,6 +67,22 @@ T.ComboBox {
         border.color: !box.enabled ? Theme.alpha(Theme.onSurface, 0.12)
                     : box.activeFocus || box.popup.visible ? Theme.primary
                     : box.hovered ? Theme.onSurface : Theme.outline
+        Rectangle {
+            x: 8
+            y: -height / 2
+            width: floatingLabel.implicitWidth + 8
+            height: floatingLabel.implicitHeight
+            visible: box.label !== ""
+            color: box.labelBackground
+            Text {
+                id: floatingLabel
+                anchors.centerIn: parent
+                text: box.label
+                font.family: Typography.family
+                font.pixelSize: 12
+                color: box.enabled ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)
+            }
+        }
     }
 
     popup: T.Popup {

@@ -4,8 +4,7 @@ import Quorval
 
 // The application's file dialog (made by QuickFileDialogs): "open" picks
 // one or, with `multiple`, several files; "save" picks a folder and a name,
-// `suggestedName` first; `nameFilters` ("*.png" ...) narrows the files
-// shown. finished(paths) tells the choice once: the chosen
+// `suggestedName` first. finished(paths) tells the choice once: the chosen
 // paths, or [] when the user cancelled or dismissed it.
 Dialog {
     id: picker
@@ -14,7 +13,8 @@ Dialog {
     property bool multiple: false
     property string suggestedName: ""
     property string startFolder: ""
-    property var nameFilters: []
+    // Only files of these extensions are offered (lower case, no dot; []: all).
+    property var extensions: []
     signal finished(var paths)
 
     property bool _answered: false
@@ -39,7 +39,7 @@ Dialog {
     width: parent ? Math.min(680, parent.width - 48) : 560
     onClosed: _finish([])
     Component.onCompleted: {
-        listing.nameFilters = nameFilters
+        listing.extensions = extensions
         listing.folder = startFolder
         nameField.text = suggestedName
     }

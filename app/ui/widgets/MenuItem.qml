@@ -2,15 +2,17 @@ import QtQuick
 import QtQuick.Templates as T
 import Quorval
 
-// One entry of a Menu: an optional leading icon and its label; `tint`
-// colours both (e.g. Theme.error for a deletion).
+// One entry of a Menu: an optional leading icon and its label, with an
+// optional smaller line under it (`subtitle`); `tint` colours the icon and
+// the label (e.g. Theme.error for a deletion).
 T.MenuItem {
     id: entry
     property string iconName: ""
     property color tint: Theme.onSurface
+    property string subtitle: ""
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: 48
+    implicitHeight: subtitle !== "" ? 56 : 48
     leftPadding: 12
     rightPadding: 12
     font: Typography.labelLarge
@@ -27,11 +29,19 @@ T.MenuItem {
             size: 24
             color: entry.enabled ? entry.tint : Theme.alpha(Theme.onSurface, 0.38)
         }
-        Text {
+        Column {
             anchors.verticalCenter: parent.verticalCenter
-            text: entry.text
-            font: entry.font
-            color: entry.enabled ? entry.tint : Theme.alpha(Theme.onSurface, 0.38)
+            Text {
+                text: entry.text
+                font: entry.font
+                color: entry.enabled ? entry.tint : Theme.alpha(Theme.onSurface, 0.38)
+            }
+            Text {
+                visible: entry.subtitle !== ""
+                text: entry.subtitle
+                font: Typography.bodySmall
+                color: Theme.onSurfaceVariant
+            }
         }
     }
     background: Rectangle {

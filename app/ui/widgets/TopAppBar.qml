@@ -4,8 +4,8 @@ import Quorval
 
 // The small top app bar: 64 high on the surface, an optional back arrow
 // (shown when `showBack` is set; emits back()) or items put in `leading`,
-// the title with an optional smaller `subtitle` line under it, and actions
-// put in `actions`.
+// the title with an optional `titleAccessory` beside it (a chip) and an
+// optional smaller `subtitle` line under it, and actions put in `actions`.
 Rectangle {
     id: bar
     property string title: ""
@@ -13,6 +13,7 @@ Rectangle {
     property bool showBack: false
     property alias leading: leadingRow.data
     property alias actions: actionRow.data
+    property Component titleAccessory: null
     signal back()
 
     implicitHeight: 64
@@ -40,13 +41,29 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: bar.showBack || leadingRow.visibleChildren.length > 0 ? 4 : 0
             spacing: 0
-            Text {
-                objectName: "appBarTitle"
+            RowLayout {
                 Layout.fillWidth: true
-                text: bar.title
-                font: Typography.titleLarge
-                color: Theme.onSurface
-                elide: Text.ElideRight
+                spacing: 0
+                Text {
+                    objectName: "appBarTitle"
+                    Layout.preferredWidth: implicitWidth
+                    Layout.minimumWidth: 0
+                    Layout.fillWidth: bar.titleAccessory === null
+                    text: bar.title
+                    font: Typography.titleLarge
+                    color: Theme.onSurface
+                    elide: Text.ElideRight
+                }
+                Loader {
+                    Layout.leftMargin: 8
+                    active: bar.titleAccessory !== null
+                    visible: active
+                    sourceComponent: bar.titleAccessory
+                }
+                Item {
+                    Layout.fillWidth: true
+                    visible: bar.titleAccessory !== null
+                }
             }
             Text {
                 objectName: "appBarSubtitle"

@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorval
+
+// The route "/catalogue" ("Mon Catalogue"): the priced items of
+// CatalogueProvider as a searchable list of cards, and their creation,
+// change and deletion. Each opening reloads the list; a failed load leaves
+// what was shown.
+Rectangle {
+    id: screen
+    objectName: "catalogueScreen"
+    color: Theme.surface
+
+    readonly property bool _hasItems: CatalogueProvider.count > 0
+
+    Component.onCompleted: CatalogueProvider.loadItemsInBackground()
+
+    function _showItemDialog(itemId) {
+        dialogComponent.createObject(screen, { itemId: itemId || "" }).open()
+    }
+    function _confirmDelete(itemId, nom) {
+        deleteComponent.createObject(screen, {
+            itemId: itemId,
+            text: "Voulez-vous vraiment supprimer \"" + nom + "\" de votre catalogue ?"
+        }).open()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TopAppBar {
+            Layout.fillWidth: true
+            title: "Mon Catalogue"
+            color: "transparent"
+            showBack: Router.pages.count > 1
+            onBack: Router.pop()
+            actions: IconButton {
+                objectName: "refreshButton"
+                iconName: "refresh"
+                toolTip: "Rafraîchir"
+                onClicked: CatalogueProvider.loadItemsInBackground()
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.maximumWidth: 840
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 8
+
+            OutlinedTextField {
+                id: search
+                objectName: "searchField"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                visible: screen._hasItems
+                leadingIconName: "search"
+                placeholderText: "Rechercher dans le catalogue…"
+                trailingItem: IconButton {
+                    objectName: "clearSearchButton"
+                    visible: search.text !== ""
+                    iconName: "close"
+                    text: "Effacer la recherche"
+                    focusPolicy: Qt.NoFocus
+                    onClicked: search.text = ""
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                CircularProgress {
+                    objectName: "loadingIndicator"
+                    anchors.centerIn: parent
+                    visible: CatalogueProvider.isLoading && !screen._hasItems
+                }
+
+                EmptyState {
+                    objectName: "emptyState"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, 440)
+                    visible: !CatalogueProvider.isLoading && !screen._hasItems
+                    iconName: "inventory"
+                    title: "Votre catalogue est vide."
+                    actionText: "Ajouter une prestation"
+                    actionIconName: "add"
+                    onAction: screen._showItemDialog()
+                }
+
+                EmptyState {
+                    objectName: "noMatchState"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, 440)
+                    visible: screen._hasItems && items.count === 0
+                    iconName: "search_off"
+                    title: "Aucun article trouvé"
+                    text: "Essayez un autre mot-clé."
+                }
+
+                ListView {
+                    id: list
+                    objectName: "catalogueList"
+                    anchors.fill: parent
+                    visible: screen._hasItems
+                    clip: true
+                    spacing: 8
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: CatalogueListModel { id: items; query: search.text }
+                    // Room for the floating button under the last card.
+                    footer: Item { height: 88; width: 1 }
+                    delegate: CatalogueItemCard {
+                        width: ListView.view.width
+                        onEditRequested: screen._showItemDialog(itemId)
+                        onDeleteRequested: screen._confirmDelete(itemId, nom)
+                    }
+                }
+            }
+        }
+    }
+
+    FloatingActionButton {
+        objectName: "addButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        visible: screen._hasItems
+        iconName: "add"
+        text: "Ajouter"
+        onClicked: screen._showItemDialog()
+    }
+
+    SnackBar { id: snack; objectName: "snackBar" }
+
+    Component {
+        id: dialogComponent
+        CatalogueItemDialog {
+            onFailed: message => snack.showTone(message, "error", 4000)
+            onClosed: destroy()
+        }
+    }
+
+    Component {
+        id: deleteComponent
+        ConfirmDeleteDialog {
+            property string itemId
+            objectName: "deleteDialog"
+            title: "Supprimer"
+            onAccepted: CatalogueProvider.deleteItemInBackground(itemId)
+            onClosed: destroy()
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#include "devis_shots.h"
+
+#include "core/providers/crm_provider.h"
+#include "core/providers/devis_provider.h"
+#include "core/providers/holder_registry.h"
+#include "core/providers/theme_provider.h"
+#include "crm_records.h"
+#include "devis_records.h"
+#include "support/daemon_peer.h"
+#include "support/qml_find.h"
+#include "ui/theme.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray editorOf(const QString& id)
+{
+    return QByteArrayLiteral(
+               "import Quorval\nDevisFormScreen { routeArguments: ({ documentId: \"") +
+           id.toUtf8() + QByteArrayLiteral("\", typeDoc: \"devis\" }) }");
+}
+
+const QByteArray kList = "import Quorval\nAppShell { screen: \"DevisScreen\"; screenFile: "
+                         "\"screens/DevisScreen.qml\" }";
+const QByteArray kNewInvoice =
+    "import Quorval\nDevisFormScreen { routeArguments: ({ typeDoc: \"facture\" }) }";
+
+} // namespace
+
+bool captureDocumentScreens(const QString& out, const Capture& capture)
+{
+    HolderRegistry::instance().tearDown();
+    // The theme follows the registry's new ThemeProvider from here on.
+    Theme::instance();
+    DaemonPeer peer;
+    if (!peer.listen())
+        return false;
+    DevisRecords documents;
+    documents.install(peer);
+    CrmRecords contacts;
+    contacts.install(peer);
+    QTimer pings;
+    if (!connectLinkTo(peer, pings))
+        return false;
+    HolderRegistry& registry = HolderRegistry::instance();
+    QTest::qWaitFor(
+        [&] {
+            return !registry.devis().documents().isEmpty() && !registry.crm().contacts().isEmpty();
+        },
+        10000);
+    const auto firstOf = [&](const char* type, const char* status) {
+        for (const DevisDocument& d : registry.devis().documents()) {
+            if (d.typeDoc() == QLatin1String(type) && d.status() == QString::fromUtf8(status))
+                return d.id();
+        }
+        return QString();
+    };
+    const QString quote = firstOf("devis", "envoyé");
+    const auto shown = [](const char* name) {
+        return [name](QQuickItem* root) { waitForShown(root, QString::fromLatin1(name)); };
+    };
+
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+        QTest::qWait(50);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const auto file = [&](const char* name) {
+            return QStringLiteral("%1/%2-%3.png").arg(out, QLatin1String(name), suffix);
+        };
+        ok &= capture(kList, file("devis-list"), shown("devisCard_doc_1"));
+        ok &= capture(kList, file("devis-invoices"), [&](QQuickItem* root) {
+            pressShown(root, QStringLiteral("tab1"));
+            const QString late = QStringLiteral("devisCard_") + firstOf("facture", "en_retard");
+            if (QQuickItem* card = waitForShown(root, late))
+                pressShown(root, QStringLiteral("menuButton"), card);
+            waitForShown(root, QStringLiteral("duplicateItem"));
+        });
+        ok &= capture(editorOf(quote), file("devis-editor"), shown("contactPill"));
+        ok &= capture(editorOf(quote), file("devis-editor-lines"), [](QQuickItem* root) {
+            if (QQuickItem* body = waitForShown(root, QStringLiteral("formBody")))
+                body->setProperty("contentY",
+                                  body->property("contentHeight").toReal() - body->height());
+        });
+        ok &= capture(editorOf(firstOf("facture", "payée")), file("devis-editor-locked"),
+                      shown("origineChip"));
+        ok &= capture(kNewInvoice, file("devis-editor-contact-picker"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("linkContactButton"));
+            waitForShown(root, QStringLiteral("contact0"));
+        });
+        ok &= capture(kNewInvoice, file("devis-editor-templates"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("loadTemplateButton"));
+            waitForShown(root, QStringLiteral("template0"));
+        });
+    }
+    registry.tearDown();
+    return ok;
+}
