@@ -73,10 +73,10 @@ AgentsScreenState::AgentsScreenState(QObject* parent)
 
 AgentsScreenState::AgentsScreenState(DaemonProvider& daemon, ChatProvider& chat,
                                      SandboxProvider& sandbox, QObject* parent)
-    : QObject(parent), m_daemon(daemon), m_chat(chat), m_sandbox(sandbox)
+    : QObject(parent), m_daemon(&daemon), m_chat(&chat), m_sandbox(&sandbox)
 {
-    connect(&m_daemon, &DaemonProvider::changed, this, &AgentsScreenState::changed);
-    connect(&m_chat, &ChatProvider::changed, this, &AgentsScreenState::changed);
+    connect(&daemon, &DaemonProvider::changed, this, &AgentsScreenState::changed);
+    connect(&chat, &ChatProvider::changed, this, &AgentsScreenState::changed);
     connect(&notifier(), &SuggestionNotifier::pendingSet, this,
             &AgentsScreenState::takePendingSuggestion);
     // A suggestion left by another screen (the dashboard) waits for this one.
@@ -93,12 +93,12 @@ AgentsScreenState::~AgentsScreenState()
 
 bool AgentsScreenState::connected() const
 {
-    return m_daemon.isConnected();
+    return m_daemon && m_daemon->isConnected();
 }
 
 bool AgentsScreenState::thinking() const
 {
-    return m_chat.isThinking();
+    return m_chat && m_chat->isThinking();
 }
 
 void AgentsScreenState::setComposerText(const QString& text)
@@ -189,7 +189,8 @@ void AgentsScreenState::submitFromKeyboard()
 
 void AgentsScreenState::stop()
 {
-    m_chat.stopGeneration();
+    if (m_chat)
+        m_chat->stopGeneration();
 }
 
 QCoro::Task<> AgentsScreenState::_send()
@@ -209,7 +210,9 @@ QCoro::Task<> AgentsScreenState::_send()
     Q_EMIT changed();
 
     QPointer<AgentsScreenState> self(this);
-    co_await m_chat.sendMessage(text, images);
+    if (!m_chat)
+        co_return;
+    co_await m_chat->sendMessage(text, images);
     if (self)
         Q_EMIT scrollToBottomRequested();
 }
@@ -240,7 +243,9 @@ QCoro::Task<> AgentsScreenState::_attach()
     }
     const QString name = picked.name;
     try {
-        co_await m_sandbox.uploadFile(name, QString::fromLatin1(picked.bytes.toBase64()),
+        if (!m_sandbox)
+            co_return;
+        co_await m_sandbox->uploadFile(name, QString::fromLatin1(picked.bytes.toBase64()),
                                       QStringLiteral("base64"), SandboxProvider::kUploadTimeout);
     } catch (const std::exception& e) {
         if (self)
@@ -338,18 +343,20 @@ void AgentsScreenState::checkBriefing()
 {
     if (m_briefingTriggered)
         return;
-    if (m_daemon.isConnected()) {
+    if (!m_daemon)
+        return;
+    if (m_daemon->isConnected()) {
         triggerBriefingOnce();
         return;
     }
     if (!m_waitForDaemon)
         m_waitForDaemon =
-            connect(&m_daemon, &DaemonProvider::changed, this, &AgentsScreenState::onDaemonReady);
+            connect(m_daemon, &DaemonProvider::changed, this, &AgentsScreenState::onDaemonReady);
 }
 
 void AgentsScreenState::onDaemonReady()
 {
-    if (!m_daemon.isConnected())
+    if (!connected())
         return;
     disconnect(m_waitForDaemon);
     m_waitForDaemon = {};
@@ -362,7 +369,8 @@ void AgentsScreenState::triggerBriefingOnce()
         return;
     m_briefingTriggered = true;
     Q_EMIT changed();
-    m_chat.startDailyBriefing();
+    if (m_chat)
+        m_chat->startDailyBriefing();
 }
 
 // ---------------------------------------------------------------------------
@@ -416,7 +424,9 @@ QCoro::Task<> AgentsScreenState::_openGeneratedFile(const QString& nameIn, QObje
     QPointer<AgentsScreenState> self(this);
     QPointer<QObject> chip(requester ? requester : this);
     try {
-        co_await m_sandbox.openFile(name);
+        if (!m_sandbox)
+            co_return;
+        co_await m_sandbox->openFile(name);
     } catch (const std::exception& e) {
         if (self && chip)
             snack(QStringLiteral("Erreur ouverture : ") + failureText(e));

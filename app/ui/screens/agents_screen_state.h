@@ -10,16 +10,16 @@
 // moves the keyboard focus and the list when asked (focusComposerRequested,
 // scrollToBottomRequested).
 
+#include "core/providers/chat_provider.h"
+#include "core/providers/daemon_provider.h"
+#include "core/providers/sandbox_provider.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqml.h>
-
-class ChatProvider;
-class DaemonProvider;
-class SandboxProvider;
 
 class AgentsScreenState : public QObject {
     Q_OBJECT
@@ -128,9 +128,10 @@ private:
     void triggerBriefingOnce();
     void setListening(bool listening);
 
-    DaemonProvider& m_daemon;
-    ChatProvider& m_chat;
-    SandboxProvider& m_sandbox;
+    // The holders end before the screens at exit: each read checks they live.
+    QPointer<DaemonProvider> m_daemon;
+    QPointer<ChatProvider> m_chat;
+    QPointer<SandboxProvider> m_sandbox;
     QString m_composerText;
     QVariantList m_pendingImages;
     bool m_listening = false;
