@@ -12,6 +12,7 @@
 #include "devis_mailbox.h"
 #include "devis_records.h"
 #include "settings/holder_fixture.h"
+#include "stored_documents.h"
 #include "tresorerie_records.h"
 #include "ui/screens/devis_form.h"
 
@@ -63,8 +64,7 @@ struct FormFixture : HolderFixture {
                                     const std::optional<CrmContact>& contact = std::nullopt)
     {
         auto form = std::make_unique<DevisForm>(
-            *devis, *crm,
-            DevisForm::ActionHolders{daemon.get(), profile.get(), tresorerie.get()});
+            *devis, *crm, DevisForm::ActionHolders{daemon.get(), profile.get(), tresorerie.get()});
         form->setDocumentId(id);
         form->setTypeDoc(type);
         form->setOpeningContact(contact);
@@ -91,18 +91,11 @@ struct FormFixture : HolderFixture {
 
     const DevisDocument* stored(const std::function<bool(const DevisDocument&)>& pick) const
     {
-        for (const DevisDocument& d : devis->documents()) {
-            if (pick(d))
-                return &d;
-        }
-        return nullptr;
+        return StoredDocuments::find(devis->documents(), pick);
     }
     QString firstId(const char* type, const char* status) const
     {
-        const DevisDocument* d = stored([&](const DevisDocument& d) {
-            return d.typeDoc() == QLatin1String(type) && d.status() == QString::fromUtf8(status);
-        });
-        return d ? d->id() : QString();
+        return StoredDocuments::firstId(devis->documents(), type, status);
     }
 
     // The params of the next save's request (a cash-flow offer that

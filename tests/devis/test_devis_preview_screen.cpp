@@ -7,6 +7,7 @@
 #include "devis_records.h"
 #include "look/qml_window.h"
 #include "recording_printer.h"
+#include "stored_documents.h"
 #include "support/json_compare.h"
 #include "support/recording_launcher.h"
 #include "support/registry_link.h"
@@ -54,18 +55,12 @@ class TestDevisPreviewScreen : public QObject {
 
     const DevisDocument* stored(const std::function<bool(const DevisDocument&)>& pick) const
     {
-        for (const DevisDocument& d : HolderRegistry::instance().devis().documents()) {
-            if (pick(d))
-                return &d;
-        }
-        return nullptr;
+        return StoredDocuments::find(HolderRegistry::instance().devis().documents(), pick);
     }
     QString firstId(const char* type, const char* status) const
     {
-        const DevisDocument* d = stored([&](const DevisDocument& d) {
-            return d.typeDoc() == QLatin1String(type) && d.status() == QString::fromUtf8(status);
-        });
-        return d ? d->id() : QString();
+        return StoredDocuments::firstId(HolderRegistry::instance().devis().documents(), type,
+                                        status);
     }
 
     void openEditor(const QString& id)
@@ -126,18 +121,24 @@ private Q_SLOTS:
         const QStringList all{"previewButton", "pdfButton", "emailButton", "convertButton",
                               "paymentButton"};
         QTest::newRow("a quote sent")
-            << "devis" << "envoyé"
+            << "devis"
+            << "envoyé"
             << QStringList{"previewButton", "pdfButton", "emailButton", "convertButton"};
         QTest::newRow("a quote invoiced")
-            << "devis" << "facturé" << QStringList{"previewButton", "pdfButton", "emailButton"};
+            << "devis"
+            << "facturé" << QStringList{"previewButton", "pdfButton", "emailButton"};
         QTest::newRow("an invoice sent")
-            << "facture" << "envoyée"
+            << "facture"
+            << "envoyée"
             << QStringList{"previewButton", "pdfButton", "emailButton", "paymentButton"};
         QTest::newRow("an invoice paid")
-            << "facture" << "payée" << QStringList{"previewButton", "pdfButton", "emailButton"};
+            << "facture"
+            << "payée" << QStringList{"previewButton", "pdfButton", "emailButton"};
         QTest::newRow("an invoice cancelled")
-            << "facture" << "annulée" << QStringList{"previewButton", "pdfButton", "emailButton"};
-        QTest::newRow("a new quote") << "" << "" << QStringList{};
+            << "facture"
+            << "annulée" << QStringList{"previewButton", "pdfButton", "emailButton"};
+        QTest::newRow("a new quote") << ""
+                                     << "" << QStringList{};
     }
 
     void theAppBarOffersTheDocumentsActions()
@@ -145,8 +146,9 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, status);
         QFETCH(QStringList, offered);
-        openEditor(type.isEmpty() ? QStringLiteral("new")
-                                  : firstId(type.toUtf8().constData(), status.toUtf8().constData()));
+        openEditor(type.isEmpty()
+                       ? QStringLiteral("new")
+                       : firstId(type.toUtf8().constData(), status.toUtf8().constData()));
         for (const char* name :
              {"previewButton", "pdfButton", "emailButton", "convertButton", "paymentButton"})
             QCOMPARE(shown(QString::fromLatin1(name)) != nullptr,
@@ -170,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(shownText("previewValidite"), QStringLiteral("Validité : 30 jours"));
         QVERIFY(!shown("previewEcheance"));
         QCOMPARE(shownText("previewClientNom"), QStringLiteral("Martin Dupont"));
-        QCOMPARE(shownText("previewObjetText"), QStringLiteral("Objet : Salle de bain <à l'étage>"));
+        QCOMPARE(shownText("previewObjetText"),
+                 QStringLiteral("Objet : Salle de bain <à l'étage>"));
         QVERIFY(shown("lignesRow3"));
         QCOMPARE(shownText("previewTotalTtcAmount"), Formats::moneyPlain(quote.totalTtc()));
         QCOMPARE(shownText("previewNotesText"), QStringLiteral("Acompte de 30 % à la commande."));
@@ -189,19 +192,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("validite"); // "" when hidden
         QTest::addColumn<QString>("ttc");
         QTest::newRow("undated quote")
-            << QByteArray("{'date_unix':0,'validite_jours':45}") << "Émis le —" << "" << false
-            << "Validité : 45 jours" << "0.00 €";
+            << QByteArray("{'date_unix':0,'validite_jours':45}") << "Émis le —"
+            << "" << false << "Validité : 45 jours"
+            << "0.00 €";
         QTest::newRow("overdue invoice")
             << QByteArray("{'type_doc':'facture','status':'envoyée','date_unix':1764547200,"
                           "'echeance_unix':1766966400,'lignes':[{'quantite':1,"
                           "'prix_unitaire_ht':1028.75,'taux_tva':20}]}")
-            << "Émis le 01/12/2025" << "Échéance : 29/12/2025" << true << "" << "1234.50 €";
+            << "Émis le 01/12/2025"
+            << "Échéance : 29/12/2025" << true << ""
+            << "1234.50 €";
         QTest::newRow("invoice not yet due")
             << QByteArray("{'type_doc':'facture','status':'envoyée','echeance_unix':1769904000}")
-            << "Émis le —" << "Échéance : 01/02/2026" << false << "" << "0.00 €";
+            << "Émis le —"
+            << "Échéance : 01/02/2026" << false << ""
+            << "0.00 €";
         QTest::newRow("credit note without due date")
             << QByteArray("{'type_doc':'avoir','date_unix':1764547200}") << "Émis le 01/12/2025"
-            << "" << false << "" << "0.00 €";
+            << "" << false << ""
+            << "0.00 €";
     }
 
     void thePreviewsDatesAndTotals()
@@ -220,7 +229,8 @@ private Q_SLOTS:
         if (!echeance.isEmpty()) {
             QQuickItem* due = shown("previewEcheance");
             QCOMPARE(due->property("font").value<QFont>().bold(), late);
-            QCOMPARE(due->property("color").value<QColor>() == Theme::instance().property("error").value<QColor>(),
+            QCOMPARE(due->property("color").value<QColor>() ==
+                         Theme::instance().property("error").value<QColor>(),
                      late);
         }
         QVERIFY(!shown("previewLignes") == (json.indexOf("lignes") < 0));
@@ -276,9 +286,11 @@ private Q_SLOTS:
     void theDraftsMessageStaysWithItsAction()
     {
         InstalledLauncher launcher;
-        m_link->peer.setHandler(QStringLiteral("pdf.generate"), [](const Json& r) -> std::optional<Json> {
-            return DaemonPeer::okReply(r, Json{{"pdf_b64", QByteArray("%PDF-1.4\n").toBase64().toStdString()}});
-        });
+        m_link->peer.setHandler(
+            QStringLiteral("pdf.generate"), [](const Json& r) -> std::optional<Json> {
+                return DaemonPeer::okReply(
+                    r, Json{{"pdf_b64", QByteArray("%PDF-1.4\n").toBase64().toStdString()}});
+            });
         openEditor(firstId("devis", "envoyé"));
         click("emailButton");
         QTRY_VERIFY(shownText("snackBarText").startsWith(QStringLiteral("Brouillon créé pour ")));
@@ -297,7 +309,8 @@ private Q_SLOTS:
         QTRY_VERIFY(shown("convertConfirm"));
         click("convertConfirm");
         QTRY_COMPARE(popped.count(), 1);
-        const QString notice = popped.first().at(1).toMap().value(QStringLiteral("snack")).toString();
+        const QString notice =
+            popped.first().at(1).toMap().value(QStringLiteral("snack")).toString();
         QVERIFY2(notice.startsWith(QStringLiteral("Facture F-")) &&
                      notice.endsWith(QStringLiteral(" créée")),
                  qPrintable(notice));
