@@ -31,8 +31,9 @@ PrintService::Outcome failed(const QString& message)
     return {PrintService::Outcome::Kind::Failed, message};
 }
 
-// Draws pages [from, to] (1-based) of `document` on `printer`.
-QString paint(QPdfDocument& document, QPrinter& printer, int from, int to)
+} // namespace
+
+QString DesktopPrintService::drawPages(QPdfDocument& document, QPrinter& printer, int from, int to)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -44,7 +45,8 @@ QString paint(QPdfDocument& document, QPrinter& printer, int from, int to)
         const QSizeF points = document.pagePointSize(page - 1);
         const QRectF area = painter.viewport();
         // The page scaled to fit the printable area, its proportions kept.
-        const qreal scale = std::min(area.width() / points.width(), area.height() / points.height());
+        const qreal scale =
+            std::min(area.width() / points.width(), area.height() / points.height());
         const QSizeF shown = points * scale;
         const QRectF target(area.x() + (area.width() - shown.width()) / 2, area.y(), shown.width(),
                             shown.height());
@@ -57,8 +59,6 @@ QString paint(QPdfDocument& document, QPrinter& printer, int from, int to)
     painter.end();
     return {};
 }
-
-} // namespace
 
 PrintService& PrintService::instance()
 {
@@ -117,7 +117,7 @@ QCoro::Task<PrintService::Outcome> DesktopPrintService::print(const QByteArray& 
         from = std::clamp(printer.fromPage(), 1, to);
         to = std::clamp(printer.toPage() > 0 ? printer.toPage() : to, from, to);
     }
-    if (const QString problem = paint(document, printer, from, to); !problem.isEmpty())
+    if (const QString problem = drawPages(document, printer, from, to); !problem.isEmpty())
         co_return failed(problem);
     Log::line(u"PrintService", QStringLiteral("Envoyé à l'impression : %1").arg(name));
     co_return Outcome{Outcome::Kind::Printed, {}};

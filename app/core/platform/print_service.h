@@ -12,6 +12,9 @@
 #include <QString>
 #include <memory>
 
+class QPdfDocument;
+class QPrinter;
+
 class PrintService {
 public:
     struct Outcome {
@@ -34,4 +37,9 @@ public:
 class DesktopPrintService : public PrintService {
 public:
     QCoro::Task<Outcome> print(const QByteArray& pdf, const QString& jobName) override;
+
+    // What follows the dialog: pages [from, to] (1-based, within the
+    // document) drawn on `printer`, each fitted to its printable area.
+    // "" once drawn, else why not.
+    static QString drawPages(QPdfDocument& document, QPrinter& printer, int from, int to);
 };
