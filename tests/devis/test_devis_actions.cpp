@@ -66,8 +66,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amountText");
         QTest::newRow("accepted") << false << true << 1180.8 << "1180.80";
         QTest::newRow("later: no entry") << false << false << 1180.8 << "1180.80";
-        QTest::newRow("VAT exemption: the amount without VAT")
-            << true << true << 984.0 << "984.00";
+        QTest::newRow("VAT exemption: the amount without VAT") << true << true << 984.0 << "984.00";
     }
 
     void aPaymentSavesTheStatusAndOffersTheLedgerEntry()
@@ -231,8 +230,7 @@ private Q_SLOTS:
         FormFixture f;
         QVERIFY(f.ready);
         InstalledLauncher launcher;
-        f.answerWith(QStringLiteral("pdf.generate"),
-                     Json{{"pdf_b64", toStd(kPdfB64)}});
+        f.answerWith(QStringLiteral("pdf.generate"), Json{{"pdf_b64", toStd(kPdfB64)}});
         const DevisDocument quote = *f.stored([](const DevisDocument& d) {
             return d.typeDoc() == QLatin1String("devis") && d.clientNom() == u"Martin Dupont";
         });
@@ -277,10 +275,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("https") << "https://mail.example.org/d/1" << "https://mail.example.org/d/1";
+        QTest::newRow("https") << "https://mail.example.org/d/1"
+                               << "https://mail.example.org/d/1";
         QTest::newRow("http") << "http://mail.example.org/d/1"
                               << "https://mail.google.com/mail/u/0/#drafts";
-        QTest::newRow("a file") << "file:///etc/passwd" << "https://mail.google.com/mail/u/0/#drafts";
+        QTest::newRow("a file") << "file:///etc/passwd"
+                                << "https://mail.google.com/mail/u/0/#drafts";
         QTest::newRow("a script") << "javascript:alert(1)"
                                   << "https://mail.google.com/mail/u/0/#drafts";
     }
@@ -302,16 +302,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("shown");
         QTest::newRow("no PDF in the reply")
-            << "nopdf" << "Erreur : Exception: Le Daemon n'a pas renvoyé le PDF en Base64.";
+            << "nopdf"
+            << "Erreur : Exception: Le Daemon n'a pas renvoyé le PDF en Base64.";
         QTest::newRow("a PDF that is no base64")
-            << "badpdf" << "Erreur : Exception: Le Daemon n'a pas renvoyé le PDF en Base64.";
+            << "badpdf"
+            << "Erreur : Exception: Le Daemon n'a pas renvoyé le PDF en Base64.";
         QTest::newRow("the daemon refuses the PDF")
             << "pdferror" << QString("Erreur : Exception: ") + DevisMailbox::kNoPdf;
         QTest::newRow("the draft times out")
-            << "drafttimeout" << "Erreur : TimeoutException: Timeout sur devis.create_draft après 60s";
-        QTest::newRow("link down") << "offline" << "Erreur : Exception: Daemon non connecté";
-        QTest::newRow("no recipient")
-            << "norecipient" << "Aucun email client. Ajoutez-en un avant d'envoyer.";
+            << "drafttimeout"
+            << "Erreur : TimeoutException: Timeout sur devis.create_draft après 60s";
+        QTest::newRow("link down") << "offline"
+                                   << "Erreur : Exception: Daemon non connecté";
+        QTest::newRow("no recipient") << "norecipient"
+                                      << "Aucun email client. Ajoutez-en un avant d'envoyer.";
     }
 
     void aFailedEmailSaysWhy()
@@ -371,7 +375,8 @@ private Q_SLOTS:
         const int from = f.peer.frames().size();
         form->sendByEmail();
         QVERIFY(spies.drafts.wait());
-        const Json params = f.peer.frameOf(QStringLiteral("devis.create_draft"), from)->at("params");
+        const Json params =
+            f.peer.frameOf(QStringLiteral("devis.create_draft"), from)->at("params");
         QCOMPARE(JsonUtil::textOr(params, "pdf_filename"),
                  PdfService::pdfFileName(QStringLiteral("FAC/2026\\..:12")));
         QVERIFY(!JsonUtil::textOr(params, "pdf_filename").contains(QLatin1Char('/')));

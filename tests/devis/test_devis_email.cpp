@@ -26,7 +26,8 @@ DevisDocument document(const char* json)
 
 ProfileData profile(const QString& company, const QString& user, bool franchise = false)
 {
-    return ProfileData(user, company, {}, {}, {}, {}, {}, {}, {}, franchise, {}, {}, {}, {}, {}, {});
+    return ProfileData(user, company, {}, {}, {}, {}, {}, {}, {}, franchise, {}, {}, {}, {}, {},
+                       {});
 }
 
 // The body around its variable parts, as it is sent.
@@ -68,8 +69,7 @@ private Q_SLOTS:
             << QByteArray("{'numero':'DEV-2026-004','objet':'Cuisine','validite_jours':45}")
             << false << "le devis"
             << "Devis&nbsp;n°&nbsp;DEV-2026-004"
-            << "<b>Objet&nbsp;:</b> Cuisine<br>\n" + kTtc +
-                   "<b>Validité&nbsp;:</b> 45 jours<br>\n";
+            << "<b>Objet&nbsp;:</b> Cuisine<br>\n" + kTtc + "<b>Validité&nbsp;:</b> 45 jours<br>\n";
         QTest::newRow("an invoice with a due date")
             << QByteArray("{'type_doc':'facture','numero':'FAC-2026-010','echeance_unix':'due'}")
             << false << "la facture"
@@ -85,8 +85,7 @@ private Q_SLOTS:
             << false << "l'avoir"
             << "Avoir&nbsp;n°&nbsp;AV-2026-001" << kTtc;
         QTest::newRow("VAT exemption: the amount without VAT, as the PDF")
-            << QByteArray("{'type_doc':'facture','numero':'FAC-2026-012'}") << true
-            << "la facture"
+            << QByteArray("{'type_doc':'facture','numero':'FAC-2026-012'}") << true << "la facture"
             << "Facture&nbsp;n°&nbsp;FAC-2026-012"
             << QStringLiteral("<b>Montant HT&nbsp;:</b> 1\u202F000,00\u00A0€ (TVA non applicable, "
                               "art. 293B CGI)<br>\n");
@@ -110,9 +109,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("signature");
-        QTest::newRow("company") << "Atelier Durand" << "Julien" << "Atelier Durand";
-        QTest::newRow("user") << "" << "Julien Durand" << "Julien Durand";
-        QTest::newRow("neither") << "" << "" << "L'équipe";
+        QTest::newRow("company") << "Atelier Durand"
+                                 << "Julien"
+                                 << "Atelier Durand";
+        QTest::newRow("user") << ""
+                              << "Julien Durand"
+                              << "Julien Durand";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "L'équipe";
     }
 
     void theSignatureFallsBackToTheUserThenTheTeam()
@@ -147,8 +152,8 @@ private Q_SLOTS:
         QTest::newRow("with an object")
             << QByteArray("{'numero':'N','objet':'Cuisine'}") << "Devis n° N - Cuisine";
         QTest::newRow("without") << QByteArray("{'numero':'N'}") << "Devis n° N";
-        QTest::newRow("an invoice") << QByteArray("{'type_doc':'facture','numero':'F-1'}")
-                                    << "Facture n° F-1";
+        QTest::newRow("an invoice")
+            << QByteArray("{'type_doc':'facture','numero':'F-1'}") << "Facture n° F-1";
         QTest::newRow("line breaks become blanks")
             << QByteArray("{'numero':'N','objet':'Cuisine\\r\\net salle de bains\\nBcc: x'}")
             << "Devis n° N - Cuisine et salle de bains Bcc: x";

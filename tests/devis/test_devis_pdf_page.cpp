@@ -47,15 +47,13 @@ struct PageFixture : HolderFixture {
     }
     ~PageFixture() { FileDialogs::setInstance(nullptr); }
 
-    void answerPdf(const QByteArray& pdf)
-    {
-        answerPdfText(QString::fromLatin1(pdf.toBase64()));
-    }
+    void answerPdf(const QByteArray& pdf) { answerPdfText(QString::fromLatin1(pdf.toBase64())); }
     void answerPdfText(const Json& pdfB64)
     {
-        peer.setHandler(QStringLiteral("pdf.generate"), [pdfB64](const Json& r) -> std::optional<Json> {
-            return DaemonPeer::okReply(r, Json{{"pdf_b64", pdfB64}});
-        });
+        peer.setHandler(QStringLiteral("pdf.generate"),
+                        [pdfB64](const Json& r) -> std::optional<Json> {
+                            return DaemonPeer::okReply(r, Json{{"pdf_b64", pdfB64}});
+                        });
     }
     void answerPdfText(const QString& text) { answerPdfText(Json(toStd(text))); }
 
@@ -100,14 +98,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("logged"); // "" when nothing is logged
         QTest::newRow("refused") << "refused"
-                                 << QString("Erreur PDF Daemon: Exception: ") + DevisMailbox::kNoPdf;
-        QTest::newRow("no pdf_b64") << "none" << "";
-        QTest::newRow("pdf_b64 not a text") << "number" << "Erreur PDF Daemon: Exception: ";
-        QTest::newRow("not base64") << "garbage" << "Erreur PDF Daemon: Exception: ";
-        QTest::newRow("not a PDF") << "notpdf" << "Erreur PDF Daemon: Exception: ";
-        QTest::newRow("a broken PDF") << "broken" << "Erreur PDF Daemon: PDF illisible";
+                                 << QString("Erreur PDF Daemon: Exception: ") +
+                                        DevisMailbox::kNoPdf;
+        QTest::newRow("no pdf_b64") << "none"
+                                    << "";
+        QTest::newRow("pdf_b64 not a text") << "number"
+                                            << "Erreur PDF Daemon: Exception: ";
+        QTest::newRow("not base64") << "garbage"
+                                    << "Erreur PDF Daemon: Exception: ";
+        QTest::newRow("not a PDF") << "notpdf"
+                                   << "Erreur PDF Daemon: Exception: ";
+        QTest::newRow("a broken PDF") << "broken"
+                                      << "Erreur PDF Daemon: PDF illisible";
         QTest::newRow("timed out")
-            << "never" << "Erreur PDF Daemon: TimeoutException: Timeout sur pdf.generate après 60s";
+            << "never"
+            << "Erreur PDF Daemon: TimeoutException: Timeout sur pdf.generate après 60s";
         QTest::newRow("link down") << "offline"
                                    << "Erreur PDF Daemon: Exception: Daemon non connecté";
     }
@@ -120,9 +125,10 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         LogCapture log;
         if (script == QLatin1String("none"))
-            f.peer.setHandler(QStringLiteral("pdf.generate"), [](const Json& r) -> std::optional<Json> {
-                return DaemonPeer::okReply(r, Json{{"pdf_b64", nullptr}});
-            });
+            f.peer.setHandler(QStringLiteral("pdf.generate"),
+                              [](const Json& r) -> std::optional<Json> {
+                                  return DaemonPeer::okReply(r, Json{{"pdf_b64", nullptr}});
+                              });
         else if (script == QLatin1String("number"))
             f.answerPdfText(Json(12));
         else if (script == QLatin1String("garbage"))
@@ -201,9 +207,10 @@ private Q_SLOTS:
         QTest::newRow("saved") << "pdf" << true << "PDF sauvegardé : ";
         QTest::newRow("cancelled") << "cancel" << true << "";
         QTest::newRow("no PDF: nothing at all") << "none" << false << "";
-        QTest::newRow("refused")
-            << "refused" << false << QString("Erreur: Exception: ") + DevisMailbox::kNoPdf;
-        QTest::newRow("link down") << "offline" << false << "Erreur: Exception: Daemon non connecté";
+        QTest::newRow("refused") << "refused" << false
+                                 << QString("Erreur: Exception: ") + DevisMailbox::kNoPdf;
+        QTest::newRow("link down")
+            << "offline" << false << "Erreur: Exception: Daemon non connecté";
         QTest::newRow("not writable")
             << "unwritable" << true << "Erreur: Exception: Écriture impossible : ";
     }

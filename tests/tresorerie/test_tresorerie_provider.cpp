@@ -92,8 +92,8 @@ private Q_SLOTS:
         QCOMPARE(f.ledger->entries().first().libelle(),
                  QStringLiteral("Paiement FAC-2025-0009 · SCI Les Tilleuls"));
         QCOMPARE(f.ledger->stats().count(), 8);
-        QVERIFY(qAbs(f.ledger->stats().solde() - (2450 + 1180 + 3620 - 850 - 312.4 - 96.9 - 42 -
-                                                  850)) < 1e-9);
+        QVERIFY(qAbs(f.ledger->stats().solde() -
+                     (2450 + 1180 + 3620 - 850 - 312.4 - 96.9 - 42 - 850)) < 1e-9);
         QVERIFY(!f.ledger->error());
     }
 
@@ -102,7 +102,8 @@ private Q_SLOTS:
         LedgerFixture f;
         QVERIFY(f.ready);
         const int from = f.peer.frames().size();
-        const std::optional<TresorerieEntry> entry = TaskWait::result(f.ledger->addEntry(payment()));
+        const std::optional<TresorerieEntry> entry =
+            TaskWait::result(f.ledger->addEntry(payment()));
         QVERIFY(entry);
         QCOMPARE(entry->id(), QStringLiteral("tr_9"));
         QCOMPARE(entry->montant(), 1200.0);
@@ -119,11 +120,13 @@ private Q_SLOTS:
     {
         LedgerFixture f;
         QVERIFY(f.ready);
-        f.peer.setHandler(QStringLiteral("tresorerie.add"), [](const Json& r) -> std::optional<Json> {
-            return Json{{"id", r.value("id", Json())}, {"status", "ok"}};
-        });
+        f.peer.setHandler(QStringLiteral("tresorerie.add"),
+                          [](const Json& r) -> std::optional<Json> {
+                              return Json{{"id", r.value("id", Json())}, {"status", "ok"}};
+                          });
         const int from = f.peer.frames().size();
-        const std::optional<TresorerieEntry> entry = TaskWait::result(f.ledger->addEntry(payment()));
+        const std::optional<TresorerieEntry> entry =
+            TaskWait::result(f.ledger->addEntry(payment()));
         QVERIFY(entry);
         QCOMPARE_JSON(entry->toJson(), TresorerieEntry().toJson());
         QCOMPARE(f.count(QStringLiteral("tresorerie.list"), from), 1);
@@ -133,9 +136,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("error");
-        QTest::newRow("refused") << "error" << "Montant refusé";
-        QTest::newRow("timed out") << "never" << "Timeout sur tresorerie.add après 60s";
-        QTest::newRow("unreadable entry") << "bad" << "";
+        QTest::newRow("refused") << "error"
+                                 << "Montant refusé";
+        QTest::newRow("timed out") << "never"
+                                   << "Timeout sur tresorerie.add après 60s";
+        QTest::newRow("unreadable entry") << "bad"
+                                          << "";
     }
 
     void aFailedAdditionKeepsItsMessage()

@@ -6,8 +6,9 @@
 
 void DevisMailbox::install(DaemonPeer& peer)
 {
-    installStore(peer, {"pdf.generate", "devis.create_draft"},
-                 [this](const QString& method, const Json& params) { return handle(method, params); });
+    installStore(
+        peer, {"pdf.generate", "devis.create_draft"},
+        [this](const QString& method, const Json& params) { return handle(method, params); });
 }
 
 StoreOutcome DevisMailbox::handle(const QString& method, const Json& params)

@@ -59,8 +59,9 @@ void TresorerieRecords::add(const char* flux, double montant, const char* libell
 
 void TresorerieRecords::install(DaemonPeer& peer)
 {
-    installStore(peer, {"tresorerie.list", "tresorerie.add"},
-                 [this](const QString& method, const Json& params) { return handle(method, params); });
+    installStore(
+        peer, {"tresorerie.list", "tresorerie.add"},
+        [this](const QString& method, const Json& params) { return handle(method, params); });
 }
 
 Json TresorerieRecords::listResult() const

@@ -20,8 +20,8 @@ enum EntryKey {
     EntryKeyCount
 };
 constexpr std::string_view kEntryKeys[EntryKeyCount] = {
-    "id",          "type_flux", "montant",         "libelle",        "categorie",
-    "date_unix",   "document_id", "notes",         "created_at_unix", "updated_at_unix"};
+    "id",        "type_flux",   "montant", "libelle",         "categorie",
+    "date_unix", "document_id", "notes",   "created_at_unix", "updated_at_unix"};
 
 enum StatsKey { TotalEntrees, TotalSorties, Solde, Count, StatsKeyCount };
 constexpr std::string_view kStatsKeys[StatsKeyCount] = {"total_entrees", "total_sorties", "solde",
@@ -102,7 +102,7 @@ TresorerieStats TresorerieStats::fromJson(const Json& object)
             break;
         case Count:
             s.m_count = WireRead::integer(v, key, std::numeric_limits<qint64>::min(),
-                                         std::numeric_limits<qint64>::max());
+                                          std::numeric_limits<qint64>::max());
             break;
         }
     };

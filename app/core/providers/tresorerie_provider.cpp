@@ -8,18 +8,17 @@
 #include <QPointer>
 
 TresorerieProvider::TresorerieProvider(DaemonProvider& daemon, QObject* parent)
-    : QObject(parent), m_daemon(daemon),
-      m_list(this, daemon,
-             {[this](quint64 epoch) { return _listOnce(epoch); },
-              [this] { return m_entries.isEmpty(); },
-              [this] {
-                  m_entries.clear();
-                  m_stats = TresorerieStats();
-              },
-              [this](bool) { Q_EMIT changed(); }})
+    : QObject(parent), m_daemon(daemon), m_list(this, daemon,
+                                                {[this](quint64 epoch) { return _listOnce(epoch); },
+                                                 [this] { return m_entries.isEmpty(); },
+                                                 [this] {
+                                                     m_entries.clear();
+                                                     m_stats = TresorerieStats();
+                                                 },
+                                                 [this](bool) { Q_EMIT changed(); }})
 {
-    _toolSub = connect(&m_daemon, &DaemonProvider::toolDoneEvents, this,
-                       &TresorerieProvider::_onToolDone);
+    _toolSub =
+        connect(&m_daemon, &DaemonProvider::toolDoneEvents, this, &TresorerieProvider::_onToolDone);
     refresh();
 }
 

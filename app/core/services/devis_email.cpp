@@ -45,8 +45,8 @@ QString detailsOf(const DevisDocument& document, const ProfileData& profile)
         details += QStringLiteral("<b>Échéance&nbsp;:</b> ") +
                    Formats::dateOfUnix(*document.echeanceUnix()) + QStringLiteral("<br>\n");
     else if (type != QLatin1String("facture") && type != QLatin1String("avoir"))
-        details += QStringLiteral("<b>Validité&nbsp;:</b> %1 jours<br>\n")
-                       .arg(document.validiteJours());
+        details +=
+            QStringLiteral("<b>Validité&nbsp;:</b> %1 jours<br>\n").arg(document.validiteJours());
     return details;
 }
 

@@ -157,8 +157,8 @@ Json DevisForm::tresorerieEntryFields(const DevisDocument& invoice, const Profil
     fields["libelle"] = toStd(libelle);
     fields["categorie"] = "prestation";
     fields["date_unix"] = nowUnix;
-    fields["notes"] = toStd(QStringLiteral("Créé automatiquement depuis la facture ") +
-                            invoice.numero());
+    fields["notes"] =
+        toStd(QStringLiteral("Créé automatiquement depuis la facture ") + invoice.numero());
     return fields;
 }
 
@@ -174,8 +174,7 @@ QCoro::Task<> DevisForm::_offerTresorerieEntry(DevisDocument invoice)
     const bool accepted = co_await answer.wait();
     if (!self || !accepted || !m_tresorerie)
         co_return;
-    const Json fields =
-        tresorerieEntryFields(invoice, profile, Clock::now().toSecsSinceEpoch());
+    const Json fields = tresorerieEntryFields(invoice, profile, Clock::now().toSecsSinceEpoch());
     // Its failure stays with the ledger's holder; the editor closes either way.
     co_await m_tresorerie->addEntry(fields);
 }

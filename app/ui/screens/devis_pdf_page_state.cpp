@@ -46,8 +46,8 @@ void DevisPdfPageState::componentComplete()
     try {
         m_logo = LogoService::getLogo();
     } catch (const std::exception& e) {
-        Log::line(u"DevisPdfPage", QStringLiteral("Logo illisible : ") +
-                                       QString::fromUtf8(e.what()));
+        Log::line(u"DevisPdfPage",
+                  QStringLiteral("Logo illisible : ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -96,9 +96,9 @@ std::optional<QByteArray> DevisPdfPageState::daemonPdfOf(const Json& reply)
     if (!it->is_string())
         throw RequestError::general(QStringLiteral("pdf_b64 n'est pas un texte"));
     const std::string& text = it->get_ref<const std::string&>();
-    auto decoded = QByteArray::fromBase64Encoding(
-        QByteArray::fromRawData(text.data(), qsizetype(text.size())),
-        QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw RequestError::general(QStringLiteral("pdf_b64 n'est pas du base64 valide"));
     if (!decoded.decoded.startsWith("%PDF-"))
@@ -164,8 +164,8 @@ void DevisPdfPageState::writeFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw RequestError::general(QStringLiteral("Écriture impossible : %1 (%2)")
-                                        .arg(path, file.errorString()));
+        throw RequestError::general(
+            QStringLiteral("Écriture impossible : %1 (%2)").arg(path, file.errorString()));
 }
 
 // --- printing and sharing what is shown ---
@@ -222,10 +222,10 @@ QCoro::Task<> DevisPdfPageState::_share()
         QUrl::fromLocalFile(path), UrlLauncher::Mode::externalApplication);
     if (!self)
         co_return;
-    Q_EMIT message(opened ? QStringLiteral("PDF enregistré : ") + path
-                          : QStringLiteral("PDF enregistré, mais aucune application ne l'ouvre : ") +
-                                path,
-                   opened ? QString() : QStringLiteral("error"));
+    Q_EMIT message(
+        opened ? QStringLiteral("PDF enregistré : ") + path
+               : QStringLiteral("PDF enregistré, mais aucune application ne l'ouvre : ") + path,
+        opened ? QString() : QStringLiteral("error"));
 }
 
 // --- the daemon's original ---
