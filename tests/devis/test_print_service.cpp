@@ -2,7 +2,12 @@
 #include "core/services/pdf_service.h"
 #include "support/pdf_samples.h"
 #include "support/task_wait.h"
-#include "support/test_main.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QTest>
+#include <QTimer>
 
 #include <QBuffer>
 #include <QPdfDocument>
@@ -87,7 +92,45 @@ private Q_SLOTS:
                                     .arg(inkOf(want))));
         }
     }
+
+    // The dialog answered, the print ends (it once waited for ever after a
+    // cancel, and the page's print button stayed off).
+    void aCancelledDialogEndsThePrint()
+    {
+        const QByteArray pdf = TaskWait::result(
+            PdfService::generateDevisPdf(PdfSamples::quote(), PdfSamples::profile(), std::nullopt));
+        QPrintDialog* shown = nullptr;
+        QTimer answer;
+        answer.setInterval(10);
+        answer.callOnTimeout([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QPrintDialog*>(w); dialog && dialog->isVisible()) {
+                    shown = dialog;
+                    answer.stop();
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                }
+            }
+        });
+        answer.start();
+        // The platform of the tests cannot size a widget window to its hints.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
+        DesktopPrintService service;
+        const PrintService::Outcome outcome =
+            TaskWait::result(service.print(pdf, QStringLiteral("D-2026-001.pdf")), 10000);
+        QVERIFY(shown);
+        QCOMPARE(int(outcome.kind), int(PrintService::Outcome::Kind::Cancelled));
+    }
 };
 
-QUORVAL_TEST_MAIN(TestPrintService)
+// A QApplication, as in the application: the print dialog is a widget.
+int main(int argc, char** argv)
+{
+    TestEnv::prepareProcess();
+    QApplication app(argc, argv);
+    TestEnv::installWarningGuard();
+    TestPrintService tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return TestEnv::finish(QTest::qExec(&tc, argc, argv));
+}
 #include "test_print_service.moc"

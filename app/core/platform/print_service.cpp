@@ -5,13 +5,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCoroSignal>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTranslator>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +31,21 @@ PrintService::Outcome failed(const QString& message)
 {
     Log::line(u"PrintService", message);
     return {PrintService::Outcome::Kind::Failed, message};
+}
+
+// Qt's own texts in French (the print dialog is Qt's), loaded with the first
+// dialog rather than at every start-up.
+void translateQtOnce()
+{
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        Log::line(u"PrintService", QStringLiteral("Textes français de Qt introuvables"));
 }
 
 } // namespace
@@ -90,14 +107,16 @@ QCoro::Task<PrintService::Outcome> DesktopPrintService::print(const QByteArray& 
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
         co_return failed(QStringLiteral("PDF illisible, impression impossible"));
 
+    translateQtOnce();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(name);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(false);
 
-    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Kept until the answer is read: the signal's waiter resumes through the
+    // event loop, and a dialog deleted on close would take that with it.
+    const auto dialog = std::make_unique<QPrintDialog>(&printer);
     dialog->setWindowTitle(QStringLiteral("Imprimer ") + name);
     dialog->setMinMax(1, document.pageCount());
     dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -107,7 +126,7 @@ QCoro::Task<PrintService::Outcome> DesktopPrintService::print(const QByteArray& 
     if (QWindow* above = QGuiApplication::focusWindow(); above && dialog->windowHandle())
         dialog->windowHandle()->setTransientParent(above);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
     if (result != QDialog::Accepted)
         co_return Outcome{Outcome::Kind::Cancelled, {}};
 

@@ -100,14 +100,14 @@ Rectangle {
                     objectName: "printButton"
                     iconName: "print"
                     toolTip: "Imprimer"
-                    enabled: page.shown
+                    enabled: page.shown && !pdfState.busy
                     onClicked: pdfState.print()
                 }
                 IconButton {
                     objectName: "shareButton"
                     iconName: "share"
                     toolTip: "Partager"
-                    enabled: page.shown
+                    enabled: page.shown && !pdfState.busy
                     onClicked: pdfState.share()
                 }
             }

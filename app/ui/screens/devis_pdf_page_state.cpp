@@ -170,6 +170,12 @@ void DevisPdfPageState::writeFile(const QString& path, const QByteArray& bytes)
 
 // --- printing and sharing what is shown ---
 
+void DevisPdfPageState::setBusy(bool busy)
+{
+    m_busy = busy;
+    Q_EMIT changed();
+}
+
 void DevisPdfPageState::print()
 {
     if (m_status != QLatin1String("ready") || m_busy)
@@ -180,12 +186,12 @@ void DevisPdfPageState::print()
 QCoro::Task<> DevisPdfPageState::_print()
 {
     QPointer<DevisPdfPageState> self(this);
-    m_busy = true;
+    setBusy(true);
     const PrintService::Outcome outcome =
         co_await PrintService::instance().print(m_pdf, fileName());
     if (!self)
         co_return;
-    m_busy = false;
+    setBusy(false);
     if (outcome.kind == PrintService::Outcome::Kind::Failed)
         Q_EMIT message(QStringLiteral("Erreur d'impression : ") + outcome.message,
                        QStringLiteral("error"));
@@ -201,13 +207,13 @@ void DevisPdfPageState::share()
 QCoro::Task<> DevisPdfPageState::_share()
 {
     QPointer<DevisPdfPageState> self(this);
-    m_busy = true;
+    setBusy(true);
     const QByteArray bytes = m_pdf;
     const std::optional<QString> chosen = co_await FileDialogs::instance().saveFile(
         QString::fromUtf8(kShareTitle), fileName(), kPdfExtension);
     if (!self)
         co_return;
-    m_busy = false;
+    setBusy(false);
     if (!chosen)
         co_return;
     const QString path = withPdfSuffix(*chosen);

@@ -42,6 +42,8 @@ class DevisPdfPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString fileName READ fileName NOTIFY changed)
     // True while the daemon's PDF is fetched for saving.
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
+    // True while the print dialog or the share dialog is open.
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
     static constexpr const char* kDownloadTitle = "Enregistrer le PDF (Factur-X)";
     static constexpr const char* kShareTitle = "Partager le PDF";
@@ -66,6 +68,7 @@ public:
     PdfPages* pages() { return &m_pages; }
     QString fileName() const;
     bool downloading() const { return m_downloading; }
+    bool busy() const { return m_busy; }
     // The bytes shown ("" until ready), and whether they are the daemon's.
     const QByteArray& pdf() const { return m_pdf; }
     bool fromDaemon() const { return m_fromDaemon; }
@@ -92,6 +95,7 @@ private:
     QCoro::Task<> _share();
     QCoro::Task<> _download();
     void setStatus(const QString& status, const QString& errorText = {});
+    void setBusy(bool busy);
     // Writes `bytes` to `path` whole, or throws RequestError.
     static void writeFile(const QString& path, const QByteArray& bytes);
     QVariant documentForQml() const;
