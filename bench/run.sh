@@ -8,6 +8,8 @@ cmake --build build/bench -j4 --target benchmarks
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_link 2> >(grep -v '^\[DaemonProvider\]' >&2)
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/bench/bench/bench_chat 2> >(grep -v '^\[ChatProvider\]' >&2)
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_devis 2> >(grep -v '^\[DaemonProvider\]' >&2)
+# The conversation's list draws under Xvfb with the software renderer, as on a desktop.
+QT_QUICK_BACKEND=software scripts/with-xvfb.sh build/bench/bench/bench_agents
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_devis_list
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_pdf
 # The start-up runs the application under its own Xvfb and a private D-Bus bus

@@ -23,8 +23,8 @@ APT_PACKAGES=(
   qml6-module-qtwebsockets qml6-module-qtwebengine qt6-webengine-dev
   # PDF document information and the PDF checks of the tests
   libqpdf-dev poppler-utils
-  # fonts and assets
-  fonts-roboto-unhinted librsvg2-bin
+  # fonts and assets (the colour emoji of the conversation's texts and tool chips)
+  fonts-roboto-unhinted fonts-noto-color-emoji librsvg2-bin
   # local services and tests: emulators, D-Bus, keychain, display
   openjdk-17-jre-headless dbus dbus-x11 gnome-keyring curl
   xvfb xauth xdotool x11-utils imagemagick

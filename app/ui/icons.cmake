@@ -5,12 +5,14 @@
 set(QUORVAL_ICONS
     add
     add_a_photo
+    add_comment
     alarm
     arrow_back
     arrow_drop_down
     arrow_forward
     arrow_upward
     article
+    attach_file
     auto_awesome
     auto_fix_high
     balance
@@ -18,11 +20,15 @@ set(QUORVAL_ICONS
     bookmark_add
     business
     calendar_today
+    chat
+    chat_bubble_outline
     check
     check_circle
     chevron_left
     chevron_right
+    cleaning_services
     close
+    cloud_off
     code
     content_copy
     copyright
@@ -42,15 +48,22 @@ set(QUORVAL_ICONS
     handyman
     group
     hide_image
+    history
     image
     home
     info
+    insert_drive_file
     inventory
     inventory_2
     language
     lock
     mail
+    menu
+    menu_open
+    mic
+    mic_none
     more_vert
+    open_in_full
     open_in_new
     person
     person_search
@@ -65,9 +78,11 @@ set(QUORVAL_ICONS
     schedule
     search
     search_off
+    send
     settings
     shopping_cart
     smart_toy
+    stop
     storage
     table_chart
     text_snippet

@@ -37,7 +37,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/devis/new", "DevisFormScreen", "screens/DevisFormScreen.qml", false},
     {"/devis/:id", "DevisFormScreen", "screens/DevisFormScreen.qml", false},
     {"/", "HomeScreen", "", true},
-    {"/agents", "AgentsScreen", "", true},
+    {"/agents", "AgentsScreen", "screens/AgentsScreen.qml", true},
     {"/sandbox", "SandboxScreen", "screens/SandboxScreen.qml", true},
     {"/settings", "SettingsScreen", "", true},
     {"/scheduler", "SchedulerScreen", "screens/SchedulerScreen.qml", true},

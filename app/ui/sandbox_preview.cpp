@@ -7,6 +7,7 @@
 #include "core/request_error.h"
 #include "core/services/csv_table.h"
 #include "ui/html_preview.h"
+#include "ui/markdown_style.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -143,34 +144,7 @@ void SandboxPreview::showText(const QString& text)
 
 QString SandboxPreview::withoutOutsideImages(const QString& markdown)
 {
-    QTextDocument document;
-    document.setMarkdown(markdown);
-    struct Picture {
-        int position;
-        int length;
-        QString source;
-    };
-    std::vector<Picture> outside;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
-                continue;
-            const QString source = fragment.charFormat().toImageFormat().name();
-            if (!source.startsWith(QLatin1String("data:")))
-                outside.push_back({fragment.position(), fragment.length(), source});
-        }
-    }
-    if (outside.empty())
-        return markdown;
-    // From the end, so that the positions before stay right.
-    for (auto it = outside.rbegin(); it != outside.rend(); ++it) {
-        QTextCursor cursor(&document);
-        cursor.setPosition(it->position);
-        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
-        cursor.insertText(QStringLiteral("[image : %1]").arg(it->source), QTextCharFormat());
-    }
-    return document.toMarkdown();
+    return MarkdownStyle::withoutOutsideImages(markdown, QTextDocument::MarkdownDialectGitHub);
 }
 
 void SandboxPreview::openLink(const QString& url)

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/platform/file_dialogs.h"
+#include "core/platform/picked_file.h"
 #include "core/providers/holder_registry.h"
 #include "core/request_error.h"
 
@@ -236,32 +237,16 @@ QCoro::Task<> SandboxScreenState::_importFiles()
     int imported = 0;
     QStringList lines;
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        const QString name = info.fileName();
-        m_importCurrentName = name;
+        m_importCurrentName = QFileInfo(path).fileName();
         Q_EMIT changed();
-        // Checked before reading: an oversized file is never read, and the
-        // files are read one at a time.
-        const qint64 size = info.size();
-        QByteArray bytes;
-        if (name.isEmpty() || size == 0) {
-            // Nothing to send, and nothing to say about it.
-        } else if (size > m_maxImportBytes) {
+        // One file at a time; an oversized one is never read.
+        PickedFile picked = PickedFile::read(path, m_maxImportBytes);
+        const QString name = picked.name;
+        QByteArray bytes = std::move(picked.bytes);
+        if (picked.status == PickedFile::Status::tooLarge)
             lines << name + QStringLiteral(" : trop volumineux (max 10 Mo)");
-        } else {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                lines << name +
-                             QStringLiteral(" : lecture impossible (%1)").arg(file.errorString());
-            } else {
-                bytes = file.read(m_maxImportBytes + 1);
-                // A file that grew past the limit since it was measured.
-                if (bytes.size() > m_maxImportBytes) {
-                    lines << name + QStringLiteral(" : trop volumineux (max 10 Mo)");
-                    bytes.clear();
-                }
-            }
-        }
+        else if (picked.status == PickedFile::Status::unreadable)
+            lines << name + QStringLiteral(" : lecture impossible (%1)").arg(picked.error);
         if (!bytes.isEmpty()) {
             const Upload upload = uploadFor(name, bytes);
             bytes.clear();

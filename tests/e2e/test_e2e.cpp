@@ -7,8 +7,9 @@
 // The application's first run on the local stack, under Xvfb, driven by
 // real X11 input: the loading screen, the onboarding, the login screen, the
 // sign-up, the shell and its files tab, then a quote of two lines written in
-// the document editor and found in the document list. A picture of each step goes to build/screenshots/;
-// any Qt warning or QML diagnostic in the application's output fails it.
+// the document editor and found in the document list, then a conversation on
+// the agent tab. A picture of each step goes to build/screenshots/; any Qt
+// warning or QML diagnostic in the application's output fails it.
 class TestEndToEnd : public QObject {
     Q_OBJECT
 
@@ -129,6 +130,37 @@ private Q_SLOTS:
                                         kStepMs));
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("8-devis-found")), qPrintable(session.error()));
+
+        // The "Agent" tab: the development daemon's daily briefing comes
+        // first (a tool chip and its reply), then the composer is free.
+        QVERIFY(session.click(QStringLiteral("tab_1")));
+        QVERIFY(session.waitForLocation(QStringLiteral("/agents"), kStepMs));
+        QVERIFY2(session.waitForItem(QStringLiteral("agentsScreen"), kStepMs), qPrintable(session.appLog()));
+        QVERIFY2(session.waitForProperty(QStringLiteral("messageList"), QStringLiteral("count"),
+                                         QStringLiteral("2"), kStepMs),
+                 qPrintable(session.appLog()));
+        QVERIFY(session.waitForProperty(QStringLiteral("composerFieldInput"), QStringLiteral("enabled"),
+                                        QStringLiteral("true"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("9-agents-briefing")), qPrintable(session.error()));
+
+        // A message typed and sent with Enter: the tool chip runs, then the reply.
+        const QString message = QStringLiteral("Bonjour, peux-tu lister mes devis ?");
+        QVERIFY(session.click(QStringLiteral("composerFieldInput")));
+        QVERIFY(session.type(message));
+        QVERIFY(session.key(QStringLiteral("Return")));
+        QVERIFY2(session.waitForProperty(QStringLiteral("bubbleText"), QStringLiteral("text"), message, kStepMs),
+                 qPrintable(session.appLog()));
+        QVERIFY2(session.waitForItem(QStringLiteral("toolSpinner"), kStepMs), qPrintable(session.appLog()));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("10-agents-tool")), qPrintable(session.error()));
+        QVERIFY(session.waitForProperty(QStringLiteral("messageList"), QStringLiteral("count"),
+                                        QStringLiteral("5"), kStepMs));
+        QVERIFY(session.waitForProperty(QStringLiteral("composerFieldInput"), QStringLiteral("enabled"),
+                                        QStringLiteral("true"), kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("11-agents-reply")), qPrintable(session.error()));
+        QVERIFY(session.daemonMethods().count(QStringLiteral("agent.chat")) == 2);
 
         // The link identified the new account once and sent its token; over
         // the rest of the run nothing drove it to identify again and again.

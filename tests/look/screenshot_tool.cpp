@@ -1,11 +1,13 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
 // component kit, the sandbox screen, the procedures and scheduler screens, the
-// catalogue, the quote from a photograph, the document list and the document editor
+// catalogue, the quote from a photograph, the document list, the document editor
+// and the agents screen
 // on the development daemon's samples, in light and in dark, into PNG files for a person to look
 // at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
+#include "agents_shots.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
@@ -359,6 +361,15 @@ int main(int argc, char** argv)
             out, [&documentsEngine](const QByteArray& qml, const QString& file,
                                     const std::function<void(QQuickItem*)>& prepare) {
                 return capture(documentsEngine, qml, file, prepare);
+            });
+    }
+    {
+        QQmlEngine agentsEngine;
+        agentsEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureAgentsScreens(
+            out, [&agentsEngine](const QByteArray& qml, const QString& file,
+                                 const std::function<void(QQuickItem*)>& prepare, QSize size) {
+                return capture(agentsEngine, qml, file, prepare, size);
             });
     }
     HolderRegistry::instance().tearDown();

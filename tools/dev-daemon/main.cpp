@@ -50,6 +50,7 @@ int main(int argc, char* argv[])
 
     DaemonPeer peer;
     SessionStore sessions;
+    sessions.addSamples();
     sessions.install(peer);
     SettingsRecords settings(peer);
     ChatAgent agent(peer, sessions);

@@ -19,6 +19,30 @@ SessionStore::SessionStore(std::function<qint64()> now) : m_now(std::move(now))
                               {"message_count", 0}});
 }
 
+void SessionStore::addSamples()
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(m_now());
+    const auto at = [&](int daysAgo, int hour, int minute) {
+        return QDateTime(now.date().addDays(-daysAgo), QTime(hour, minute)).toSecsSinceEpoch();
+    };
+    const struct {
+        const char* title;
+        qint64 updatedAt;
+        int messages;
+    } samples[] = {
+        {"Devis rénovation cuisine – Mme Durand", at(0, 9, 12), 14},
+        {"Relance facture F2025-014 (SARL Bâtisol)", at(1, 17, 40), 6},
+        {"Planning du chantier rue Garibaldi, Lyon", at(3, 8, 5), 22},
+        {"Point trésorerie de mars", at(14, 18, 30), 9},
+    };
+    for (const auto& sample : samples) {
+        m_sessions.push_back(Json{{"id", "session_" + std::to_string(m_nextId++)},
+                                  {"title", sample.title},
+                                  {"updated_at", sample.updatedAt},
+                                  {"message_count", sample.messages}});
+    }
+}
+
 void SessionStore::install(DaemonPeer& peer)
 {
     installStore(

@@ -21,6 +21,9 @@ public:
     using Outcome = StoreOutcome;
 
     Outcome handle(const QString& method, const Json& params);
+    // A few earlier conversations of a craftsman's week (today, yesterday,
+    // three days and two weeks ago), after "default".
+    void addSamples();
     // One exchange with the agent in the active session: two more messages.
     void recordExchange();
     // Answers the six methods on `peer`; the store must outlive the peer's use.

@@ -2,12 +2,12 @@
 
 #include "core/log.h"
 #include "core/platform/file_dialogs.h"
+#include "core/platform/picked_file.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/sandbox_provider.h"
 #include "core/request_error.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -30,17 +30,18 @@ constexpr DocType kDocTypes[] = {{"auto", "Automatique", "auto_awesome"},
 // the reason otherwise.
 QByteArray readPicture(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RequestError::general(QStringLiteral("Lecture impossible : ") + file.errorString());
-    // Checked before reading, and again on what was read (the file may grow).
-    const qint64 limit = DevisFromImageContentState::kMaxImageBytes;
-    QByteArray bytes = file.size() > limit ? QByteArray() : file.read(limit + 1);
-    if (file.size() > limit || bytes.size() > limit)
+    PickedFile picked = PickedFile::read(path, DevisFromImageContentState::kMaxImageBytes);
+    switch (picked.status) {
+    case PickedFile::Status::ok:
+        break;
+    case PickedFile::Status::unreadable:
+        throw RequestError::general(QStringLiteral("Lecture impossible : ") + picked.error);
+    case PickedFile::Status::tooLarge:
         throw RequestError::general(QStringLiteral("Fichier trop volumineux (max 10 Mo)."));
-    if (bytes.isEmpty())
+    case PickedFile::Status::empty:
         throw RequestError::general(QStringLiteral("Le fichier est vide."));
-    return bytes;
+    }
+    return std::move(picked.bytes);
 }
 
 // "result"."filename" of the reply, or the failure's text to show.

@@ -3,10 +3,14 @@ import QtQuick.Templates as T
 import Quorval
 
 // An assist chip (`checkable: false`) or a filter chip (`checkable: true`,
-// a check mark and the secondary container when selected). 32 high.
+// a check mark and the secondary container when selected). 32 high. A
+// label longer than `maximumTextWidth` (when set) ends in an ellipsis;
+// `toolTip` shows while the pointer rests on it.
 T.Button {
     id: chip
     property string iconName: ""
+    property string toolTip: ""
+    property real maximumTextWidth: 0
 
     implicitHeight: 32
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -32,6 +36,8 @@ T.Button {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            width: chip.maximumTextWidth > 0 ? Math.min(implicitWidth, chip.maximumTextWidth) : implicitWidth
+            elide: Text.ElideRight
             text: chip.text
             font: chip.font
             color: chip.shownContent
@@ -44,5 +50,9 @@ T.Button {
         border.color: chip.enabled ? Theme.outline : Theme.alpha(Theme.onSurface, 0.12)
         StateLayer { control: chip; tint: chip.shownContent }
         FocusRing { control: chip }
+    }
+    ToolTip {
+        visible: chip.hovered && chip.toolTip !== ""
+        text: chip.toolTip
     }
 }

@@ -4,11 +4,16 @@ import QtQuick.Templates as T
 import Quorval
 
 // The confirmation of a deletion: its title and text, "Annuler" (keeps
-// everything) and "Supprimer" (filled, in the error colour). accepted()
-// follows "Supprimer" only; any other way of closing it counts as no.
+// everything) and "Supprimer" (filled, in the error colour; `confirmText`
+// and `confirmColor` name and colour another destructive action, such as
+// emptying). accepted() follows that button only; any other way of closing
+// it counts as no.
 Dialog {
     id: dialog
     property string text: ""
+    property string confirmText: "Supprimer"
+    property color confirmColor: Theme.error
+    property color confirmContentColor: Theme.onError
 
     Label {
         objectName: "confirmText"
@@ -25,9 +30,9 @@ Dialog {
         },
         FilledButton {
             objectName: "confirmDelete"
-            text: "Supprimer"
-            containerColor: Theme.error
-            contentColor: Theme.onError
+            text: dialog.confirmText
+            containerColor: dialog.confirmColor
+            contentColor: dialog.confirmContentColor
             onClicked: dialog.accept()
         }
     ]

@@ -13,6 +13,9 @@ T.Button {
     property string toolTip: ""
     // Shows the filled icon when checked (toggle buttons), else outlined.
     property bool iconFilled: checkable ? checked : true
+    // The filled or tonal container's colour (a red stop button ...).
+    property color containerColor: kind === "filled" ? Theme.primary
+                                 : kind === "tonal" ? Theme.secondaryContainer : "transparent"
     property color contentColor: kind === "filled" ? Theme.onPrimary
                                : kind === "tonal" ? Theme.onSecondaryContainer
                                : checked ? Theme.primary : Theme.onSurfaceVariant
@@ -34,9 +37,8 @@ T.Button {
         implicitWidth: 40
         implicitHeight: 40
         radius: width / 2
-        color: control.kind === "filled" ? (control.enabled ? Theme.primary : Theme.alpha(Theme.onSurface, 0.12))
-             : control.kind === "tonal" ? (control.enabled ? Theme.secondaryContainer : Theme.alpha(Theme.onSurface, 0.12))
-             : "transparent"
+        color: control.kind === "standard" || control.kind === "outlined" ? "transparent"
+             : control.enabled ? control.containerColor : Theme.alpha(Theme.onSurface, 0.12)
         border.width: control.kind === "outlined" ? 1 : 0
         border.color: Theme.outline
         StateLayer { control: control; tint: control.contentColor }

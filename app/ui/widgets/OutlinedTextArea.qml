@@ -15,6 +15,10 @@ FocusScope {
     property string label: ""
     property string supportingText: ""
     property string errorText: ""
+    property bool highlighted: false
+    property bool submitOnReturn: false
+    property color placeholderColor: Theme.onSurfaceVariant
+    signal submitted()
     property int minimumLines: 3
     property int maximumLines: 4
     readonly property bool hasError: errorText !== ""
@@ -37,10 +41,11 @@ FocusScope {
         width: parent.width
         height: parent.height - root._helpHeight
         radius: 4
-        color: "transparent"
-        border.width: input.activeFocus ? 2 : 1
+        color: root.highlighted ? Theme.alpha(Theme.primary, 0.08) : "transparent"
+        border.width: input.activeFocus || root.highlighted ? 2 : 1
         border.color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.12)
                     : root.hasError ? Theme.error
+                    : root.highlighted ? Theme.primary
                     : input.activeFocus ? Theme.primary
                     : hover.hovered ? Theme.onSurface : Theme.outline
 
@@ -66,12 +71,17 @@ FocusScope {
                 enabled: root.enabled
                 font: Typography.bodyLarge
                 color: root.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
-                placeholderTextColor: Theme.onSurfaceVariant
+                placeholderTextColor: root.placeholderColor
                 selectionColor: Theme.alpha(Theme.primary, 0.4)
                 selectedTextColor: Theme.onSurface
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
                 padding: 0
+                Keys.onReturnPressed: event => {
+                    event.accepted = root.submitOnReturn && !(event.modifiers & Qt.ShiftModifier)
+                    if (event.accepted)
+                        root.submitted()
+                }
                 cursorDelegate: Rectangle {
                     width: 2
                     color: root.hasError ? Theme.error : Theme.primary

@@ -3,12 +3,15 @@ import QtQuick.Layouts
 import Quorval
 
 // The small top app bar: 64 high on the surface, an optional back arrow
-// (shown when `showBack` is set; emits back()), the title with an optional
-// `titleAccessory` beside it (a chip), and actions put in `actions`.
+// (shown when `showBack` is set; emits back()) or items put in `leading`,
+// the title with an optional `titleAccessory` beside it (a chip) and an
+// optional smaller `subtitle` line under it, and actions put in `actions`.
 Rectangle {
     id: bar
     property string title: ""
+    property string subtitle: ""
     property bool showBack: false
+    property alias leading: leadingRow.data
     property alias actions: actionRow.data
     property Component titleAccessory: null
     signal back()
@@ -19,7 +22,7 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: bar.showBack ? 4 : 16
+        anchors.leftMargin: bar.showBack || leadingRow.visibleChildren.length > 0 ? 4 : 16
         anchors.rightMargin: 4
         spacing: 4
         IconButton {
@@ -30,24 +33,48 @@ Rectangle {
             contentColor: Theme.onSurface
             onClicked: bar.back()
         }
-        Text {
-            objectName: "appBarTitle"
-            Layout.preferredWidth: implicitWidth
-            Layout.minimumWidth: 0
-            Layout.leftMargin: bar.showBack ? 4 : 0
-            text: bar.title
-            font: Typography.titleLarge
-            color: Theme.onSurface
-            elide: Text.ElideRight
+        RowLayout {
+            id: leadingRow
+            spacing: 0
         }
-        Loader {
-            Layout.leftMargin: 8
-            active: bar.titleAccessory !== null
-            visible: active
-            sourceComponent: bar.titleAccessory
-        }
-        Item {
+        ColumnLayout {
             Layout.fillWidth: true
+            Layout.leftMargin: bar.showBack || leadingRow.visibleChildren.length > 0 ? 4 : 0
+            spacing: 0
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Text {
+                    objectName: "appBarTitle"
+                    Layout.preferredWidth: implicitWidth
+                    Layout.minimumWidth: 0
+                    Layout.fillWidth: bar.titleAccessory === null
+                    text: bar.title
+                    font: Typography.titleLarge
+                    color: Theme.onSurface
+                    elide: Text.ElideRight
+                }
+                Loader {
+                    Layout.leftMargin: 8
+                    active: bar.titleAccessory !== null
+                    visible: active
+                    sourceComponent: bar.titleAccessory
+                }
+                Item {
+                    Layout.fillWidth: true
+                    visible: bar.titleAccessory !== null
+                }
+            }
+            Text {
+                objectName: "appBarSubtitle"
+                Layout.fillWidth: true
+                visible: bar.subtitle !== ""
+                text: bar.subtitle
+                font: Typography.bodySmall
+                color: Theme.onSurfaceVariant
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
         }
         RowLayout {
             id: actionRow

@@ -1,0 +1,313 @@
+#include "markdown_style.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+
+#include <vector>
+
+namespace {
+
+const QColor kCodeBackground(0, 0, 0, 38); // translucent black
+constexpr int kQuoteBar = 3;
+constexpr int kQuoteIndent = 12;
+constexpr int kCodePadding = 8;
+// Marks the tables that hold a quote.
+constexpr int kQuoteBox = QTextFormat::UserProperty + 1;
+
+int quoteLevel(const QTextBlockFormat& format)
+{
+    return format.property(QTextFormat::BlockQuoteLevel).toInt();
+}
+
+bool isCodeBlock(const QTextBlockFormat& format)
+{
+    return format.hasProperty(QTextFormat::BlockCodeFence) ||
+           format.hasProperty(QTextFormat::BlockCodeLanguage);
+}
+
+// A run of consecutive blocks shown in one box (a quote or a code block).
+struct Run {
+    int start;
+    int end; // the position of the last block's last character
+    bool code;
+};
+
+std::vector<Run> boxedRuns(QTextDocument& document)
+{
+    std::vector<Run> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        const bool code = isCodeBlock(format);
+        if (!code && quoteLevel(format) == 0)
+            continue;
+        const int end = block.position() + block.length() - 1;
+        if (!runs.empty() && runs.back().code == code && runs.back().end + 1 == block.position())
+            runs.back().end = end;
+        else
+            runs.push_back({block.position(), end, code});
+    }
+    return runs;
+}
+
+// Moves a run into a one-cell table: a bar on its left for a quote, a
+// padded background for code.
+void box(QTextDocument& document, const Run& run, const QColor& quoteColor)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(run.start);
+    cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+    const QTextDocumentFragment content = cursor.selection();
+    // The first block's format does not travel with the fragment.
+    const QTextBlockFormat firstFormat = document.findBlock(run.start).blockFormat();
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat()); // the empty block left before the box
+
+    QTextTableFormat table;
+    table.setBorder(0);
+    table.setBorderCollapse(true);
+    table.setCellPadding(0);
+    table.setCellSpacing(0);
+    table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    if (run.code)
+        table.setBackground(kCodeBackground); // the frame's background is drawn
+    else
+        table.setProperty(kQuoteBox, true);
+    QTextTableCell cell = cursor.insertTable(1, 1, table)->cellAt(0, 0);
+    QTextTableCellFormat format = cell.format().toTableCellFormat();
+    format.setBorder(0);
+    if (run.code) {
+        format.setPadding(kCodePadding);
+    } else {
+        // For a printed or exported copy; the view draws quoteBars.
+        format.setLeftBorder(kQuoteBar);
+        format.setLeftBorderBrush(quoteColor);
+        format.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setLeftPadding(kQuoteIndent);
+    }
+    cell.setFormat(format);
+    QTextCursor inside = cell.firstCursorPosition();
+    inside.insertFragment(content);
+    inside = cell.firstCursorPosition();
+    inside.setBlockFormat(firstFormat);
+}
+
+} // namespace
+
+MarkdownStyle::MarkdownStyle(QObject* parent) : QObject(parent) {}
+
+void MarkdownStyle::componentComplete()
+{
+    // After the TextEdit's own completion, which sets its document from its
+    // (empty) text.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_complete = true;
+            apply();
+        },
+        Qt::QueuedConnection);
+}
+
+template <class T> void MarkdownStyle::update(T& member, const T& value, bool now)
+{
+    if (member == value)
+        return;
+    member = value;
+    if (now)
+        apply();
+    else
+        scheduleApply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::scheduleApply()
+{
+    if (m_applyScheduled)
+        return;
+    m_applyScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_applyScheduled = false;
+            apply();
+        },
+        Qt::QueuedConnection);
+}
+
+void MarkdownStyle::setDocument(QQuickTextDocument* document)
+{
+    if (document == m_document)
+        return;
+    m_document = document;
+    apply();
+    Q_EMIT changed();
+}
+
+void MarkdownStyle::setMarkdown(const QString& markdown)
+{
+    update(m_markdown, markdown, true);
+}
+
+void MarkdownStyle::setFontFamily(const QString& family)
+{
+    update(m_fontFamily, family, false);
+}
+
+void MarkdownStyle::setTextColor(const QColor& color)
+{
+    update(m_textColor, color, false);
+}
+
+void MarkdownStyle::setLinkColor(const QColor& color)
+{
+    update(m_linkColor, color, false);
+}
+
+void MarkdownStyle::setQuoteColor(const QColor& color)
+{
+    update(m_quoteColor, color, false);
+}
+
+void MarkdownStyle::apply()
+{
+    if (!m_complete || !m_document)
+        return;
+    QTextDocument& document = *m_document->textDocument();
+    // Styled in a document of its own, then moved over in one edit: each
+    // edit of a shown document lays the view out again.
+    QTextDocument styled;
+    render(styled);
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.insertFragment(QTextDocumentFragment(&styled));
+    // The first block's format does not travel with a fragment.
+    QTextCursor(&document).setBlockFormat(styled.begin().blockFormat());
+    disconnect(m_layoutWatch);
+    m_layoutWatch =
+        connect(document.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &MarkdownStyle::measureQuotes);
+    measureQuotes();
+}
+
+void MarkdownStyle::measureQuotes()
+{
+    QVariantList bars;
+    if (m_document) {
+        QTextDocument& document = *m_document->textDocument();
+        QAbstractTextDocumentLayout* layout = document.documentLayout();
+        const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+        for (QTextFrame* frame : frames) {
+            if (!frame->frameFormat().property(kQuoteBox).toBool())
+                continue;
+            const QRectF box = layout->frameBoundingRect(frame);
+            // The layout reports the frame from inside the cell's padding.
+            bars << QVariantMap{{QStringLiteral("x"), box.x() - kQuoteIndent},
+                                {QStringLiteral("y"), box.y()},
+                                {QStringLiteral("width"), qreal(kQuoteBar)},
+                                {QStringLiteral("height"), box.height()}};
+        }
+    }
+    if (bars == m_quoteBars)
+        return;
+    m_quoteBars = bars;
+    Q_EMIT quoteBarsChanged();
+}
+
+void MarkdownStyle::render(QTextDocument& document) const
+{
+    // Only "![" can bring a picture (raw HTML is text here).
+    const QString markdown = m_markdown.contains(QLatin1String("!["))
+                                 ? withoutOutsideImages(m_markdown, kFeatures)
+                                 : m_markdown;
+    document.setMarkdown(markdown, kFeatures);
+
+    const QStringList body{m_fontFamily};
+    const QStringList mono{QStringLiteral("monospace")};
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat blockFormat = block.blockFormat();
+        const int heading = blockFormat.headingLevel();
+        const bool code = isCodeBlock(blockFormat);
+        const int quote = quoteLevel(blockFormat);
+        blockFormat.setLineHeight(heading >= 1 && heading <= 3 ? 160
+                                  : code                       ? 130
+                                                               : 150,
+                                  QTextBlockFormat::ProportionalHeight);
+        if (quote > 0) // the box indents the first level
+            blockFormat.setLeftMargin(kQuoteIndent * (quote - 1));
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(blockFormat);
+
+        for (auto fragmentIt = block.begin(); !fragmentIt.atEnd(); ++fragmentIt) {
+            const QTextFragment fragment = fragmentIt.fragment();
+            if (!fragment.isValid())
+                continue;
+            QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat())
+                continue;
+            const bool inlineCode = !code && format.fontFixedPitch();
+            format.setFontFamilies(code || inlineCode ? mono : body);
+            static constexpr int kHeadingPx[] = {20, 17, 15};
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+            format.clearProperty(QTextFormat::FontPointSize);
+            format.setProperty(QTextFormat::FontPixelSize, heading >= 1 && heading <= 3
+                                                               ? kHeadingPx[heading - 1]
+                                                           : code || inlineCode ? 12
+                                                                                : 14);
+            if (heading >= 1)
+                format.setFontWeight(QFont::Bold);
+            if (inlineCode)
+                format.setBackground(kCodeBackground);
+            if (format.isAnchor()) {
+                format.setForeground(m_linkColor);
+                format.setFontUnderline(true);
+            } else {
+                format.setForeground(m_textColor);
+            }
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+
+    // Then the boxes, from the end so that the positions before stay right.
+    const std::vector<Run> runs = boxedRuns(document);
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        box(document, *it, m_quoteColor);
+}
+
+QString MarkdownStyle::withoutOutsideImages(const QString& markdown,
+                                            QTextDocument::MarkdownFeatures features)
+{
+    QTextDocument document;
+    document.setMarkdown(markdown, features);
+    struct Picture {
+        int position;
+        int length;
+        QString source;
+    };
+    std::vector<Picture> outside;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            const QString source = fragment.charFormat().toImageFormat().name();
+            if (!source.startsWith(QLatin1String("data:")))
+                outside.push_back({fragment.position(), fragment.length(), source});
+        }
+    }
+    if (outside.empty())
+        return markdown;
+    // From the end, so that the positions before stay right.
+    for (auto it = outside.rbegin(); it != outside.rend(); ++it) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("[image : %1]").arg(it->source), QTextCharFormat());
+    }
+    return document.toMarkdown(features);
+}

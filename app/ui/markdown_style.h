@@ -1,0 +1,92 @@
+#pragma once
+// Shows Markdown in a TextEdit's document with the conversation's styles:
+// paragraphs and list items at 14 px with a line height of 1.5, headings of
+// levels 1 to 3 at 20, 17 and 15 px in bold with 1.6, links underlined in
+// `linkColor`, inline code at 12 px in a monospace font on a translucent
+// black, code blocks in a padded box of the same, and block quotes indented
+// 12 px behind a 3-pixel bar in `quoteColor` (the text engine of Qt Quick
+// draws no border on one side, so the bars are `quoteBars`, rectangles in
+// the document's coordinates that the view draws over it).
+//
+// Raw HTML is shown as text, and a picture from anywhere but a data:
+// address is shown as its address: showing a message fetches nothing.
+//
+//   TextEdit { id: edit; readOnly: true; textFormat: TextEdit.RichText }
+//   MarkdownStyle { id: style; document: edit.textDocument; markdown: model.text; ... }
+//   Repeater { model: style.quoteBars; Rectangle { x: modelData.x ... } }
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QQuickTextDocument>
+#include <QString>
+#include <QTextDocument>
+#include <QVariantList>
+#include <QtQml/qqml.h>
+
+class MarkdownStyle : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QQuickTextDocument* document READ document WRITE setDocument NOTIFY changed)
+    Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY changed)
+    Q_PROPERTY(QString fontFamily MEMBER m_fontFamily WRITE setFontFamily NOTIFY changed)
+    Q_PROPERTY(QColor textColor MEMBER m_textColor WRITE setTextColor NOTIFY changed)
+    Q_PROPERTY(QColor linkColor MEMBER m_linkColor WRITE setLinkColor NOTIFY changed)
+    Q_PROPERTY(QColor quoteColor MEMBER m_quoteColor WRITE setQuoteColor NOTIFY changed)
+    // Where the bars of the quotes go: rectangles ("x", "y", "width",
+    // "height") in the document's coordinates, following its layout.
+    Q_PROPERTY(QVariantList quoteBars READ quoteBars NOTIFY quoteBarsChanged)
+public:
+    static constexpr QTextDocument::MarkdownFeatures kFeatures = QTextDocument::MarkdownFeatures(
+        QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
+
+    explicit MarkdownStyle(QObject* parent = nullptr);
+
+    QQuickTextDocument* document() const { return m_document; }
+    void setDocument(QQuickTextDocument* document);
+    QString markdown() const { return m_markdown; }
+    void setMarkdown(const QString& markdown);
+    void setFontFamily(const QString& family);
+    void setTextColor(const QColor& color);
+    void setLinkColor(const QColor& color);
+    void setQuoteColor(const QColor& color);
+    QVariantList quoteBars() const { return m_quoteBars; }
+
+    // Fills `document` with `markdown` in these styles.
+    void render(QTextDocument& document) const;
+
+    // Markdown whose pictures from anywhere but data: addresses are left out
+    // (replaced by their address as text), so that showing it fetches nothing.
+    static QString withoutOutsideImages(const QString& markdown,
+                                        QTextDocument::MarkdownFeatures features);
+
+    void classBegin() override { m_complete = false; }
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void changed();
+    void quoteBarsChanged();
+
+private:
+    // Sets a value and shows the document anew when it changed: a new text
+    // at once (its height counts for the list), styles once per pass of the
+    // event loop (a change of theme fades every colour at each frame).
+    template <class T> void update(T& member, const T& value, bool now);
+    void scheduleApply();
+    void apply();
+    void measureQuotes();
+
+    bool m_complete = true; // false while QML sets the first values
+    bool m_applyScheduled = false;
+
+    QPointer<QQuickTextDocument> m_document;
+    QString m_markdown;
+    QString m_fontFamily;
+    QColor m_textColor = Qt::black;
+    QColor m_linkColor = Qt::blue;
+    QColor m_quoteColor = Qt::blue;
+    QVariantList m_quoteBars;
+    QMetaObject::Connection m_layoutWatch;
+};

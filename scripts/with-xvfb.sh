@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb display (1920x1080), stopped by its
+# process id when the command ends: with-xvfb.sh <command> [args...]
+set -euo pipefail
+
+display=""
+for n in $(seq 90 130); do
+  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "[with-xvfb] no free X display" >&2; exit 1; }
+
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.1
+done
+
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"
