@@ -237,7 +237,7 @@ int main(int argc, char** argv)
     Bench::print({.what = "client per reply (send, read, parse, pair, resume)",
                   .value = client,
                   .unit = "µs",
-                  .floorWhat = "raw QWebSocket echo of the same frames",
+                  .floorWhat = "bare QWebSocket sending the same requests, receiving the same replies",
                   .floor = floor,
                   .ratioTarget = kRatioTarget});
     std::printf("  replies per second over loopback, the peer included: %.0f (target >= %.0f) %s\n",

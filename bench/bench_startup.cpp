@@ -146,7 +146,8 @@ int main(int argc, char* argv[])
                       .floorWhat = "bare window",
                       .floor = median(bare.residentMib),
                       .ratioTarget = renderers[r] ? kResidentRatioTarget : 0,
-                      .valueTarget = kResidentTargetMib});
+                      // software OpenGL's own buffers are not the program's
+                      .valueTarget = renderers[r] ? kResidentTargetMib : 0});
         std::printf("      (shipped program at its first frame: %.1f MiB)\n",
                     median(series[r][1].residentMib));
     }
