@@ -40,13 +40,15 @@ QRgb mix(QRgb a, QRgb b, qreal t)
 
 // The catalogue keeps a dark look of its own whatever the theme: its page on
 // 0F0F1A, cards and dialogs on 1E1E2E, filled buttons in 6B48FF, white
-// texts; the other roles are the seed's dark ones, with a red that reads
-// on those dark surfaces for its deletions.
+// texts; a drop-down's list a step lighter, so that it stands out from the
+// dialog it opens in; the other roles are the seed's dark ones, with a red
+// that reads on those dark surfaces for its deletions.
 ColorRoles* catalogueRoles(const ColorScheme& dark, QObject* parent)
 {
     using Role = ColorScheme::Role;
     constexpr QRgb page = 0xFF0F0F1A;
     constexpr QRgb container = 0xFF1E1E2E;
+    constexpr QRgb menu = 0xFF2A2A3D;
     constexpr QRgb filled = 0xFF6B48FF;
     constexpr QRgb white = 0xFFFFFFFF;
     constexpr QRgb secondaryText = 0xFFBDBDCC;
@@ -56,7 +58,7 @@ ColorRoles* catalogueRoles(const ColorScheme& dark, QObject* parent)
                            {Role::SurfaceDim, page},
                            {Role::SurfaceContainerLowest, page},
                            {Role::SurfaceContainerLow, container},
-                           {Role::SurfaceContainer, container},
+                           {Role::SurfaceContainer, menu},
                            {Role::SurfaceContainerHigh, container},
                            {Role::SurfaceContainerHighest, container},
                            {Role::Primary, filled},

@@ -296,6 +296,9 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), message);
         QCOMPARE(m_window->findObject("snackBar")->property("tone").toString(),
                  QStringLiteral("error"));
+        // In the screen's own red, not the theme's.
+        QCOMPARE(surfaceOf(m_window->findObject("snackBar")),
+                 Theme::instance().catalogueScheme()->error());
         QVERIFY(dialogOpen());
         QCOMPARE(text("nomField"), QStringLiteral("Ramonage"));
         QVERIFY(find("saveButton")->isEnabled());
@@ -342,6 +345,8 @@ private Q_SLOTS:
         QCOMPARE(colourOf(shownIn("catalogueCard_c1", "itemName")), white);
         QCOMPARE(colourOf(find("appBarTitle")), white);
         QCOMPARE(surfaceOf(find("addButton")).name(QColor::HexArgb), filled);
+        QCOMPARE(colourOf(shownIn("catalogueCard_c1", "deleteButton"), "contentColor"),
+                 QStringLiteral("#ffef5350"));
         // A tooltip pops up over the window, in the look of its button.
         QObject* refresh = find("refreshButton");
         const QList<QObject*> tips = refresh->findChildren<QObject*>();
