@@ -35,6 +35,15 @@ QString pngBase64()
     return QString::fromLatin1(SampleFiles::png(32, 18).toBase64());
 }
 
+// A file of these bytes in `dir`; its path.
+QString fixture(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
 } // namespace
 
 class TestAgentsScreen : public QObject {
@@ -415,11 +424,9 @@ private Q_SLOTS:
     void picturesAndDictationFromTheComposer()
     {
         QTemporaryDir dir;
-        QFile picture(dir.filePath(QStringLiteral("chantier.png")));
-        picture.open(QIODevice::WriteOnly);
-        picture.write(QByteArray::fromBase64(pngBase64().toLatin1()));
-        picture.close();
-        m_dialogs->openAnswer = {picture.fileName(), picture.fileName()};
+        const QString picture = fixture(dir, QStringLiteral("chantier.png"),
+                                        QByteArray::fromBase64(pngBase64().toLatin1()));
+        m_dialogs->openAnswer = {picture, picture};
         openScreen();
         press(QStringLiteral("attachImageButton"));
         need(QStringLiteral("pendingImage1"));
@@ -444,20 +451,14 @@ private Q_SLOTS:
     void filesDroppedOnTheConversation()
     {
         QTemporaryDir dir;
-        QFile picture(dir.filePath(QStringLiteral("chantier.png")));
-        picture.open(QIODevice::WriteOnly);
-        picture.write(QByteArray::fromBase64(pngBase64().toLatin1()));
-        picture.close();
-        QFile notes(dir.filePath(QStringLiteral("notes.txt")));
-        notes.open(QIODevice::WriteOnly);
-        notes.write("Poser la faïence");
-        notes.close();
+        const QString picture = fixture(dir, QStringLiteral("chantier.png"),
+                                        QByteArray::fromBase64(pngBase64().toLatin1()));
+        const QString notes = fixture(dir, QStringLiteral("notes.txt"), "Poser la faïence");
         openScreen();
         QQuickItem* conversation = need(QStringLiteral("agentsEmptyState"));
 
         // Over the conversation, the drop is shown...
-        const QList<QUrl> urls{QUrl::fromLocalFile(picture.fileName()),
-                               QUrl::fromLocalFile(notes.fileName())};
+        const QList<QUrl> urls{QUrl::fromLocalFile(picture), QUrl::fromLocalFile(notes)};
         QVERIFY(dragOnto(conversation, urls, false));
         QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("dropHighlight")) != nullptr; }));
         QDragLeaveEvent leave;
