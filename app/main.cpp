@@ -20,6 +20,9 @@
 
 #ifdef QUORVAL_TEST_HOOKS
 #include "test_hook.h"
+#else
+#include "ui/first_frame_report.h"
+#include "ui/router.h"
 #endif
 
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
@@ -111,6 +114,11 @@ int main(int argc, char* argv[])
         return 1;
 #ifdef QUORVAL_TEST_HOOKS
     TestHook testHook(*root.window());
+#else
+    // The start-up benchmark times the shipped program by this line.
+    if (qEnvironmentVariableIsSet("QUORVAL_REPORT_FIRST_FRAME"))
+        FirstFrameReport::attach(*root.window(),
+                                 [] { return Router::instance().location().toUtf8(); });
 #endif
 
     const int code = app.exec();

@@ -6,6 +6,8 @@
 // a bare list view of 2,000 plain Text delegates in the same run. Not a
 // test: run it with `make bench` (bench/run.sh gives it its display).
 
+#include "bench_report.h"
+
 #include "core/models/chat_message.h"
 #include "core/models/chat_message_model.h"
 
@@ -201,15 +203,21 @@ int main(int argc, char** argv)
 
     std::printf("bench_agents: a conversation of %d messages, 1000 x 700 window (%s)\n", kMessages,
                 qPrintable(QQuickWindow::sceneGraphBackend()));
-    std::printf("  load and show its end    %7.1f ms (target < %.0f ms); floor, bare Text list: "
-                "%.1f ms; ratio %.2f\n",
-                bubbles.loadMs, kLoadTargetMs, floor.loadMs, bubbles.loadMs / floor.loadMs);
-    std::printf("  scroll top to bottom     %d frames of %.0f px: median %.2f ms, 99th %.2f ms, "
-                "longest %.2f ms, %d over %.0f ms (target: none); floor: median %.2f ms, 99th "
-                "%.2f ms, longest %.2f ms; ratio of the 99th %.2f\n",
-                bubbles.frames, kScrollStep, bubbles.frameMedianMs, bubbles.frameP99Ms,
-                bubbles.frameMaxMs, bubbles.framesOver, kFrameTargetMs, floor.frameMedianMs,
-                floor.frameP99Ms, floor.frameMaxMs, bubbles.frameP99Ms / floor.frameP99Ms);
+    Bench::print({.what = "load and show its end",
+                  .value = bubbles.loadMs,
+                  .unit = "ms",
+                  .floorWhat = "bare Text list",
+                  .floor = floor.loadMs,
+                  .valueTarget = kLoadTargetMs});
+    Bench::print({.what = "scroll top to bottom, 99th percentile frame",
+                  .value = bubbles.frameP99Ms,
+                  .unit = "ms",
+                  .floorWhat = "bare Text list",
+                  .floor = floor.frameP99Ms});
+    std::printf("      %d frames of %.0f px: median %.2f ms, longest %.2f ms, %d over %.0f ms; "
+                "floor: median %.2f ms, longest %.2f ms\n",
+                bubbles.frames, kScrollStep, bubbles.frameMedianMs, bubbles.frameMaxMs,
+                bubbles.framesOver, kFrameTargetMs, floor.frameMedianMs, floor.frameMaxMs);
     std::printf("  bubbles alive at once    at most %d (of %d messages)\n", bubbles.delegates,
                 kMessages);
     return 0;

@@ -5,6 +5,8 @@
 // target and beside its floor (the bare store read or write and the bare
 // JSON work of the same text). Not a test: run it with `make bench`.
 
+#include "bench_report.h"
+
 #include "core/clock.h"
 #include "core/models/chat_history.h"
 #include "core/platform/preferences.h"
@@ -17,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,8 +36,7 @@ constexpr int kEvents = 1000;
 
 double medianMs(std::vector<qint64> ns)
 {
-    std::sort(ns.begin(), ns.end());
-    return double(ns[ns.size() / 2]) / 1e6;
+    return double(median(std::move(ns))) / 1e6;
 }
 
 double timeMs(int rounds, const std::function<void()>& work)
@@ -99,12 +101,6 @@ std::vector<std::string> sampleEventFrames()
     return frames;
 }
 
-void line(const char* what, double ms, double targetMs, const char* floorWhat, double floorMs)
-{
-    std::printf("  %-44s %7.3f ms (target <= %.0f ms); floor, %s: %.3f ms\n", what, ms, targetMs,
-                floorWhat, floorMs);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,16 +129,49 @@ int main(int argc, char** argv)
     const std::string storedText = stored.toStdString();
     const double parseFloorMs = timeMs(kRounds, [&] { Json parsed = Json::parse(storedText); });
 
-    // The store rewrites its whole file at each write: measured with this
-    // history alone, then with five more sessions kept beside it.
+    // A save puts the history in the store; the store writes its whole file
+    // once per burst of saves, after them. Both are measured, with this
+    // history alone and then with five more sessions kept beside it, beside a
+    // bare QSettings writing the same file.
     Json array = Json::parse(storedText);
     const double dumpFloorMs = timeMs(kRounds, [&] { (void)JsonUtil::dump(array); });
-    const double saveMs = timeMs(kRounds, [&] { chat._saveHistory(); });
-    const double writeFloorMs = timeMs(kRounds, [&] { prefs.setString(key, stored); });
-    for (int i = 0; i < 5; ++i)
-        prefs.setString(chat._historyKey(QStringLiteral("session_%1").arg(i)), stored);
-    const double saveSixMs = timeMs(kRounds, [&] { chat._saveHistory(); });
-    const double writeSixFloorMs = timeMs(kRounds, [&] { prefs.setString(key, stored); });
+    QSettings bare(dir.filePath(QStringLiteral("bare.ini")), QSettings::IniFormat);
+    const auto bareWriteMs = [&] {
+        return timeMs(kRounds, [&] {
+            bare.setValue(key, stored);
+            bare.sync();
+        });
+    };
+    struct Save {
+        double callerMs, fileMs;
+    };
+    const auto measureSave = [&] {
+        std::vector<qint64> callerNs, fileNs;
+        QElapsedTimer clock;
+        for (int i = 0; i < kRounds; ++i) {
+            clock.start();
+            chat._saveHistory();
+            callerNs.push_back(clock.nsecsElapsed());
+            clock.start();
+            prefs.flush();
+            fileNs.push_back(clock.nsecsElapsed());
+        }
+        return Save{medianMs(callerNs), medianMs(fileNs)};
+    };
+    const Save save = measureSave();
+    const double writeFloorMs = bareWriteMs();
+    const double burstMs = timeMs(kRounds, [&] {
+        for (int i = 0; i < 10; ++i)
+            chat._saveHistory();
+        prefs.flush();
+    });
+    for (int i = 0; i < 5; ++i) {
+        const QString other = chat._historyKey(QStringLiteral("session_%1").arg(i));
+        prefs.setString(other, stored);
+        bare.setValue(other, stored);
+    }
+    const Save saveSix = measureSave();
+    const double writeSixFloorMs = bareWriteMs();
 
     // --- pushed events on a shown conversation
     QQmlEngine engine;
@@ -204,13 +233,41 @@ ListView {
     std::printf("bench_chat: %zu messages of %.1f KiB stored; %d pushed events per round, %d "
                 "notifications in all\n",
                 conversation.size(), double(stored.toUtf8().size()) / 1024, kEvents, notifications);
-    line("60 stored messages read into the model", loadMs, 2, "store read + JSON parse",
-         readFloorMs + parseFloorMs);
-    line("one history save", saveMs, 2, "JSON dump + store write", dumpFloorMs + writeFloorMs);
-    line("one history save, six sessions stored", saveSixMs, 2, "JSON dump + store write",
-         dumpFloorMs + writeSixFloorMs);
-    line("1,000 pushed tool events applied", medianMs(applyNs), 20, "the same frames parsed",
-         eventParseFloorMs);
-    std::printf("  %-44s %7.3f ms\n", "then the list view's layout pass", medianMs(layoutNs));
+    Bench::print({.what = "60 stored messages read into the model",
+                  .value = loadMs,
+                  .unit = "ms",
+                  .floorWhat = "store read + JSON parse",
+                  .floor = readFloorMs + parseFloorMs,
+                  .valueTarget = 2});
+    Bench::print({.what = "one history save",
+                  .value = save.callerMs,
+                  .unit = "ms",
+                  .floorWhat = "JSON dump of the messages",
+                  .floor = dumpFloorMs,
+                  .valueTarget = 2});
+    Bench::print({.what = "then the file written, once per burst of saves",
+                  .value = save.fileMs,
+                  .unit = "ms",
+                  .floorWhat = "bare QSettings write of the same file",
+                  .floor = writeFloorMs});
+    Bench::print({.what = "one history save, six sessions stored",
+                  .value = saveSix.callerMs,
+                  .unit = "ms",
+                  .floorWhat = "JSON dump of the messages",
+                  .floor = dumpFloorMs,
+                  .valueTarget = 2});
+    Bench::print({.what = "then the file written, six sessions stored",
+                  .value = saveSix.fileMs,
+                  .unit = "ms",
+                  .floorWhat = "bare QSettings write of the same file",
+                  .floor = writeSixFloorMs});
+    std::printf("  ten saves in one burst, then the file: %.3f ms\n", burstMs);
+    Bench::print({.what = "1,000 pushed tool events applied",
+                  .value = medianMs(applyNs),
+                  .unit = "ms",
+                  .floorWhat = "the same frames parsed",
+                  .floor = eventParseFloorMs,
+                  .valueTarget = 20});
+    std::printf("  then the list view's layout pass: %.3f ms\n", medianMs(layoutNs));
     return 0;
 }

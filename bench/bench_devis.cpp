@@ -8,15 +8,18 @@
 //    daemon peer (in its own thread).
 // Medians of several runs after a warm-up. Not a test: run with `make bench`.
 
+#include "bench_report.h"
+
 #include "core/models/devis_document.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
-#include "median.h"
 #include "support/daemon_peer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -136,14 +139,26 @@ int main(int argc, char** argv)
     int notified = 0;
     QObject::connect(&devis, &DevisProvider::changed, [&] { ++notified; });
 
+    // The link reads every frame with JsonUtil::parse; beside it, Qt's own
+    // reader of the same text (which sorts keys, so the link cannot use it)
+    // and nlohmann's.
     const double parseMs = medianMs([&] {
-        const Json parsed = Json::parse(text);
+        const Json parsed = JsonUtil::parse(std::string_view(text));
         if (parsed.size() != 3)
+            std::abort();
+    });
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    const double qtParseMs = medianMs([&] {
+        if (QJsonDocument::fromJson(bytes).object().size() != 3)
+            std::abort();
+    });
+    const double nlohmannParseMs = medianMs([&] {
+        if (Json::parse(text).size() != 3)
             std::abort();
     });
     QList<DevisDocument> kept;
     const double recordsMs = medianMs([&] {
-        const Json parsed = Json::parse(text);
+        const Json parsed = JsonUtil::parse(std::string_view(text));
         kept = DevisProvider::documentsOfReply(parsed);
         Q_EMIT devis.changed();
     });
@@ -168,17 +183,40 @@ int main(int argc, char** argv)
         medianMs([&] { sink += devis.caEnAttente() + devis.devisEnAttente(); });
     const double facturesMs = medianMs([&] { sink += double(devis.factures().size()); });
 
+    // The floor of the sums: one bare pass over the same records.
+    const double passMs = medianMs([&] {
+        for (const DevisDocument& d : devis.documents())
+            sink += double(d.status().size());
+    });
+
     std::printf("bench_devis: \"devis.list\" of %d documents x %d lines, %.1f MB of JSON (%lld "
                 "records kept, %d notifications)\n",
                 kDocuments, kLines, double(text.size()) / 1e6, qlonglong(kept.size()), notified);
-    std::printf("  parsing the text alone (floor):      %7.2f ms\n", parseMs);
-    std::printf("  parsed, records, notified:           %7.2f ms (target <= 20 ms; %.2f x the "
-                "floor, target <= 2)\n",
-                recordsMs, recordsMs / parseMs);
-    std::printf("  facturesEnRetardAvecEmail:           %7.3f ms (target <= 2 ms)\n", overdueMs);
-    std::printf("  caEnRetard:                          %7.3f ms (target <= 2 ms)\n", lateMs);
-    std::printf("  caEnAttente + devisEnAttente:        %7.3f ms (target <= 2 ms)\n", pendingMs);
-    std::printf("  factures:                            %7.3f ms\n", facturesMs);
-    std::printf("  whole refresh over loopback (info):  %7.2f ms\n", refreshMs);
+    Bench::print({.what = "the reply parsed",
+                  .value = parseMs,
+                  .unit = "ms",
+                  .floorWhat = "QJsonDocument::fromJson of the same text",
+                  .floor = qtParseMs});
+    std::printf("      (nlohmann ordered_json: %.2f ms)\n", nlohmannParseMs);
+    Bench::print({.what = "parsed, records, notified",
+                  .value = recordsMs,
+                  .unit = "ms",
+                  .floorWhat = "the parse alone",
+                  .floor = parseMs,
+                  .ratioTarget = 2,
+                  .valueTarget = 20});
+    const auto sum = [&](const char* what, double ms) {
+        Bench::print({.what = what,
+                      .value = ms,
+                      .unit = "ms",
+                      .floorWhat = "one bare pass over the records",
+                      .floor = passMs,
+                      .valueTarget = 2});
+    };
+    sum("facturesEnRetardAvecEmail", overdueMs);
+    sum("caEnRetard", lateMs);
+    sum("caEnAttente + devisEnAttente", pendingMs);
+    sum("factures", facturesMs);
+    std::printf("  whole refresh over loopback (info): %.2f ms\n", refreshMs);
     return sink >= 0 ? 0 : 1;
 }

@@ -2,7 +2,11 @@
 // three types, and a query typed and erased one character at a time. Each
 // keystroke filters the three tabs (as the list screen does: every tab
 // follows the one search field), in the models' own C++ code, model resets
-// included. Target: <= 5 ms per keystroke. Not a test: run with `make bench`.
+// included. Target: <= 5 ms per keystroke; floor: a bare case-blind
+// QString::contains of the query on the client names of the same documents.
+// Not a test: run with `make bench`.
+
+#include "bench_report.h"
 
 #include "core/models/devis_document.h"
 #include "ui/screens/devis_list_model.h"
@@ -69,25 +73,35 @@ int main(int argc, char** argv)
     for (qsizetype n = typed.size() - 1; n >= 0; --n)
         queries << typed.left(n);
 
-    std::vector<double> ms;
+    std::vector<double> ms, floorMs;
+    int sink = 0;
     for (int round = 0; round < 6; ++round) {
         for (const QString& q : std::as_const(queries)) {
             QElapsedTimer t;
             t.start();
             for (DevisListModel& tab : tabs)
                 tab.setQuery(q);
-            if (round > 0) // the first round warms up
-                ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            const double modelMs = double(t.nsecsElapsed()) / 1e6;
+            t.start();
+            for (const DevisDocument& d : all)
+                sink += d.clientNom().contains(q, Qt::CaseInsensitive) ? 1 : 0;
+            if (round > 0) { // the first round warms up
+                ms.push_back(modelMs);
+                floorMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
         }
     }
     std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
     const double p95 = ms[size_t(double(ms.size()) * 0.95)];
     const double worst = ms.back();
-    std::printf("[bench_devis_list] %d documents, %zu keystrokes over the three tabs\n", kDocuments,
-                ms.size());
-    std::printf("[bench_devis_list] per keystroke: median %.2f ms, 95th percentile %.2f ms, "
-                "worst %.2f ms (target <= %.0f ms)\n",
-                median, p95, worst, kTargetMs);
+    std::printf("bench_devis_list: %d documents, %zu keystrokes over the three tabs%s\n",
+                kDocuments, ms.size(), sink < 0 ? "" : "");
+    Bench::print({.what = "one keystroke, median",
+                  .value = median(ms),
+                  .unit = "ms",
+                  .floorWhat = "bare case-blind contains() on the client names",
+                  .floor = median(floorMs),
+                  .valueTarget = kTargetMs});
+    std::printf("  95th percentile %.2f ms, worst %.2f ms\n", p95, worst);
     return 0;
 }

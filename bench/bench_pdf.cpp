@@ -7,11 +7,11 @@
 //  - for information, qpdf's rewrite of the file for the author alone.
 // Medians of several runs after a warm-up. Not a test: run with `make bench`.
 
+#include "bench_report.h"
 #include "core/platform/pdf_document_writer.h"
 #include "core/services/formats.h"
 #include "core/services/pdf_fonts.h"
 #include "core/services/pdf_service.h"
-#include "median.h"
 #include "support/pdf_samples.h"
 
 #include <QBuffer>
@@ -179,10 +179,12 @@ int main(int argc, char** argv)
                 "pages %lld bytes)\n",
                 qlonglong(invoice.lignes().size()), qlonglong(pdf.size()),
                 qlonglong(floorPdf.size()));
-    std::printf("  bare QPainter calls, 3 pages (floor): %7.2f ms\n", floorMs);
-    std::printf("  generateDevisPdf:                     %7.2f ms (target <= 60 ms; %.2f x the "
-                "floor)\n",
-                wholeMs, wholeMs / floorMs);
-    std::printf("  of which the author set by qpdf:      %7.2f ms\n", authorMs);
+    Bench::print({.what = "generateDevisPdf",
+                  .value = wholeMs,
+                  .unit = "ms",
+                  .floorWhat = "bare QPainter calls of the 3 pages",
+                  .floor = floorMs,
+                  .valueTarget = 60});
+    std::printf("  of which the author set by qpdf: %.2f ms\n", authorMs);
     return pdf.startsWith("%PDF") ? 0 : 1;
 }

@@ -1,17 +1,21 @@
-// Start-up of the application (its test variant, which only adds the hook
-// that reports the first frame) under Xvfb with the software renderer, on
-// the local stack: the time from process creation to the first frame of the
-// loading screen, and the peak resident memory once the shell is shown.
-// Median of several runs, each on a fresh preferences file. Not a test: run
-// it with `make bench`.
+// Start-up under Xvfb on the local stack, beside its floor measured in the
+// same run with the same method: a bare Qt Quick program (a 1280 x 800
+// window with one text). For the software renderer and for Qt's default one
+// (software OpenGL here): the time from process creation to the first frame
+// of the shipped program (its loading screen), of the test variant, and of
+// the bare program; the peak resident memory of the test variant once the
+// shell is shown after a sign-up, and of the bare window. Runs interleaved,
+// each on a fresh preferences file; medians. Not a test: run it with
+// `make bench` (under the shared lock: it uses the emulators' ports).
 
 #include "app_session.h"
+#include "bench_report.h"
 
 #include <QCoreApplication>
 #include <QUuid>
 
-#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,13 +26,66 @@ constexpr int kWarmUpRuns = 1;
 constexpr int kStepMs = 30000;
 constexpr double kFirstFrameTargetMs = 300;
 constexpr double kResidentTargetMib = 120;
+constexpr double kFirstFrameRatioTarget = 1.2;
+constexpr double kResidentRatioTarget = 1.5;
 
-template <typename T>
-T median(std::vector<T> values)
+enum class Program { Bare, Shipped, TestVariant };
+
+struct Sample {
+    double frameMs = 0;
+    double residentMib = 0;
+};
+
+// One start of `program`: its first frame and its peak memory (the test
+// variant's with the shell shown after a sign-up; the others' at their
+// first frame).
+std::optional<Sample> startOnce(Program program, bool softwareRenderer, QString& error)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    AppSession::Options options;
+    options.appBinary = program == Program::Bare      ? QStringLiteral(QUORVAL_BARE_QUICK)
+                        : program == Program::Shipped ? QStringLiteral(QUORVAL_SHIPPED_APP)
+                                                      : QStringLiteral(QUORVAL_E2E_APP);
+    options.devDaemonBinary = QStringLiteral(QUORVAL_DEV_DAEMON);
+    if (softwareRenderer)
+        options.extraEnvironment.insert(QStringLiteral("QT_QUICK_BACKEND"),
+                                        QStringLiteral("software"));
+    if (program == Program::Shipped)
+        options.extraEnvironment.insert(QStringLiteral("QUORVAL_REPORT_FIRST_FRAME"),
+                                        QStringLiteral("1"));
+    AppSession session(options);
+    if (!session.startStack() || !session.startApp() || !session.waitForFirstFrame(kStepMs)) {
+        error = session.error() + QLatin1Char('\n') + session.appLog();
+        return std::nullopt;
+    }
+    if (program != Program::Bare && session.firstFrameLocation() != QLatin1String("/loading"))
+        std::fprintf(stderr, "the first frame showed %s, not /loading\n",
+                     qPrintable(session.firstFrameLocation()));
+    Sample sample;
+    sample.frameMs = double(*session.firstFrameAfterStartNs()) / 1e6;
+    if (program == Program::TestVariant) {
+        const QString email = QStringLiteral("bench-%1@example.com")
+                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        if (!session.finishOnboarding(kStepMs) ||
+            !session.signUp(email, QStringLiteral("motdepasse-bench"), kStepMs) ||
+            !session.waitForItem(QStringLiteral("appShell"), kStepMs) || !session.waitForFrame()) {
+            error = session.error();
+            return std::nullopt;
+        }
+    }
+    sample.residentMib = double(session.peakResidentKib()) / 1024.0;
+    if (program != Program::Shipped) // the shipped one has no hook: ended with the session
+        session.quitApp();
+    return sample;
 }
+
+struct Series {
+    std::vector<double> frameMs, residentMib;
+    void add(const Sample& s)
+    {
+        frameMs.push_back(s.frameMs);
+        residentMib.push_back(s.residentMib);
+    }
+};
 
 } // namespace
 
@@ -36,56 +93,63 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
 
-    AppSession::Options options;
-    options.appBinary = QStringLiteral(QUORVAL_E2E_APP);
-    options.devDaemonBinary = QStringLiteral(QUORVAL_DEV_DAEMON);
-    options.extraEnvironment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-
     LocalEmulators emulators;
     if (!emulators.start()) {
         std::fprintf(stderr, "%s\n", qPrintable(emulators.error()));
         return 1;
     }
 
-    std::vector<double> firstFrameMs;
-    std::vector<double> residentMib;
+    const bool renderers[] = {true, false};
+    const Program programs[] = {Program::Bare, Program::Shipped, Program::TestVariant};
+    const char* const names[] = {"bare", "shipped", "test variant"};
+    Series series[2][3];
     for (int run = -kWarmUpRuns; run < kRuns; ++run) {
-        AppSession session(options);
-        if (!session.startStack() || !session.startApp() || !session.waitForFrame(kStepMs)
-            || !session.firstFrameAfterStartNs()) {
-            std::fprintf(stderr, "run %d failed: %s\n%s\n", run, qPrintable(session.error()),
-                         qPrintable(session.appLog()));
-            return 1;
-        }
-        if (session.firstFrameLocation() != QLatin1String("/loading"))
-            std::fprintf(stderr, "run %d: the first frame showed %s, not /loading\n", run,
-                         qPrintable(session.firstFrameLocation()));
-        const double frameMs = double(*session.firstFrameAfterStartNs()) / 1e6;
-
-        const QString email = QStringLiteral("bench-%1@example.com")
-                                  .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        if (!session.finishOnboarding(kStepMs) || !session.signUp(email, QStringLiteral("motdepasse-bench"), kStepMs)
-            || !session.waitForItem(QStringLiteral("appShell"), kStepMs) || !session.waitForFrame()) {
-            std::fprintf(stderr, "run %d failed: %s\n", run, qPrintable(session.error()));
-            return 1;
-        }
-        const double resident = double(session.peakResidentKib()) / 1024.0;
-        session.quitApp();
-        std::fprintf(stderr, "run %d%s: first frame %.1f ms, peak resident %.1f MiB\n", run,
-                     run < 0 ? " (warm-up)" : "", frameMs, resident);
-        if (run >= 0) {
-            firstFrameMs.push_back(frameMs);
-            residentMib.push_back(resident);
+        for (int r = 0; r < 2; ++r) {
+            for (int p = 0; p < 3; ++p) {
+                QString error;
+                const auto sample = startOnce(programs[p], renderers[r], error);
+                if (!sample) {
+                    std::fprintf(stderr, "run %d (%s, %s) failed: %s\n", run, names[p],
+                                 renderers[r] ? "software" : "default", qPrintable(error));
+                    return 1;
+                }
+                std::fprintf(stderr, "run %d%s, %s renderer, %s: first frame %.1f ms, %.1f MiB\n",
+                             run, run < 0 ? " (warm-up)" : "",
+                             renderers[r] ? "software" : "default", names[p], sample->frameMs,
+                             sample->residentMib);
+                if (run >= 0)
+                    series[r][p].add(*sample);
+            }
         }
     }
 
-    const double frame = median(firstFrameMs);
-    const double resident = median(residentMib);
-    std::printf("start-up, median of %d runs (Xvfb, software renderer):\n", kRuns);
-    std::printf("  first frame of the loading screen: %.1f ms after process start (target %.0f ms) %s\n",
-                frame, kFirstFrameTargetMs, frame <= kFirstFrameTargetMs ? "ok" : "OVER");
-    std::printf("  peak resident memory with the shell shown: %.1f MiB (target %.0f MB) %s\n",
-                resident, kResidentTargetMib,
-                resident <= kResidentTargetMib ? "ok" : "OVER");
+    std::printf("bench_startup: median of %d runs, Xvfb, 1280 x 800\n", kRuns);
+    for (int r = 0; r < 2; ++r) {
+        const Series& bare = series[r][0];
+        std::printf(" %s renderer:\n",
+                    renderers[r] ? "software" : "Qt's default (software OpenGL)");
+        Bench::print({.what = "first frame of the loading screen, shipped program",
+                      .value = median(series[r][1].frameMs),
+                      .unit = "ms",
+                      .floorWhat = "bare Qt Quick window with one text",
+                      .floor = median(bare.frameMs),
+                      .ratioTarget = renderers[r] ? kFirstFrameRatioTarget : 0,
+                      .valueTarget = kFirstFrameTargetMs});
+        Bench::print({.what = "first frame, test variant",
+                      .value = median(series[r][2].frameMs),
+                      .unit = "ms",
+                      .floorWhat = "bare Qt Quick window with one text",
+                      .floor = median(bare.frameMs)});
+        Bench::print({.what = "peak resident memory, shell shown after a sign-up",
+                      .value = median(series[r][2].residentMib),
+                      .unit = "MiB",
+                      .floorWhat = "bare window",
+                      .floor = median(bare.residentMib),
+                      .ratioTarget = renderers[r] ? kResidentRatioTarget : 0,
+                      // software OpenGL's own buffers are not the program's
+                      .valueTarget = renderers[r] ? kResidentTargetMib : 0});
+        std::printf("      (shipped program at its first frame: %.1f MiB)\n",
+                    median(series[r][1].residentMib));
+    }
     return 0;
 }

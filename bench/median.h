@@ -1,12 +1,18 @@
 #pragma once
-// The median time of `runs` runs of `run`, after one warm-up run, in
-// milliseconds.
+// Medians: of a set of figures, and of the time of `runs` runs of `run`
+// after one warm-up run, in milliseconds.
 
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+template <class T> T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 inline double medianMs(const std::function<void()>& run, int runs)
 {
@@ -18,6 +24,5 @@ inline double medianMs(const std::function<void()>& run, int runs)
         run();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return median(std::move(ms));
 }

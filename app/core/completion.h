@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <chrono>
 #include <coroutine>
@@ -23,10 +24,8 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
-#include <vector>
 
-template <class T = void>
-class Completion {
+template <class T = void> class Completion {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
     struct Waiter {
@@ -38,7 +37,8 @@ class Completion {
         bool done = false;
         std::optional<Value> value;
         std::exception_ptr error;
-        std::vector<Waiter> waiters;
+        // Most completions have one waiter: kept inline, with no allocation.
+        QVarLengthArray<Waiter, 1> waiters;
     };
 
 public:
@@ -48,8 +48,7 @@ public:
     bool sameAs(const Completion& other) const { return m_state == other.m_state; }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    void complete(U value)
+    requires(!std::is_void_v<U>) void complete(U value)
     {
         if (m_state->done)
             return;
@@ -58,7 +57,7 @@ public:
     }
 
     template <class U = T>
-        requires std::is_void_v<U>
+    requires std::is_void_v<U>
     void complete()
     {
         if (m_state->done)
@@ -78,20 +77,22 @@ public:
     // co_await c.wait(): the value, or the failure rethrown.
     auto wait() const { return Awaiter{m_state}; }
 
+    // co_await c.take(): like wait(), but the value is moved out instead of
+    // copied, so only for a completion that one coroutine alone awaits (a
+    // pending request's reply).
+    auto take() const { return TakingAwaiter{m_state}; }
+
     // co_await c.waitFor(d): like wait(), but nullopt (void: false) when `d`
     // passes first. A negative duration waits for ever.
-    auto waitFor(std::chrono::milliseconds timeout) const
-    {
-        return TimedAwaiter{m_state, timeout};
-    }
+    auto waitFor(std::chrono::milliseconds timeout) const { return TimedAwaiter{m_state, timeout}; }
 
 private:
     void finish()
     {
         auto keep = m_state; // a waiter may drop the last other copy
         keep->done = true;
-        std::vector<Waiter> waiters;
-        waiters.swap(keep->waiters);
+        QVarLengthArray<Waiter, 1> waiters = std::move(keep->waiters);
+        keep->waiters.clear();
         for (auto& w : waiters) {
             if (w.resumedByResult)
                 *w.resumedByResult = true;
@@ -109,6 +110,16 @@ private:
                 std::rethrow_exception(state->error);
             if constexpr (!std::is_void_v<T>)
                 return *state->value;
+        }
+    };
+
+    struct TakingAwaiter : Awaiter {
+        auto await_resume() const
+        {
+            if (this->state->error)
+                std::rethrow_exception(this->state->error);
+            if constexpr (!std::is_void_v<T>)
+                return T(std::move(*this->state->value));
         }
     };
 

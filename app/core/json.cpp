@@ -1,43 +1,9 @@
 #include "json.h"
 
-namespace {
+#include "json_parser.h"
+#include "json_writer.h"
 
-// The nesting of arrays and objects, counted outside strings; a text that is
-// not JSON may count wrong here, and the parser then refuses it anyway.
-void checkDepth(std::string_view text)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > JsonLimits::kMaxDepth)
-                throw JsonUtil::ParseError("JSON imbriqué sur plus de " +
-                                           std::to_string(JsonLimits::kMaxDepth) + " niveaux");
-            break;
-        case ']':
-        case '}':
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-}
+namespace {
 
 [[noreturn]] void tooLarge(qsizetype size)
 {
@@ -52,12 +18,7 @@ Json JsonUtil::parse(std::string_view utf8)
 {
     if (qsizetype(utf8.size()) > JsonLimits::kMaxMessageBytes)
         tooLarge(qsizetype(utf8.size()));
-    checkDepth(utf8);
-    try {
-        return Json::parse(utf8.begin(), utf8.end());
-    } catch (const Json::exception& e) {
-        throw ParseError(e.what());
-    }
+    return JsonParser::parse(utf8);
 }
 
 Json JsonUtil::parse(const QByteArray& utf8)
@@ -71,4 +32,17 @@ Json JsonUtil::parse(const QString& text)
     if (text.size() > JsonLimits::kMaxMessageBytes)
         tooLarge(text.size());
     return parse(text.toUtf8());
+}
+
+std::string JsonUtil::dumpUtf8(const Json& value)
+{
+    std::string text;
+    JsonWriter::append(text, value);
+    return text;
+}
+
+QString JsonUtil::dump(const Json& value)
+{
+    const std::string text = dumpUtf8(value);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }

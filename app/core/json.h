@@ -34,6 +34,24 @@ inline QString fromStd(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// Appends `text` in UTF-8, with no temporary when it is ASCII (method names,
+// request ids).
+inline void appendUtf8(std::string& out, QStringView text)
+{
+    const qsizetype start = qsizetype(out.size());
+    out.resize(out.size() + size_t(text.size()));
+    char* at = out.data() + start;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(size_t(start));
+            const QByteArray utf8 = text.toUtf8();
+            out.append(utf8.constData(), size_t(utf8.size()));
+            return;
+        }
+        *at++ = char(c.unicode());
+    }
+}
+
 namespace JsonUtil {
 
 // Malformed, too large or too deeply nested outside JSON.
@@ -60,10 +78,9 @@ inline QString textOr(const Json& obj, const char* key, const QString& fallback 
     return fromStd(it->get<std::string>());
 }
 
-// Compact dump that never throws on invalid UTF-8 (replaced by U+FFFD).
-inline QString dump(const Json& value)
-{
-    return fromStd(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
+// Compact dump that never throws on invalid UTF-8 (replaced by U+FFFD): the
+// text of value.dump(-1, ' ', false, Json::error_handler_t::replace).
+QString dump(const Json& value);
+std::string dumpUtf8(const Json& value);
 
 } // namespace JsonUtil

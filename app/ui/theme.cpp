@@ -27,29 +27,68 @@ void registerFonts()
         return;
     done = true;
     for (const char* file : {"Regular", "Italic", "Medium", "Bold", "Black"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(file)));
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(file)));
 }
 
 QRgb mix(QRgb a, QRgb b, qreal t)
 {
     auto channel = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return qRgba(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)),
-                 channel(qAlpha(a), qAlpha(b)));
+    return qRgba(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)),
+                 channel(qBlue(a), qBlue(b)), channel(qAlpha(a), qAlpha(b)));
+}
+
+// The catalogue keeps a dark look of its own whatever the theme: its page on
+// 0F0F1A, cards and dialogs on 1E1E2E, filled buttons in 6B48FF, white
+// texts; a drop-down's list a step lighter, so that it stands out from the
+// dialog it opens in; the other roles are the seed's dark ones, with a red
+// that reads on those dark surfaces for its deletions.
+ColorRoles* catalogueRoles(const ColorScheme& dark, QObject* parent)
+{
+    using Role = ColorScheme::Role;
+    constexpr QRgb page = 0xFF0F0F1A;
+    constexpr QRgb container = 0xFF1E1E2E;
+    constexpr QRgb menu = 0xFF2A2A3D;
+    constexpr QRgb filled = 0xFF6B48FF;
+    constexpr QRgb white = 0xFFFFFFFF;
+    constexpr QRgb secondaryText = 0xFFBDBDCC;
+    return new ColorRoles(dark,
+                          {{Role::Background, page},
+                           {Role::Surface, page},
+                           {Role::SurfaceDim, page},
+                           {Role::SurfaceContainerLowest, page},
+                           {Role::SurfaceContainerLow, container},
+                           {Role::SurfaceContainer, menu},
+                           {Role::SurfaceContainerHigh, container},
+                           {Role::SurfaceContainerHighest, container},
+                           {Role::Primary, filled},
+                           {Role::PrimaryContainer, filled},
+                           {Role::SurfaceTint, filled},
+                           {Role::OnPrimary, white},
+                           {Role::OnPrimaryContainer, white},
+                           {Role::OnBackground, white},
+                           {Role::OnSurface, white},
+                           {Role::OnSurfaceVariant, secondaryText},
+                           {Role::Error, 0xFFEF5350},
+                           {Role::OnError, white}},
+                          parent);
 }
 
 } // namespace
 
 Theme::Theme()
     : m_light(ColorScheme::tonalSpot(ColorScheme::appSeed, false)),
-      m_darkScheme(ColorScheme::tonalSpot(ColorScheme::appSeed, true))
+      m_darkScheme(ColorScheme::tonalSpot(ColorScheme::appSeed, true)),
+      m_catalogue(catalogueRoles(m_darkScheme, this))
 {
     registerFonts();
     for (int i = 0; i < ColorScheme::roleCount; ++i)
-        m_shown[size_t(i)] = m_darkScheme.color(ColorScheme::Role(i));
+        m_colors[size_t(i)] = m_darkScheme.color(ColorScheme::Role(i));
     m_fade.setStartValue(0.0);
     m_fade.setEndValue(1.0);
     m_fade.setEasingCurve(QEasingCurve::InOutCubic);
-    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { show(v.toReal()); });
+    connect(&m_fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { show(v.toReal()); });
     qApp->installEventFilter(this);
 }
 
@@ -103,12 +142,13 @@ void Theme::follow(bool animated, bool force)
     if (!provider)
         return;
     const auto mode = provider->mode();
-    const bool dark = mode == ThemeProvider::Dark || (mode == ThemeProvider::System && systemPrefersDark());
+    const bool dark =
+        mode == ThemeProvider::Dark || (mode == ThemeProvider::System && systemPrefersDark());
     if (dark == m_dark && !force)
         return;
     m_dark = dark;
     const ColorScheme& target = dark ? m_darkScheme : m_light;
-    m_from = m_shown;
+    m_from = m_colors;
     for (int i = 0; i < ColorScheme::roleCount; ++i)
         m_to[size_t(i)] = target.color(ColorScheme::Role(i));
     m_fade.stop();
@@ -123,7 +163,7 @@ void Theme::follow(bool animated, bool force)
 
 void Theme::show(qreal progress)
 {
-    for (size_t i = 0; i < m_shown.size(); ++i)
-        m_shown[i] = progress >= 1.0 ? m_to[i] : mix(m_from[i], m_to[i], progress);
+    for (size_t i = 0; i < m_colors.size(); ++i)
+        m_colors[i] = progress >= 1.0 ? m_to[i] : mix(m_from[i], m_to[i], progress);
     Q_EMIT changed();
 }

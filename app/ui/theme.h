@@ -5,71 +5,20 @@
 // platform palette's window colour, re-read when the palette changes).
 // A change of theme fades every role to its new value over 200 ms, so the
 // whole window recolours at once. Screens and the kit take every colour
-// from here ("Theme.primary", "Theme.surfaceContainerHighest" ...).
+// from here ("Theme.primary", "Theme.surfaceContainerHighest" ...), or from
+// one of the fixed sets below where a screen keeps a look of its own.
 
-#include "core/services/color_scheme.h"
+#include "color_roles.h"
 
-#include <QColor>
-#include <QObject>
 #include <QVariantAnimation>
-#include <QtQml/qqml.h>
-#include <array>
 
-class Theme : public QObject {
+class Theme : public ColorRoles {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
-    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
-    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
-    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY changed)
-    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
-    Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY changed)
-    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
-    Q_PROPERTY(QColor onTertiary READ onTertiary NOTIFY changed)
-    Q_PROPERTY(QColor tertiaryContainer READ tertiaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor onTertiaryContainer READ onTertiaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor error READ error NOTIFY changed)
-    Q_PROPERTY(QColor onError READ onError NOTIFY changed)
-    Q_PROPERTY(QColor errorContainer READ errorContainer NOTIFY changed)
-    Q_PROPERTY(QColor onErrorContainer READ onErrorContainer NOTIFY changed)
-    Q_PROPERTY(QColor background READ background NOTIFY changed)
-    Q_PROPERTY(QColor onBackground READ onBackground NOTIFY changed)
-    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
-    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY changed)
-    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY changed)
-    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
-    Q_PROPERTY(QColor surfaceDim READ surfaceDim NOTIFY changed)
-    Q_PROPERTY(QColor surfaceBright READ surfaceBright NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainerLowest READ surfaceContainerLowest NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainerLow READ surfaceContainerLow NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
-    Q_PROPERTY(QColor inverseSurface READ inverseSurface NOTIFY changed)
-    Q_PROPERTY(QColor inverseOnSurface READ inverseOnSurface NOTIFY changed)
-    Q_PROPERTY(QColor outline READ outline NOTIFY changed)
-    Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
-    Q_PROPERTY(QColor shadow READ shadow NOTIFY changed)
-    Q_PROPERTY(QColor scrim READ scrim NOTIFY changed)
-    Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY changed)
-    Q_PROPERTY(QColor primaryFixed READ primaryFixed NOTIFY changed)
-    Q_PROPERTY(QColor primaryFixedDim READ primaryFixedDim NOTIFY changed)
-    Q_PROPERTY(QColor onPrimaryFixed READ onPrimaryFixed NOTIFY changed)
-    Q_PROPERTY(QColor onPrimaryFixedVariant READ onPrimaryFixedVariant NOTIFY changed)
-    Q_PROPERTY(QColor secondaryFixed READ secondaryFixed NOTIFY changed)
-    Q_PROPERTY(QColor secondaryFixedDim READ secondaryFixedDim NOTIFY changed)
-    Q_PROPERTY(QColor onSecondaryFixed READ onSecondaryFixed NOTIFY changed)
-    Q_PROPERTY(QColor onSecondaryFixedVariant READ onSecondaryFixedVariant NOTIFY changed)
-    Q_PROPERTY(QColor tertiaryFixed READ tertiaryFixed NOTIFY changed)
-    Q_PROPERTY(QColor tertiaryFixedDim READ tertiaryFixedDim NOTIFY changed)
-    Q_PROPERTY(QColor onTertiaryFixed READ onTertiaryFixed NOTIFY changed)
-    Q_PROPERTY(QColor onTertiaryFixedVariant READ onTertiaryFixedVariant NOTIFY changed)
+    // The catalogue's fixed dark look, the same under either theme.
+    Q_PROPERTY(ColorRoles* catalogueScheme READ catalogueScheme CONSTANT)
 public:
     static Theme& instance();
     static Theme* create(QQmlEngine*, QJSEngine*);
@@ -77,68 +26,14 @@ public:
     // The theme-change fade.
     static constexpr int changeAnimationMs = 200;
 
-    bool dark() const { return m_dark; }
     QString fontFamily() const;
-    QColor color(ColorScheme::Role role) const { return QColor::fromRgba(m_shown[size_t(role)]); }
+    ColorRoles* catalogueScheme() const { return m_catalogue; }
 
     // `color` with its alpha replaced (state layers, tinted circles).
     Q_INVOKABLE QColor alpha(const QColor& color, qreal opacity) const;
 
     // The desktop's light/dark preference as Qt 6.4 sees it.
     static bool systemPrefersDark();
-
-    QColor primary() const { return color(ColorScheme::Role::Primary); }
-    QColor onPrimary() const { return color(ColorScheme::Role::OnPrimary); }
-    QColor primaryContainer() const { return color(ColorScheme::Role::PrimaryContainer); }
-    QColor onPrimaryContainer() const { return color(ColorScheme::Role::OnPrimaryContainer); }
-    QColor inversePrimary() const { return color(ColorScheme::Role::InversePrimary); }
-    QColor secondary() const { return color(ColorScheme::Role::Secondary); }
-    QColor onSecondary() const { return color(ColorScheme::Role::OnSecondary); }
-    QColor secondaryContainer() const { return color(ColorScheme::Role::SecondaryContainer); }
-    QColor onSecondaryContainer() const { return color(ColorScheme::Role::OnSecondaryContainer); }
-    QColor tertiary() const { return color(ColorScheme::Role::Tertiary); }
-    QColor onTertiary() const { return color(ColorScheme::Role::OnTertiary); }
-    QColor tertiaryContainer() const { return color(ColorScheme::Role::TertiaryContainer); }
-    QColor onTertiaryContainer() const { return color(ColorScheme::Role::OnTertiaryContainer); }
-    QColor error() const { return color(ColorScheme::Role::Error); }
-    QColor onError() const { return color(ColorScheme::Role::OnError); }
-    QColor errorContainer() const { return color(ColorScheme::Role::ErrorContainer); }
-    QColor onErrorContainer() const { return color(ColorScheme::Role::OnErrorContainer); }
-    QColor background() const { return color(ColorScheme::Role::Background); }
-    QColor onBackground() const { return color(ColorScheme::Role::OnBackground); }
-    QColor surface() const { return color(ColorScheme::Role::Surface); }
-    QColor onSurface() const { return color(ColorScheme::Role::OnSurface); }
-    QColor surfaceVariant() const { return color(ColorScheme::Role::SurfaceVariant); }
-    QColor onSurfaceVariant() const { return color(ColorScheme::Role::OnSurfaceVariant); }
-    QColor surfaceDim() const { return color(ColorScheme::Role::SurfaceDim); }
-    QColor surfaceBright() const { return color(ColorScheme::Role::SurfaceBright); }
-    QColor surfaceContainerLowest() const { return color(ColorScheme::Role::SurfaceContainerLowest); }
-    QColor surfaceContainerLow() const { return color(ColorScheme::Role::SurfaceContainerLow); }
-    QColor surfaceContainer() const { return color(ColorScheme::Role::SurfaceContainer); }
-    QColor surfaceContainerHigh() const { return color(ColorScheme::Role::SurfaceContainerHigh); }
-    QColor surfaceContainerHighest() const { return color(ColorScheme::Role::SurfaceContainerHighest); }
-    QColor inverseSurface() const { return color(ColorScheme::Role::InverseSurface); }
-    QColor inverseOnSurface() const { return color(ColorScheme::Role::InverseOnSurface); }
-    QColor outline() const { return color(ColorScheme::Role::Outline); }
-    QColor outlineVariant() const { return color(ColorScheme::Role::OutlineVariant); }
-    QColor shadow() const { return color(ColorScheme::Role::Shadow); }
-    QColor scrim() const { return color(ColorScheme::Role::Scrim); }
-    QColor surfaceTint() const { return color(ColorScheme::Role::SurfaceTint); }
-    QColor primaryFixed() const { return color(ColorScheme::Role::PrimaryFixed); }
-    QColor primaryFixedDim() const { return color(ColorScheme::Role::PrimaryFixedDim); }
-    QColor onPrimaryFixed() const { return color(ColorScheme::Role::OnPrimaryFixed); }
-    QColor onPrimaryFixedVariant() const { return color(ColorScheme::Role::OnPrimaryFixedVariant); }
-    QColor secondaryFixed() const { return color(ColorScheme::Role::SecondaryFixed); }
-    QColor secondaryFixedDim() const { return color(ColorScheme::Role::SecondaryFixedDim); }
-    QColor onSecondaryFixed() const { return color(ColorScheme::Role::OnSecondaryFixed); }
-    QColor onSecondaryFixedVariant() const { return color(ColorScheme::Role::OnSecondaryFixedVariant); }
-    QColor tertiaryFixed() const { return color(ColorScheme::Role::TertiaryFixed); }
-    QColor tertiaryFixedDim() const { return color(ColorScheme::Role::TertiaryFixedDim); }
-    QColor onTertiaryFixed() const { return color(ColorScheme::Role::OnTertiaryFixed); }
-    QColor onTertiaryFixedVariant() const { return color(ColorScheme::Role::OnTertiaryFixedVariant); }
-
-Q_SIGNALS:
-    void changed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,11 +43,10 @@ private:
     void follow(bool animated, bool force = false);
     void show(qreal progress);
 
-    bool m_dark = true;
     ColorScheme m_light;
     ColorScheme m_darkScheme;
-    std::array<QRgb, ColorScheme::roleCount> m_from{};
-    std::array<QRgb, ColorScheme::roleCount> m_to{};
-    std::array<QRgb, ColorScheme::roleCount> m_shown{};
+    Colors m_from{};
+    Colors m_to{};
     QVariantAnimation m_fade;
+    ColorRoles* m_catalogue = nullptr;
 };

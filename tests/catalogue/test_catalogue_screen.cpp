@@ -1,9 +1,11 @@
 #include "core/providers/catalogue_provider.h"
+#include "core/providers/theme_provider.h"
 #include "look/qml_window.h"
 #include "support/held_requests.h"
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
+#include "ui/theme.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -19,6 +21,27 @@ const char* const kTwo =
     "'updated_at_unix':1}]";
 
 const QByteArray kScreen = "import Quorval\nCatalogueScreen {}";
+
+// The colour a kit control is drawn on: its background, or the last
+// rectangle in it (the surface over the shadow).
+QColor surfaceOf(QObject* control)
+{
+    auto* background = control->property("background").value<QQuickItem*>();
+    if (!background)
+        return QColor();
+    if (background->inherits("QQuickRectangle"))
+        return background->property("color").value<QColor>();
+    const QList<QQuickItem*> children = background->childItems();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if ((*it)->inherits("QQuickRectangle"))
+            return (*it)->property("color").value<QColor>();
+    return QColor();
+}
+
+QString colourOf(QObject* item, const char* property = "color")
+{
+    return item->property(property).value<QColor>().name(QColor::HexArgb);
+}
 
 } // namespace
 
@@ -273,9 +296,86 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), message);
         QCOMPARE(m_window->findObject("snackBar")->property("tone").toString(),
                  QStringLiteral("error"));
+        // In the screen's own red, not the theme's.
+        QCOMPARE(surfaceOf(m_window->findObject("snackBar")),
+                 Theme::instance().catalogueScheme()->error());
         QVERIFY(dialogOpen());
         QCOMPARE(text("nomField"), QStringLiteral("Ramonage"));
         QVERIFY(find("saveButton")->isEnabled());
+    }
+
+    // The catalogue keeps its own dark look under either theme of the
+    // application, in its dialogs too; the rest of the window follows the theme.
+    void keepsItsDarkLookUnderEitherTheme_data()
+    {
+        QTest::addColumn<ThemeProvider::Mode>("mode");
+        QTest::newRow("light") << ThemeProvider::Light;
+        QTest::newRow("dark") << ThemeProvider::Dark;
+    }
+
+    void keepsItsDarkLookUnderEitherTheme()
+    {
+        QFETCH(ThemeProvider::Mode, mode);
+        const bool dark = mode == ThemeProvider::Dark;
+        HolderRegistry::instance().theme().setMode(mode);
+        Theme& theme = Theme::instance();
+        QTRY_COMPARE(theme.dark(), dark);
+        // Once the theme's fade is over.
+        const ColorScheme roles = ColorScheme::tonalSpot(ColorScheme::appSeed, dark);
+        QTRY_COMPARE(theme.surface(), QColor::fromRgba(roles.color(ColorScheme::Role::Surface)));
+        m_window = std::make_unique<QmlWindow>(R"(
+            import QtQuick
+            import Quorval
+            Item {
+                CatalogueScreen { anchors.fill: parent }
+                FilledButton { objectName: "outsideButton"; text: "Hors catalogue" }
+                Card { objectName: "outsideCard" }
+                Label { objectName: "outsideLabel"; text: "Hors catalogue" }
+            })",
+                                               900, 800);
+        QVERIFY2(m_window->ok(), qPrintable(m_window->errors()));
+        QTRY_VERIFY(find("catalogueCard_c1")->isVisible());
+
+        const QString page = QStringLiteral("#ff0f0f1a");
+        const QString container = QStringLiteral("#ff1e1e2e");
+        const QString filled = QStringLiteral("#ff6b48ff");
+        const QString white = QStringLiteral("#ffffffff");
+        QCOMPARE(colourOf(find("catalogueScreen")), page);
+        QCOMPARE(surfaceOf(find("catalogueCard_c1")).name(QColor::HexArgb), container);
+        QCOMPARE(colourOf(shownIn("catalogueCard_c1", "itemName")), white);
+        QCOMPARE(colourOf(find("appBarTitle")), white);
+        QCOMPARE(surfaceOf(find("addButton")).name(QColor::HexArgb), filled);
+        QCOMPARE(colourOf(shownIn("catalogueCard_c1", "deleteButton"), "contentColor"),
+                 QStringLiteral("#ffef5350"));
+        // A tooltip pops up over the window, in the look of its button.
+        QObject* refresh = find("refreshButton");
+        const QList<QObject*> tips = refresh->findChildren<QObject*>();
+        const auto tip = std::find_if(tips.begin(), tips.end(),
+                                      [](QObject* o) { return o->inherits("QQuickToolTip"); });
+        QVERIFY(tip != tips.end());
+        QCOMPARE((*tip)->property("scheme").value<QObject*>(), theme.catalogueScheme());
+
+        click("addButton");
+        QTRY_VERIFY(dialogOpen());
+        QCOMPARE(surfaceOf(m_window->findObject("catalogueItemDialog")).name(QColor::HexArgb),
+                 container);
+        QCOMPARE(surfaceOf(find("saveButton")).name(QColor::HexArgb), filled);
+        QCOMPARE(colourOf(find("saveButton"), "shownContent"), white);
+        QCOMPARE(colourOf(find("nomFieldInput")), white);
+        click("cancelButton");
+        QTRY_VERIFY(!dialogOpen());
+
+        clickIn("catalogueCard_c1", "deleteButton");
+        QTRY_VERIFY(m_window->isOpen("deleteDialog"));
+        QCOMPARE(surfaceOf(m_window->findObject("deleteDialog")).name(QColor::HexArgb), container);
+        click("confirmCancel");
+        QTRY_VERIFY(!m_window->isOpen("deleteDialog"));
+
+        // Outside the catalogue, the kit keeps the application's theme.
+        QCOMPARE(surfaceOf(find("outsideButton")), theme.primary());
+        QVERIFY(theme.primary().name(QColor::HexArgb) != filled);
+        QCOMPARE(surfaceOf(find("outsideCard")), theme.surfaceContainerHighest());
+        QCOMPARE(find("outsideLabel")->property("color").value<QColor>(), theme.onSurface());
     }
 
     // Closing the dialog while its save runs drops the outcome.

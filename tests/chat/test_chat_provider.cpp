@@ -488,7 +488,8 @@ private Q_SLOTS:
         LogCapture log;
         TaskWait::result(f.chat->sendMessage(QStringLiteral("Bonjour")));
         QCOMPARE(f.last(), QStringLiteral("agent|Bien reçu.||"));
-        QVERIFY(log.contains(
+        // The file is written a moment later, once for a burst of saves.
+        QTRY_VERIFY(log.contains(
             QStringLiteral("[ChatProvider] Impossible de sauvegarder l'historique : ")));
     }
 

@@ -1,6 +1,20 @@
 #include "core/platform/preferences.h"
+#include "support/task_wait.h"
 #include "support/test_main.h"
 
+#include <QFile>
+
+namespace {
+
+// Whether the file holds `line` ("key=value"): what the next run reads
+// (a QSettings of this process would see the unwritten values too).
+bool inFile(const QString& path, const QByteArray& line)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(line);
+}
+
+} // namespace
 
 // The store is read the way a new process reads it: from the INI text.
 class TestPreferences : public QObject {
@@ -22,12 +36,13 @@ private Q_SLOTS:
         QTest::newRow("double") << QByteArray("k=2.5") << "double" << QVariant(2.5);
         QTest::newRow("string") << QByteArray("k=127.0.0.1") << "string"
                                 << QVariant(QStringLiteral("127.0.0.1"));
-        QTest::newRow("one-item list") << QByteArray("k=a") << "list"
-                                       << QVariant(QStringList{QStringLiteral("a")});
-        QTest::newRow("two-item list") << QByteArray("k=a, b") << "list"
-                                       << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
-        QTest::newRow("empty list") << QByteArray("k=@Invalid()") << "list"
-                                    << QVariant(QStringList{});
+        QTest::newRow("one-item list")
+            << QByteArray("k=a") << "list" << QVariant(QStringList{QStringLiteral("a")});
+        QTest::newRow("two-item list")
+            << QByteArray("k=a, b") << "list"
+            << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        QTest::newRow("empty list")
+            << QByteArray("k=@Invalid()") << "list" << QVariant(QStringList{});
         QTest::newRow("list read as text") << QByteArray("k=a, b") << "string" << QVariant();
     }
 
@@ -100,6 +115,57 @@ private Q_SLOTS:
         UnwritablePreferences prefs;
         QVERIFY_THROWS_EXCEPTION(PreferencesError,
                                  Preferences::instance().setBool(QStringLiteral("k"), true));
+    }
+
+    // Deferred writes are read back at once, reach the file together in one
+    // write, and report a failure of that write through their completion.
+    void deferredWritesAreCoalesced()
+    {
+        TempPreferences prefs;
+        auto& store = Preferences::instance();
+        const Completion<> first =
+            store.setStringDeferred(QStringLiteral("a"), QStringLiteral("1"));
+        const Completion<> second =
+            store.setStringDeferred(QStringLiteral("b"), QStringLiteral("2"));
+        QVERIFY(first.sameAs(second));
+        QCOMPARE(*store.getString(QStringLiteral("a")), QStringLiteral("1"));
+        QVERIFY(!inFile(prefs.path(), "a=1"));
+        TaskWait::done(first);
+        QVERIFY(inFile(prefs.path(), "a=1"));
+        QVERIFY(inFile(prefs.path(), "b=2"));
+        // The next burst is a batch of its own.
+        QVERIFY(!store.setStringDeferred(QStringLiteral("a"), QStringLiteral("3")).sameAs(first));
+    }
+
+    void deferredWritesGoWithTheNextImmediateOneOrTheStore()
+    {
+        TempPreferences prefs;
+        Completion<> written =
+            Preferences::instance().setStringDeferred(QStringLiteral("a"), QStringLiteral("1"));
+        Preferences::instance().setBool(QStringLiteral("k"), true);
+        QVERIFY(written.isDone());
+        QVERIFY(inFile(prefs.path(), "a=1"));
+
+        written =
+            Preferences::instance().setStringDeferred(QStringLiteral("a"), QStringLiteral("2"));
+        prefs.reopen(); // the store of the run ends
+        QVERIFY(written.isDone());
+        QCOMPARE(*Preferences::instance().getString(QStringLiteral("a")), QStringLiteral("2"));
+    }
+
+    void failedDeferredWriteIsReported()
+    {
+        UnwritablePreferences prefs;
+        const Completion<> written =
+            Preferences::instance().setStringDeferred(QStringLiteral("k"), QStringLiteral("v"));
+        QVERIFY_THROWS_EXCEPTION(PreferencesError, TaskWait::done(written));
+
+        // Left at the store's end, the failure is logged.
+        LogCapture log;
+        (void)Preferences::instance().setStringDeferred(QStringLiteral("k"), QStringLiteral("w"));
+        prefs.reopen();
+        QVERIFY(log.contains(
+            QStringLiteral("[Preferences] écriture de la préférence \"k\" impossible")));
     }
 };
 

@@ -248,6 +248,18 @@ bool AppSession::waitForFrame(int timeoutMs)
     return ask("frame", timeoutMs) == "frame";
 }
 
+bool AppSession::waitForFirstFrame(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    drainAppOutput();
+    while (!m_firstFrameNs && m_app && m_app->state() == QProcess::Running
+           && !deadline.hasExpired()) {
+        m_app->waitForReadyRead(remaining(deadline));
+        drainAppOutput();
+    }
+    return m_firstFrameNs.has_value();
+}
+
 bool AppSession::waitForLocation(const QString& location, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

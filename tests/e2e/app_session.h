@@ -43,7 +43,7 @@ private:
 class AppSession {
 public:
     struct Options {
-        QString appBinary;          // the test variant of quorval
+        QString appBinary;          // the test variant of quorval (or a program without the hook)
         QString devDaemonBinary;    // quorval-dev-daemon
         QSize screen{1280, 800};
         QProcessEnvironment extraEnvironment; // e.g. QT_QUICK_BACKEND for the bench
@@ -73,6 +73,9 @@ public:
                          int timeoutMs);
     // Waits until the next frame of the window has been shown.
     bool waitForFrame(int timeoutMs = 10000);
+    // Waits for the first-frame report alone: for a program without the
+    // hook (the shipped one, the bare Qt Quick one of the benchmark).
+    bool waitForFirstFrame(int timeoutMs);
 
     // Real input: a click in the middle of the item, typed text, a key.
     bool click(const QString& objectName, int timeoutMs = 10000);

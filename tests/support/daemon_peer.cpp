@@ -154,11 +154,21 @@ void DaemonPeer::onText(QWebSocket* client, const QString& text)
 
 void DaemonPeer::answer(const Json& request, Json reply)
 {
+    sendPrepared(prepareAnswer(request, std::move(reply)));
+}
+
+DaemonPeer::PreparedAnswer DaemonPeer::prepareAnswer(const Json& request, Json reply)
+{
     const Json id = request.value("id", Json());
     reply["id"] = id;
     const QPointer<QWebSocket> client = id.is_string() ? m_senders.take(id.get<std::string>()) : nullptr;
-    if (client)
-        client->sendTextMessage(JsonUtil::dump(reply));
+    return {client, client ? JsonUtil::dump(reply) : QString()};
+}
+
+void DaemonPeer::sendPrepared(const PreparedAnswer& answer)
+{
+    if (answer.client)
+        answer.client->sendTextMessage(answer.text);
 }
 
 void DaemonPeer::sendTo(QWebSocket* client, const Json& frame, int delayMs)

@@ -59,6 +59,15 @@ public:
     // by a handler that returned nullopt). "id" is taken from the request.
     void answer(const Json& request, Json reply);
     static Json okReply(const Json& request, Json result);
+    // A reply built ahead of its sending, so that a benchmark times the
+    // client alone: prepareAnswer() does what answer() does but the write,
+    // sendPrepared() writes it.
+    struct PreparedAnswer {
+        QPointer<QWebSocket> client;
+        QString text;
+    };
+    PreparedAnswer prepareAnswer(const Json& request, Json reply);
+    static void sendPrepared(const PreparedAnswer& answer);
     // An error reply; without a message it carries no "error" member.
     static Json errorReply(const Json& request, const std::optional<QString>& message);
 

@@ -1,7 +1,12 @@
 #include "preferences.h"
 
+#include "core/log.h"
+#include "core/timing.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -20,6 +25,12 @@ std::unique_ptr<Preferences>& store()
     return s;
 }
 
+QString writeFailure(const QStringList& keys)
+{
+    return QStringLiteral("écriture de la préférence \"%1\" impossible")
+        .arg(keys.join(QStringLiteral("\", \"")));
+}
+
 PreferencesError wrongType(const QString& key, const char* expected)
 {
     return PreferencesError(QStringLiteral("la préférence \"%1\" n'est pas %2")
@@ -31,8 +42,18 @@ PreferencesError wrongType(const QString& key, const char* expected)
 
 Preferences& Preferences::instance()
 {
-    if (!store())
+    if (!store()) {
         store().reset(new Preferences(filePath()));
+        // What is deferred is written before the application's objects go.
+        static QPointer<QCoreApplication> flushesAtQuit;
+        if (auto* app = QCoreApplication::instance(); app && flushesAtQuit != app) {
+            flushesAtQuit = app;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                if (store())
+                    store()->flush();
+            });
+        }
+    }
     return *store();
 }
 
@@ -56,7 +77,17 @@ Preferences::Preferences(const QString& path)
     QDir().mkpath(QFileInfo(path).absolutePath());
 }
 
-Preferences::~Preferences() = default;
+Preferences::~Preferences()
+{
+    if (!m_deferred)
+        return;
+    m_settings->sync();
+    // Those who wrote may be gone by now: the failure leaves a line too.
+    const bool failed = m_settings->status() != QSettings::NoError;
+    if (failed)
+        Log::line(u"Preferences", writeFailure(m_deferredKeys));
+    settleDeferred(failed ? writeFailure(m_deferredKeys) : QString());
+}
 
 bool Preferences::contains(const QString& key) const
 {
@@ -171,8 +202,52 @@ void Preferences::write(const QString& key, const QVariant& value)
 void Preferences::commit(const QString& key)
 {
     m_settings->sync();
-    if (m_settings->status() != QSettings::NoError) {
-        throw PreferencesError(
-            QStringLiteral("écriture de la préférence \"%1\" impossible").arg(key).toStdString());
+    const bool failed = m_settings->status() != QSettings::NoError;
+    if (m_deferred)
+        settleDeferred(failed ? writeFailure(m_deferredKeys) : QString());
+    if (failed)
+        throw PreferencesError(writeFailure({key}).toStdString());
+}
+
+Completion<> Preferences::setStringDeferred(const QString& key, const QString& value)
+{
+    m_settings->setValue(key, value);
+    if (!m_deferredKeys.contains(key))
+        m_deferredKeys.append(key);
+    if (m_deferred)
+        return *m_deferred;
+    m_deferred.emplace();
+    const Completion<> batch = *m_deferred;
+    auto* app = QCoreApplication::instance();
+    if (!app) {
+        flush();
+        return batch;
     }
+    // The batch, not the store: a store reopened meanwhile has written it.
+    QTimer::singleShot(Timing::scaled(kDeferredWriteDelay), app, [batch] {
+        if (!batch.isDone() && store())
+            store()->flush();
+    });
+    return batch;
+}
+
+void Preferences::flush()
+{
+    if (!m_deferred)
+        return;
+    m_settings->sync();
+    settleDeferred(m_settings->status() != QSettings::NoError ? writeFailure(m_deferredKeys)
+                                                              : QString());
+}
+
+void Preferences::settleDeferred(const QString& failure)
+{
+    Completion<> batch = std::move(*m_deferred);
+    m_deferred.reset();
+    m_deferredKeys.clear();
+    if (failure.isEmpty()) {
+        batch.complete();
+        return;
+    }
+    batch.fail(std::make_exception_ptr(PreferencesError(failure.toStdString())));
 }

@@ -8,6 +8,17 @@
 // A read returns std::nullopt when the key is absent and throws
 // PreferencesError when the stored value is not of the asked type; a write
 // throws PreferencesError when the store could not be written.
+//
+// A deferred write (setStringDeferred) puts the value in the store at once,
+// so every read sees it, and writes the file once for all the deferred
+// writes of kDeferredWriteDelay: a value saved at every change (a
+// conversation's history) costs one file write per burst, not one each. Its
+// completion fails with PreferencesError when that file write fails: await
+// it to report the failure. Any immediate write, the end of the event loop
+// and the end of the store write the deferred values too; a failure at the
+// store's end is also logged, as those who wrote may be gone.
+
+#include "core/completion.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,12 +58,22 @@ public:
     void setStringList(const QString& key, const QStringList& value);
     void remove(const QString& key);
 
+    static constexpr std::chrono::milliseconds kDeferredWriteDelay{250};
+    [[nodiscard]] Completion<> setStringDeferred(const QString& key, const QString& value);
+    // Writes the deferred values now (the next immediate write does too).
+    void flush();
+
     ~Preferences();
 
 private:
     explicit Preferences(const QString& path);
     void write(const QString& key, const QVariant& value);
     void commit(const QString& key);
+    void settleDeferred(const QString& failure);
 
     std::unique_ptr<QSettings> m_settings;
+    // The deferred writes not yet in the file: the completion they share and
+    // their keys (for the failure's text).
+    std::optional<Completion<>> m_deferred;
+    QStringList m_deferredKeys;
 };

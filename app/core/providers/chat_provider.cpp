@@ -388,14 +388,35 @@ QString ChatProvider::_historyKey(const QString& sessionId) const
            u'_' + sessionId;
 }
 
+namespace {
+
+void logUnsaved(const std::exception& e)
+{
+    Log::line(u"ChatProvider", QStringLiteral("Impossible de sauvegarder l'historique : ") +
+                                   QString::fromUtf8(e.what()));
+}
+
+// Awaits the file write apart, so that a switch of session does not wait for
+// it; it may end after the provider.
+QCoro::Task<> logIfUnsaved(Completion<> written)
+{
+    try {
+        co_await written.wait();
+    } catch (const std::exception& e) {
+        logUnsaved(e);
+    }
+}
+
+} // namespace
+
+// Saved at every change: the store writes its file once per burst of them.
 QCoro::Task<> ChatProvider::_saveHistory()
 {
     try {
-        Preferences::instance().setString(_historyKey(m_sessionId),
-                                          ChatHistory::encode(m_model.messages()));
+        logIfUnsaved(Preferences::instance().setStringDeferred(
+            _historyKey(m_sessionId), ChatHistory::encode(m_model.messages())));
     } catch (const std::exception& e) {
-        log(QStringLiteral("Impossible de sauvegarder l'historique : ") +
-            QString::fromUtf8(e.what()));
+        logUnsaved(e);
     }
     co_return;
 }

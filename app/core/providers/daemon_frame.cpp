@@ -2,6 +2,7 @@
 
 #include "pending_requests.h"
 
+#include "core/json_writer.h"
 #include "core/request_error.h"
 
 namespace {
@@ -11,7 +12,24 @@ DaemonFrame malformed(const QString& error)
     frame.error = error;
     return frame;
 }
+
 } // namespace
+
+QString DaemonFrame::requestText(const std::string& id, const QString& method, const Json& params)
+{
+    std::string name;
+    appendUtf8(name, method);
+    std::string text;
+    text.reserve(id.size() + name.size() + 64);
+    text += "{\"id\":";
+    JsonWriter::appendString(text, id);
+    text += ",\"method\":";
+    JsonWriter::appendString(text, name);
+    text += ",\"params\":";
+    JsonWriter::append(text, params);
+    text += '}';
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 DaemonFrame DaemonFrame::read(const QString& text, const PendingRequests& pending)
 {
@@ -31,9 +49,9 @@ DaemonFrame DaemonFrame::read(const QString& text, const PendingRequests& pendin
     if (eventType != object.end() && !eventType->is_string() && !eventType->is_null())
         return malformed(QStringLiteral("\"event_type\" n'est pas un texte"));
 
-    if (id != object.end() && pending.contains(id->get<std::string>())) {
+    if (id != object.end() && pending.contains(id->get_ref<const std::string&>())) {
         frame.kind = Kind::Reply;
-        frame.id = id->get<std::string>();
+        frame.id = id->get_ref<const std::string&>();
     } else if (eventType != object.end()) {
         frame.kind = Kind::Event;
         frame.eventType = eventType->is_string() ? eventType->get<std::string>() : std::string();

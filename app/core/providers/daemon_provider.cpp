@@ -28,11 +28,9 @@ void log(const QString& text)
 } // namespace
 
 DaemonProvider::DaemonProvider(IdentityService* identity, QObject* parent)
-    : QObject(parent),
-      m_identity(identity ? identity : IdentityService::instance()),
+    : QObject(parent), m_identity(identity ? identity : IdentityService::instance()),
       m_host(QString::fromUtf8(BuildConfig::defaultDaemonHost)),
-      m_port(BuildConfig::defaultDaemonPort),
-      m_useTls(BuildConfig::defaultDaemonTls)
+      m_port(BuildConfig::defaultDaemonPort), m_useTls(BuildConfig::defaultDaemonTls)
 {
     m_watchdog.setSingleShot(true);
     QObject::connect(&m_watchdog, &QTimer::timeout, this, &DaemonProvider::onPingMissed);
@@ -67,7 +65,8 @@ void DaemonProvider::start()
         m_identity = IdentityService::instance(); // set by main after this holder existed
     if (!m_identity)
         return;
-    QObject::connect(m_identity, &IdentityService::accountStateChanged, this, &DaemonProvider::onAccountState);
+    QObject::connect(m_identity, &IdentityService::accountStateChanged, this,
+                     &DaemonProvider::onAccountState);
     onAccountState(); // the account stream reports the current state on subscription
 }
 
@@ -197,8 +196,9 @@ QCoro::Task<bool> DaemonProvider::openSocket(QWebSocket* socket, quint64 epoch)
                                      [opened]() mutable { opened.complete(true); });
     const auto c2 = QObject::connect(socket, &QWebSocket::disconnected, socket,
                                      [opened]() mutable { opened.complete(false); });
-    const auto c3 = QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-                                     [opened](QAbstractSocket::SocketError) mutable { opened.complete(false); });
+    const auto c3 = QObject::connect(
+        socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
+        [opened](QAbstractSocket::SocketError) mutable { opened.complete(false); });
     m_opening = socket;
     m_openingDone = opened;
     socket->open(QUrl(daemonUrl()));
@@ -223,7 +223,8 @@ QCoro::Task<bool> DaemonProvider::openSocket(QWebSocket* socket, quint64 epoch)
         co_return false;
     }
     // A disconnect() while the socket was opening wins.
-    co_return *result && epoch == m_epoch && guard && guard->state() == QAbstractSocket::ConnectedState;
+    co_return *result&& epoch == m_epoch&& guard &&
+        guard->state() == QAbstractSocket::ConnectedState;
 }
 
 QCoro::Task<bool> DaemonProvider::tryConnect(quint64 epoch)
@@ -291,11 +292,11 @@ void DaemonProvider::subscribe(QWebSocket* socket)
                                               &DaemonProvider::onMessage));
     m_subscription.push_back(QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
                                               &DaemonProvider::onBinaryMessage));
-    m_subscription.push_back(QObject::connect(socket, &QWebSocket::disconnected, this, &DaemonProvider::onDone));
-    m_subscription.push_back(QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                                              [this, socket](QAbstractSocket::SocketError) {
-                                                  onError(socket->errorString());
-                                              }));
+    m_subscription.push_back(
+        QObject::connect(socket, &QWebSocket::disconnected, this, &DaemonProvider::onDone));
+    m_subscription.push_back(QObject::connect(
+        socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        [this, socket](QAbstractSocket::SocketError) { onError(socket->errorString()); }));
 }
 
 void DaemonProvider::unsubscribe()
@@ -324,7 +325,9 @@ void DaemonProvider::stopWatchdog()
 void DaemonProvider::onPingMissed()
 {
     ++m_missedPings;
-    log(QStringLiteral("Heartbeat manqué (%1/%2)").arg(m_missedPings).arg(kMissedPingsBeforeReconnect));
+    log(QStringLiteral("Heartbeat manqué (%1/%2)")
+            .arg(m_missedPings)
+            .arg(kMissedPingsBeforeReconnect));
     if (m_missedPings < kMissedPingsBeforeReconnect) {
         m_watchdog.start(Timing::scaled(kHeartbeatPeriod));
         return;
@@ -440,40 +443,55 @@ void DaemonProvider::sendRaw(const Json& message)
         m_channel->sendTextMessage(JsonUtil::dump(message));
 }
 
+// The coroutine keeps only what lives across its waits (its frame is
+// allocated per request, thousands of them may be in flight); the rest is
+// done by the plain functions below.
 QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json params,
                                                  std::chrono::milliseconds timeout)
 {
-    QPointer<DaemonProvider> self(this);
-    if (m_identify) {
-        Completion<> identify = *m_identify;
-        co_await identify.wait();
-        if (!self)
-            throw RequestError::general(QStringLiteral("Connexion fermée"));
-    }
-    if (!m_connected)
-        throw RequestError::general(QStringLiteral("Daemon non connecté"));
-
-    const PendingRequests::Entry entry = m_pending.add(method, timeout);
-    if (params.is_null())
-        params = Json::object();
-    sendRaw(
-        Json{{"id", entry.id}, {"method", method.toStdString()}, {"params", std::move(params)}});
-
+    if (m_identify)
+        co_await waitForIdentification();
     // A reply, the deadline, or the link's failure ends the wait; each of
     // them has removed the entry already.
-    Json reply = co_await entry.reply.wait();
-
-    const auto status = reply.find("status");
-    if (status != reply.end() && status->is_string() && *status == "error") {
-        QString message;
-        const auto error = reply.find("error");
-        if (error != reply.end() && error->is_object())
-            message = JsonUtil::textOr(*error, "message");
-        if (message.isNull())
-            message = QStringLiteral("Erreur inconnue du daemon");
-        throw RequestError::general(message);
-    }
+    Json reply = co_await startRequest(method, params, timeout).take();
+    throwIfErrorReply(reply);
     co_return reply;
+}
+
+QCoro::Task<> DaemonProvider::waitForIdentification()
+{
+    QPointer<DaemonProvider> self(this);
+    Completion<> identify = *m_identify;
+    co_await identify.wait();
+    if (!self)
+        throw RequestError::general(QStringLiteral("Connexion fermée"));
+}
+
+Completion<Json> DaemonProvider::startRequest(const QString& method, Json& params,
+                                              std::chrono::milliseconds timeout)
+{
+    if (!m_connected)
+        throw RequestError::general(QStringLiteral("Daemon non connecté"));
+    PendingRequests::Entry entry = m_pending.add(method, timeout);
+    if (params.is_null())
+        params = Json::object();
+    if (m_channel)
+        m_channel->sendTextMessage(DaemonFrame::requestText(entry.id, method, params));
+    return std::move(entry.reply);
+}
+
+void DaemonProvider::throwIfErrorReply(const Json& reply)
+{
+    const auto status = reply.find("status");
+    if (status == reply.end() || !status->is_string() || *status != "error")
+        return;
+    QString message;
+    const auto error = reply.find("error");
+    if (error != reply.end() && error->is_object())
+        message = JsonUtil::textOr(*error, "message");
+    if (message.isNull())
+        message = QStringLiteral("Erreur inconnue du daemon");
+    throw RequestError::general(message);
 }
 
 void DaemonProvider::logMalformed(const QString& error, const QString& raw)

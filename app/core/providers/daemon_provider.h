@@ -152,6 +152,10 @@ private:
     void onError(const QString& error);
 
     void sendRaw(const Json& message);
+    QCoro::Task<> waitForIdentification();
+    Completion<Json> startRequest(const QString& method, Json& params,
+                                  std::chrono::milliseconds timeout);
+    static void throwIfErrorReply(const Json& reply);
     void onMessage(const QString& frame);
     void onBinaryMessage(const QByteArray& frame);
     void onEvent(const Json& event, const std::string& type, const QString& raw);

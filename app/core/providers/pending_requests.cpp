@@ -30,7 +30,7 @@ QString PendingRequests::timeoutMessage(const QString& method, std::chrono::mill
         .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
 }
 
-QString PendingRequests::nextId(const QString& method)
+std::string PendingRequests::nextId(const QString& method)
 {
     // Two requests in one microsecond must not share an id (the second would
     // replace the first's entry).
@@ -38,23 +38,33 @@ QString PendingRequests::nextId(const QString& method)
     if (micros <= m_lastMicros)
         micros = m_lastMicros + 1;
     m_lastMicros = micros;
-    return method + QLatin1Char('_') + QString::number(micros);
+    std::string id;
+    id.reserve(size_t(method.size()) + 21);
+    appendUtf8(id, method);
+    id += '_';
+    id += std::to_string(micros);
+    return id;
 }
 
 PendingRequests::Entry PendingRequests::add(const QString& method,
                                             std::chrono::milliseconds timeout)
 {
-    Entry entry{nextId(method).toStdString(), Completion<Json>()};
+    Entry entry{nextId(method), Completion<Json>()};
     const qint64 deadline = steadyMs() + Timing::scaled(timeout).count();
-    if (auto same = m_entries.find(entry.id); same != m_entries.end())
-        erase(same); // replaced, as the protocol says (ids never repeat here)
-    m_entries.emplace(
-        entry.id, Pending{entry.reply, m_deadlines.emplace(deadline, entry.id), method, timeout});
-    armTimer();
+    auto [it, added] = m_entries.try_emplace(entry.id, Pending{entry.reply, {}, method, timeout});
+    if (!added) { // replaced, as the protocol says (ids never repeat here)
+        erase(it);
+        it = m_entries.try_emplace(entry.id, Pending{entry.reply, {}, method, timeout}).first;
+    }
+    it->second.deadline = m_deadlines.emplace(deadline, &it->first);
+    // Most requests share one time-out, so their deadlines come in order and
+    // the timer already runs for an earlier one.
+    if (!m_timer.isActive() || deadline < m_armedFor)
+        armTimer();
     return entry;
 }
 
-bool PendingRequests::complete(const std::string& id, Json reply)
+bool PendingRequests::complete(std::string_view id, Json&& reply)
 {
     auto it = m_entries.find(id);
     if (it == m_entries.end())
@@ -87,9 +97,12 @@ void PendingRequests::armTimer()
         m_timer.stop();
         return;
     }
-    const qint64 wait = std::max<qint64>(0, m_deadlines.begin()->first - steadyMs());
-    if (!m_timer.isActive() || m_timer.remainingTime() > wait)
-        m_timer.start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+    const qint64 first = m_deadlines.begin()->first;
+    if (m_timer.isActive() && m_armedFor <= first)
+        return;
+    const qint64 wait = std::max<qint64>(0, first - steadyMs());
+    m_armedFor = first;
+    m_timer.start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
 }
 
 void PendingRequests::onDeadline()
@@ -97,7 +110,7 @@ void PendingRequests::onDeadline()
     const qint64 now = steadyMs();
     std::vector<std::pair<Completion<Json>, QString>> expired;
     while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
-        auto it = m_entries.find(m_deadlines.begin()->second);
+        auto it = m_entries.find(*m_deadlines.begin()->second);
         if (it == m_entries.end()) {
             m_deadlines.erase(m_deadlines.begin());
             continue;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class PendingRequests {
@@ -30,10 +31,10 @@ public:
     // `timeout` (nominal; waited for scaled) the entry fails with the
     // time-out error and is removed.
     Entry add(const QString& method, std::chrono::milliseconds timeout);
-    bool contains(const std::string& id) const { return m_entries.count(id) != 0; }
-    // Removes the entry of `id` and completes it with `reply`; false when
-    // no such request is pending.
-    bool complete(const std::string& id, Json reply);
+    bool contains(std::string_view id) const { return m_entries.find(id) != m_entries.end(); }
+    // Removes the entry of `id` and completes it with `reply` (moved from
+    // only then); false when no such request is pending.
+    bool complete(std::string_view id, Json&& reply);
     // Fails every entry with `error` and empties the table.
     void failAll(const std::exception_ptr& error);
     size_t size() const { return m_entries.size(); }
@@ -42,16 +43,22 @@ public:
     static QString timeoutMessage(const QString& method, std::chrono::milliseconds timeout);
 
 private:
-    using Deadlines = std::multimap<qint64, std::string>; // steady ms → request id
+    // steady ms → the request id, as the key of its entry (nodes of an
+    // unordered_map stay in place)
+    using Deadlines = std::multimap<qint64, const std::string*>;
     struct Pending {
         Completion<Json> reply;
         Deadlines::iterator deadline;
         QString method;
         std::chrono::milliseconds timeout; // nominal, for the failure text
     };
-    using Entries = std::unordered_map<std::string, Pending>;
+    struct IdHash {
+        using is_transparent = void; // found by a view into the reply, not a copy
+        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    using Entries = std::unordered_map<std::string, Pending, IdHash, std::equal_to<>>;
 
-    QString nextId(const QString& method);
+    std::string nextId(const QString& method);
     void erase(Entries::iterator it);
     void armTimer();
     void onDeadline();
@@ -59,5 +66,6 @@ private:
     Entries m_entries;
     Deadlines m_deadlines;
     QTimer m_timer;
+    qint64 m_armedFor = 0; // the deadline the running timer fires for
     qint64 m_lastMicros = 0;
 };

@@ -15,7 +15,7 @@ Card {
     signal deleteRequested()
 
     objectName: "catalogueCard_" + itemId
-    kind: "outlined"
+    kind: "filled"
     padding: 12
 
     RowLayout {
@@ -47,7 +47,7 @@ Card {
                 font.family: Typography.family
                 font.pixelSize: 16
                 font.weight: Font.Bold
-                color: Theme.onSurface
+                color: card.scheme.onSurface
                 elide: Text.ElideRight
             }
             Text {
@@ -55,22 +55,24 @@ Card {
                 Layout.fillWidth: true
                 text: card.subtitle
                 font: Typography.bodyMedium
-                color: Theme.onSurfaceVariant
+                color: card.scheme.onSurfaceVariant
                 elide: Text.ElideRight
             }
         }
 
         IconButton {
             objectName: "editButton"
+            scheme: card.scheme
             iconName: "edit"
             toolTip: "Modifier"
             onClicked: card.editRequested()
         }
         IconButton {
             objectName: "deleteButton"
+            scheme: card.scheme
             iconName: "delete"
             toolTip: "Supprimer"
-            contentColor: Theme.error
+            contentColor: card.scheme.error
             onClicked: card.deleteRequested()
         }
     }

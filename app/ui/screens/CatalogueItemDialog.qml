@@ -49,11 +49,12 @@ Dialog {
                 Layout.topMargin: 6
                 text: "Type (URSSAF)"
                 font: Typography.labelLarge
-                color: Theme.onSurfaceVariant
+                color: dialog.scheme.onSurfaceVariant
             }
             Dropdown {
                 id: typePicker
                 objectName: "typePicker"
+                scheme: dialog.scheme
                 Layout.fillWidth: true
                 model: form.typeLabels
                 currentIndex: form.typeIndex
@@ -61,9 +62,10 @@ Dialog {
             OutlinedTextField {
                 id: nomField
                 objectName: "nomField"
+                scheme: dialog.scheme
                 Layout.fillWidth: true
                 label: "Nom"
-                labelBackground: Theme.surfaceContainerHigh
+                labelBackground: dialog.scheme.surfaceContainerHigh
                 text: form.nom
                 errorText: form.nomError
                 Component.onCompleted: forceActiveFocus()
@@ -71,9 +73,10 @@ Dialog {
             OutlinedTextField {
                 id: descriptionField
                 objectName: "descriptionField"
+                scheme: dialog.scheme
                 Layout.fillWidth: true
                 label: "Description (optionnel)"
-                labelBackground: Theme.surfaceContainerHigh
+                labelBackground: dialog.scheme.surfaceContainerHigh
                 text: form.description
             }
             RowLayout {
@@ -82,10 +85,11 @@ Dialog {
                 OutlinedTextField {
                     id: prixField
                     objectName: "prixField"
+                    scheme: dialog.scheme
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     label: "Prix HT"
-                    labelBackground: Theme.surfaceContainerHigh
+                    labelBackground: dialog.scheme.surfaceContainerHigh
                     field.inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: form.prix
                     errorText: form.prixError
@@ -93,10 +97,11 @@ Dialog {
                 OutlinedTextField {
                     id: uniteField
                     objectName: "uniteField"
+                    scheme: dialog.scheme
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     label: "Unité (ex: m2, h)"
-                    labelBackground: Theme.surfaceContainerHigh
+                    labelBackground: dialog.scheme.surfaceContainerHigh
                     text: form.unite
                     errorText: form.uniteError
                 }
@@ -104,9 +109,10 @@ Dialog {
             OutlinedTextField {
                 id: tvaField
                 objectName: "tvaField"
+                scheme: dialog.scheme
                 Layout.fillWidth: true
                 label: "TVA (%)"
-                labelBackground: Theme.surfaceContainerHigh
+                labelBackground: dialog.scheme.surfaceContainerHigh
                 field.inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: form.tva
                 errorText: form.tvaError
@@ -118,11 +124,13 @@ Dialog {
     buttons: [
         TextButton {
             objectName: "cancelButton"
+            scheme: dialog.scheme
             text: "Annuler"
             onClicked: dialog.close()
         },
         FilledButton {
             objectName: "saveButton"
+            scheme: dialog.scheme
             // The spinner stands in for the label while the save runs.
             Layout.preferredWidth: Math.max(implicitWidth, 136)
             text: form.saving ? "" : "Enregistrer"

@@ -9,7 +9,10 @@ import Quorval
 Rectangle {
     id: screen
     objectName: "catalogueScreen"
-    color: Theme.surface
+    // A dark look of its own, whatever the application's theme; every kit
+    // piece here, and every dialog it opens, is given it.
+    readonly property ColorRoles scheme: Theme.catalogueScheme
+    color: screen.scheme.surface
 
     readonly property bool _hasItems: CatalogueProvider.count > 0
 
@@ -30,6 +33,7 @@ Rectangle {
         spacing: 0
 
         TopAppBar {
+            scheme: screen.scheme
             Layout.fillWidth: true
             title: "Mon Catalogue"
             color: "transparent"
@@ -37,6 +41,7 @@ Rectangle {
             onBack: Router.pop()
             actions: IconButton {
                 objectName: "refreshButton"
+                scheme: screen.scheme
                 iconName: "refresh"
                 toolTip: "Rafraîchir"
                 onClicked: CatalogueProvider.loadItemsInBackground()
@@ -55,6 +60,7 @@ Rectangle {
             OutlinedTextField {
                 id: search
                 objectName: "searchField"
+                scheme: screen.scheme
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 visible: screen._hasItems
@@ -62,6 +68,7 @@ Rectangle {
                 placeholderText: "Rechercher dans le catalogue…"
                 trailingItem: IconButton {
                     objectName: "clearSearchButton"
+                    scheme: screen.scheme
                     visible: search.text !== ""
                     iconName: "close"
                     text: "Effacer la recherche"
@@ -76,12 +83,14 @@ Rectangle {
 
                 CircularProgress {
                     objectName: "loadingIndicator"
+                    scheme: screen.scheme
                     anchors.centerIn: parent
                     visible: CatalogueProvider.isLoading && !screen._hasItems
                 }
 
                 EmptyState {
                     objectName: "emptyState"
+                    scheme: screen.scheme
                     anchors.centerIn: parent
                     width: Math.min(parent.width, 440)
                     visible: !CatalogueProvider.isLoading && !screen._hasItems
@@ -94,6 +103,7 @@ Rectangle {
 
                 EmptyState {
                     objectName: "noMatchState"
+                    scheme: screen.scheme
                     anchors.centerIn: parent
                     width: Math.min(parent.width, 440)
                     visible: screen._hasItems && items.count === 0
@@ -114,6 +124,7 @@ Rectangle {
                     // Room for the floating button under the last card.
                     footer: Item { height: 88; width: 1 }
                     delegate: CatalogueItemCard {
+                        scheme: screen.scheme
                         width: ListView.view.width
                         onEditRequested: screen._showItemDialog(itemId)
                         onDeleteRequested: screen._confirmDelete(itemId, nom)
@@ -125,6 +136,7 @@ Rectangle {
 
     FloatingActionButton {
         objectName: "addButton"
+        scheme: screen.scheme
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
@@ -134,11 +146,12 @@ Rectangle {
         onClicked: screen._showItemDialog()
     }
 
-    SnackBar { id: snack; objectName: "snackBar" }
+    SnackBar { id: snack; objectName: "snackBar"; scheme: screen.scheme }
 
     Component {
         id: dialogComponent
         CatalogueItemDialog {
+            scheme: screen.scheme
             onFailed: message => snack.showTone(message, "error", 4000)
             onClosed: destroy()
         }
@@ -149,6 +162,7 @@ Rectangle {
         ConfirmDeleteDialog {
             property string itemId
             objectName: "deleteDialog"
+            scheme: screen.scheme
             title: "Supprimer"
             onAccepted: CatalogueProvider.deleteItemInBackground(itemId)
             onClosed: destroy()

@@ -7,18 +7,20 @@ import Quorval
 // contentColor, radius and implicitHeight where a design asks for it.
 T.Button {
     id: control
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
 
     property string iconName: ""
     property bool iconFilled: true
     property bool iconTrailing: false
     property color containerColor: "transparent"
-    property color contentColor: Theme.primary
+    property color contentColor: control.scheme.primary
     property color borderColor: "transparent"
     property real radius: height / 2
     // While set, a small progress indicator stands in place of the icon.
     property bool busy: false
 
-    readonly property color shownContent: enabled ? contentColor : Theme.alpha(Theme.onSurface, 0.38)
+    readonly property color shownContent: enabled ? contentColor : Theme.alpha(control.scheme.onSurface, 0.38)
 
     implicitHeight: 40
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
@@ -39,6 +41,7 @@ T.Button {
             layoutDirection: control.iconTrailing ? Qt.RightToLeft : Qt.LeftToRight
             CircularProgress {
                 objectName: "busyIndicator"
+                scheme: control.scheme
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.busy
                 width: 18
@@ -68,10 +71,10 @@ T.Button {
         implicitHeight: 40
         radius: control.radius
         color: control.enabled ? control.containerColor
-             : (control.containerColor.a > 0 ? Theme.alpha(Theme.onSurface, 0.12) : "transparent")
+             : (control.containerColor.a > 0 ? Theme.alpha(control.scheme.onSurface, 0.12) : "transparent")
         border.width: control.borderColor.a > 0 ? 1 : 0
-        border.color: control.enabled ? control.borderColor : Theme.alpha(Theme.onSurface, 0.12)
-        StateLayer { control: control; tint: control.contentColor }
-        FocusRing { control: control }
+        border.color: control.enabled ? control.borderColor : Theme.alpha(control.scheme.onSurface, 0.12)
+        StateLayer { scheme: control.scheme; control: control; tint: control.contentColor }
+        FocusRing { scheme: control.scheme; control: control }
     }
 }

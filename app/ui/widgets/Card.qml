@@ -7,6 +7,8 @@ import Quorval
 // with a soft shadow). Content goes inside like in any Pane.
 T.Pane {
     id: card
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property string kind: "filled"
     property real radius: 12
 
@@ -16,6 +18,7 @@ T.Pane {
 
     background: Item {
         Shadow {
+            scheme: card.scheme
             anchors.fill: parent
             radius: card.radius
             visible: card.kind === "elevated"
@@ -23,11 +26,11 @@ T.Pane {
         Rectangle {
             anchors.fill: parent
             radius: card.radius
-            color: card.kind === "outlined" ? Theme.surface
-                 : card.kind === "elevated" ? Theme.surfaceContainerLow
-                 : Theme.surfaceContainerHighest
+            color: card.kind === "outlined" ? card.scheme.surface
+                 : card.kind === "elevated" ? card.scheme.surfaceContainerLow
+                 : card.scheme.surfaceContainerHighest
             border.width: card.kind === "outlined" ? 1 : 0
-            border.color: Theme.outlineVariant
+            border.color: card.scheme.outlineVariant
         }
     }
 }

@@ -7,9 +7,11 @@ import Quorval
 // `indeterminate` (the default).
 Item {
     id: root
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property real value: 0
     property bool indeterminate: true
-    property color color: Theme.primary
+    property color color: root.scheme.primary
     property real strokeWidth: 4
     property real sweep: indeterminate ? 90 : 360 * Math.max(0, Math.min(1, value))
 

@@ -12,24 +12,27 @@ Dialog {
     id: dialog
     property string text: ""
     property string confirmText: "Supprimer"
-    property color confirmColor: Theme.error
-    property color confirmContentColor: Theme.onError
+    property color confirmColor: dialog.scheme.error
+    property color confirmContentColor: dialog.scheme.onError
 
     Label {
         objectName: "confirmText"
+        scheme: dialog.scheme
         Layout.fillWidth: true
         text: dialog.text
-        color: Theme.onSurfaceVariant
+        color: dialog.scheme.onSurfaceVariant
     }
 
     buttons: [
         TextButton {
             objectName: "confirmCancel"
+            scheme: dialog.scheme
             text: "Annuler"
             onClicked: dialog.reject()
         },
         FilledButton {
             objectName: "confirmDelete"
+            scheme: dialog.scheme
             text: dialog.confirmText
             containerColor: dialog.confirmColor
             contentColor: dialog.confirmContentColor

@@ -8,6 +8,8 @@ import Quorval
 // `buttons` (TextButtons, right-aligned). Escape closes it.
 T.Dialog {
     id: dialog
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property string iconName: ""
     default property alias body: content.data
     property alias buttons: buttonRow.data
@@ -28,11 +30,11 @@ T.Dialog {
     }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: Motion.scaled(100) } }
 
-    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.32) }
+    T.Overlay.modal: Rectangle { color: Theme.alpha(dialog.scheme.scrim, 0.32) }
 
     background: Item {
-        Shadow { anchors.fill: parent; radius: 28; level: 3 }
-        Rectangle { anchors.fill: parent; radius: 28; color: Theme.surfaceContainerHigh }
+        Shadow { scheme: dialog.scheme; anchors.fill: parent; radius: 28; level: 3 }
+        Rectangle { anchors.fill: parent; radius: 28; color: dialog.scheme.surfaceContainerHigh }
     }
 
     contentItem: ColumnLayout {
@@ -42,7 +44,7 @@ T.Dialog {
             visible: dialog.iconName !== ""
             name: dialog.iconName
             size: 24
-            color: Theme.secondary
+            color: dialog.scheme.secondary
         }
         Text {
             Layout.fillWidth: true
@@ -51,7 +53,7 @@ T.Dialog {
             wrapMode: Text.Wrap
             horizontalAlignment: dialog.iconName !== "" ? Text.AlignHCenter : Text.AlignLeft
             font: Typography.headlineSmall
-            color: Theme.onSurface
+            color: dialog.scheme.onSurface
         }
         ColumnLayout {
             id: content

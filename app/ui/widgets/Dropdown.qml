@@ -8,9 +8,11 @@ import Quorval
 // `activated(index)` follows a choice of the user.
 T.ComboBox {
     id: box
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property string label: ""
     // The colour behind the box, cut out under the label.
-    property color labelBackground: Theme.surface
+    property color labelBackground: box.scheme.surface
 
     implicitWidth: 132
     implicitHeight: 48
@@ -35,12 +37,12 @@ T.ComboBox {
         contentItem: Text {
             text: option.text
             font: box.font
-            color: Theme.onSurface
+            color: box.scheme.onSurface
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
-            color: option.index === box.currentIndex ? Theme.secondaryContainer : "transparent"
-            StateLayer { control: option }
+            color: option.index === box.currentIndex ? box.scheme.secondaryContainer : "transparent"
+            StateLayer { scheme: box.scheme; control: option }
         }
     }
 
@@ -49,13 +51,13 @@ T.ComboBox {
         y: (box.height - height) / 2
         name: "arrow_drop_down"
         size: 24
-        color: box.enabled ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)
+        color: box.enabled ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)
     }
 
     contentItem: Text {
         text: box.displayText
         font: box.font
-        color: box.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
+        color: box.enabled ? box.scheme.onSurface : Theme.alpha(box.scheme.onSurface, 0.38)
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
@@ -64,9 +66,9 @@ T.ComboBox {
         radius: 4
         color: "transparent"
         border.width: box.activeFocus || box.popup.visible ? 2 : 1
-        border.color: !box.enabled ? Theme.alpha(Theme.onSurface, 0.12)
-                    : box.activeFocus || box.popup.visible ? Theme.primary
-                    : box.hovered ? Theme.onSurface : Theme.outline
+        border.color: !box.enabled ? Theme.alpha(box.scheme.onSurface, 0.12)
+                    : box.activeFocus || box.popup.visible ? box.scheme.primary
+                    : box.hovered ? box.scheme.onSurface : box.scheme.outline
         Rectangle {
             x: 8
             y: -height / 2
@@ -80,7 +82,7 @@ T.ComboBox {
                 text: box.label
                 font.family: Typography.family
                 font.pixelSize: 12
-                color: box.enabled ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)
+                color: box.enabled ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)
             }
         }
     }
@@ -99,8 +101,8 @@ T.ComboBox {
             boundsBehavior: Flickable.StopAtBounds
         }
         background: Item {
-            Shadow { anchors.fill: parent; radius: 4; level: 2 }
-            Rectangle { anchors.fill: parent; radius: 4; color: Theme.surfaceContainer }
+            Shadow { scheme: box.scheme; anchors.fill: parent; radius: 4; level: 2 }
+            Rectangle { anchors.fill: parent; radius: 4; color: box.scheme.surfaceContainer }
         }
     }
 }

@@ -6,6 +6,8 @@ import Quorval
 // explanation and, given an `actionText`, a button (action() on a click).
 ColumnLayout {
     id: empty
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property string iconName: ""
     property string title: ""
     property string text: ""
@@ -20,7 +22,7 @@ ColumnLayout {
         name: empty.iconName
         filled: false
         size: 64
-        color: Theme.outline
+        color: empty.scheme.outline
     }
     Text {
         objectName: "emptyTitle"
@@ -28,7 +30,7 @@ ColumnLayout {
         Layout.topMargin: 4
         text: empty.title
         font: Typography.titleMedium
-        color: Theme.onSurface
+        color: empty.scheme.onSurface
     }
     Text {
         objectName: "emptyText"
@@ -39,10 +41,11 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         font: Typography.bodyMedium
-        color: Theme.onSurfaceVariant
+        color: empty.scheme.onSurfaceVariant
     }
     FilledButton {
         objectName: "emptyAction"
+        scheme: empty.scheme
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 12
         visible: empty.actionText !== ""

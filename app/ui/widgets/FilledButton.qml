@@ -3,6 +3,6 @@ import Quorval
 
 // The high-emphasis action of a screen.
 ButtonBase {
-    containerColor: Theme.primary
-    contentColor: Theme.onPrimary
+    containerColor: scheme.primary
+    contentColor: scheme.onPrimary
 }

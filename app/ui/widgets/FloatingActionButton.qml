@@ -8,11 +8,13 @@ import Quorval
 // `busy` shows a small progress in place of the icon.
 T.Button {
     id: fab
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property string iconName: "add"
     property string toolTip: ""
     property bool busy: false
     readonly property bool extended: text !== ""
-    readonly property color _content: enabled ? Theme.onPrimaryContainer : Theme.alpha(Theme.onSurface, 0.38)
+    readonly property color _content: enabled ? fab.scheme.onPrimaryContainer : Theme.alpha(fab.scheme.onSurface, 0.38)
 
     implicitHeight: 56
     implicitWidth: extended ? implicitContentWidth + leftPadding + rightPadding : 56
@@ -39,6 +41,7 @@ T.Button {
             }
             CircularProgress {
                 objectName: "fabProgress"
+                scheme: fab.scheme
                 anchors.verticalCenter: parent.verticalCenter
                 visible: fab.busy
                 width: 24
@@ -56,16 +59,17 @@ T.Button {
         }
     }
     background: Item {
-        Shadow { anchors.fill: parent; radius: 16; level: 3 }
+        Shadow { scheme: fab.scheme; anchors.fill: parent; radius: 16; level: 3 }
         Rectangle {
             anchors.fill: parent
             radius: 16
-            color: fab.enabled ? Theme.primaryContainer : Theme.alpha(Theme.onSurface, 0.12)
-            StateLayer { control: fab; tint: Theme.onPrimaryContainer }
-            FocusRing { control: fab }
+            color: fab.enabled ? fab.scheme.primaryContainer : Theme.alpha(fab.scheme.onSurface, 0.12)
+            StateLayer { scheme: fab.scheme; control: fab; tint: fab.scheme.onPrimaryContainer }
+            FocusRing { scheme: fab.scheme; control: fab }
         }
     }
     ToolTip {
+        scheme: fab.scheme
         visible: fab.hovered && fab.toolTip !== ""
         text: fab.toolTip
     }

@@ -8,17 +8,19 @@ import Quorval
 // tooltip while the pointer rests on it.
 T.Button {
     id: control
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property string iconName: ""
     property string kind: "standard"
     property string toolTip: ""
     // Shows the filled icon when checked (toggle buttons), else outlined.
     property bool iconFilled: checkable ? checked : true
     // The filled or tonal container's colour (a red stop button ...).
-    property color containerColor: kind === "filled" ? Theme.primary
-                                 : kind === "tonal" ? Theme.secondaryContainer : "transparent"
-    property color contentColor: kind === "filled" ? Theme.onPrimary
-                               : kind === "tonal" ? Theme.onSecondaryContainer
-                               : checked ? Theme.primary : Theme.onSurfaceVariant
+    property color containerColor: kind === "filled" ? control.scheme.primary
+                                 : kind === "tonal" ? control.scheme.secondaryContainer : "transparent"
+    property color contentColor: kind === "filled" ? control.scheme.onPrimary
+                               : kind === "tonal" ? control.scheme.onSecondaryContainer
+                               : checked ? control.scheme.primary : control.scheme.onSurfaceVariant
 
     implicitWidth: 40
     implicitHeight: 40
@@ -31,20 +33,21 @@ T.Button {
         name: control.iconName
         filled: control.iconFilled
         size: 24
-        color: control.enabled ? control.contentColor : Theme.alpha(Theme.onSurface, 0.38)
+        color: control.enabled ? control.contentColor : Theme.alpha(control.scheme.onSurface, 0.38)
     }
     background: Rectangle {
         implicitWidth: 40
         implicitHeight: 40
         radius: width / 2
         color: control.kind === "standard" || control.kind === "outlined" ? "transparent"
-             : control.enabled ? control.containerColor : Theme.alpha(Theme.onSurface, 0.12)
+             : control.enabled ? control.containerColor : Theme.alpha(control.scheme.onSurface, 0.12)
         border.width: control.kind === "outlined" ? 1 : 0
-        border.color: Theme.outline
-        StateLayer { control: control; tint: control.contentColor }
-        FocusRing { control: control }
+        border.color: control.scheme.outline
+        StateLayer { scheme: control.scheme; control: control; tint: control.contentColor }
+        FocusRing { scheme: control.scheme; control: control }
     }
     ToolTip {
+        scheme: control.scheme
         visible: control.hovered && control.toolTip !== ""
         text: control.toolTip
     }

@@ -3,8 +3,10 @@ import Quorval
 
 // Text in the scheme's on-surface colour and the body type by default.
 Text {
-    color: Theme.onSurface
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
+    color: scheme.onSurface
     font: Typography.bodyMedium
     wrapMode: Text.Wrap
-    linkColor: Theme.primary
+    linkColor: scheme.primary
 }

@@ -8,6 +8,8 @@ import Quorval
 // colour (the outline turns to the error colour too).
 FocusScope {
     id: root
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property alias text: input.text
     property alias field: input
     property alias echoMode: input.echoMode
@@ -33,10 +35,10 @@ FocusScope {
         radius: 4
         color: "transparent"
         border.width: input.activeFocus ? 2 : 1
-        border.color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.12)
-                    : root.hasError ? Theme.error
-                    : input.activeFocus ? Theme.primary
-                    : hover.hovered ? Theme.onSurface : Theme.outline
+        border.color: !root.enabled ? Theme.alpha(root.scheme.onSurface, 0.12)
+                    : root.hasError ? root.scheme.error
+                    : input.activeFocus ? root.scheme.primary
+                    : hover.hovered ? root.scheme.onSurface : root.scheme.outline
 
         HoverHandler { id: hover }
 
@@ -49,7 +51,7 @@ FocusScope {
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             size: 24
-            color: Theme.onSurfaceVariant
+            color: root.scheme.onSurfaceVariant
         }
 
         T.TextField {
@@ -63,10 +65,10 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             enabled: root.enabled
             font: Typography.bodyLarge
-            color: root.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
-            placeholderTextColor: Theme.onSurfaceVariant
-            selectionColor: Theme.alpha(Theme.primary, 0.4)
-            selectedTextColor: Theme.onSurface
+            color: root.enabled ? root.scheme.onSurface : Theme.alpha(root.scheme.onSurface, 0.38)
+            placeholderTextColor: root.scheme.onSurfaceVariant
+            selectionColor: Theme.alpha(root.scheme.primary, 0.4)
+            selectedTextColor: root.scheme.onSurface
             verticalAlignment: TextInput.AlignVCenter
             selectByMouse: true
             padding: 0
@@ -74,7 +76,7 @@ FocusScope {
             onAccepted: root.accepted()
             cursorDelegate: Rectangle {
                 width: 2
-                color: root.hasError ? Theme.error : Theme.primary
+                color: root.hasError ? root.scheme.error : root.scheme.primary
                 visible: input.activeFocus && input.cursorVisible
             }
         }
@@ -121,15 +123,15 @@ FocusScope {
                 text: root.label
                 font.family: Typography.family
                 font.pixelSize: floating.up ? 12 : 16
-                color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.38)
-                     : root.hasError ? Theme.error
-                     : input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+                color: !root.enabled ? Theme.alpha(root.scheme.onSurface, 0.38)
+                     : root.hasError ? root.scheme.error
+                     : input.activeFocus ? root.scheme.primary : root.scheme.onSurfaceVariant
             }
         }
     }
 
     // The colour behind the field, cut out under the floating label.
-    property color labelBackground: Theme.surface
+    property color labelBackground: root.scheme.surface
 
     Text {
         id: help
@@ -142,6 +144,6 @@ FocusScope {
         text: root.hasError ? root.errorText : root.supportingText
         wrapMode: Text.Wrap
         font: Typography.bodySmall
-        color: root.hasError ? Theme.error : Theme.onSurfaceVariant
+        color: root.hasError ? root.scheme.error : root.scheme.onSurfaceVariant
     }
 }

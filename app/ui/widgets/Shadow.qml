@@ -6,6 +6,8 @@ import Quorval
 // the software renderer).
 Item {
     id: shadow
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property real radius: 12
     // 1 to 3: how far the surface stands above its background.
     property int level: 1
@@ -19,7 +21,7 @@ Item {
             y: shadow.level * (index + 1) * 0.5
             height: shadow.height + index
             radius: shadow.radius + index
-            color: Theme.alpha(Theme.shadow, (Theme.dark ? 0.28 : 0.08) / (index + 1))
+            color: Theme.alpha(shadow.scheme.shadow, (shadow.scheme.dark ? 0.28 : 0.08) / (index + 1))
         }
     }
 }

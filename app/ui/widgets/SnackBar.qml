@@ -9,14 +9,16 @@ import Quorval
 // "success" (dark green) or "error" (the error colour); "" is the default.
 T.Popup {
     id: bar
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property string text: ""
     property string actionText: ""
     property int duration: 4000
     property string tone: ""
     signal action()
 
-    readonly property color _container: tone === "success" ? "#388E3C" : tone === "error" ? Theme.error : Theme.inverseSurface
-    readonly property color _content: tone === "success" ? "white" : tone === "error" ? Theme.onError : Theme.inverseOnSurface
+    readonly property color _container: tone === "success" ? "#388E3C" : tone === "error" ? bar.scheme.error : bar.scheme.inverseSurface
+    readonly property color _content: tone === "success" ? "white" : tone === "error" ? bar.scheme.onError : bar.scheme.inverseOnSurface
 
     function showTone(message, messageTone, durationMs) {
         show(message, "", durationMs)
@@ -71,16 +73,17 @@ T.Popup {
         TextButton {
             id: actionButton
             objectName: "snackBarAction"
+            scheme: bar.scheme
             anchors.verticalCenter: parent.verticalCenter
             visible: bar.actionText !== ""
             text: bar.actionText
-            contentColor: bar.tone === "" ? Theme.inversePrimary : bar._content
+            contentColor: bar.tone === "" ? bar.scheme.inversePrimary : bar._content
             onClicked: { bar.action(); bar.close() }
         }
     }
     background: Item {
         implicitHeight: 48
-        Shadow { anchors.fill: parent; radius: 4; level: 3 }
+        Shadow { scheme: bar.scheme; anchors.fill: parent; radius: 4; level: 3 }
         Rectangle { anchors.fill: parent; radius: 4; color: bar._container }
     }
 }

@@ -5,8 +5,10 @@ import Quorval
 // at 8 % while hovered, 10 % while focused or pressed.
 Rectangle {
     id: layer
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     required property Item control
-    property color tint: Theme.onSurface
+    property color tint: layer.scheme.onSurface
     anchors.fill: parent
     radius: parent.radius !== undefined ? parent.radius : 0
     color: tint

@@ -3,7 +3,7 @@ import Quorval
 
 // A low-emphasis action (dialog buttons, "Passer").
 ButtonBase {
-    contentColor: Theme.primary
+    contentColor: scheme.primary
     leftPadding: 12
     rightPadding: iconName !== "" ? 16 : 12
 }

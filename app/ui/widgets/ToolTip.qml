@@ -6,6 +6,8 @@ import Quorval
 // inverseSurface under its control, shown after the pointer rested on it.
 T.ToolTip {
     id: tip
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height + 4 : 0
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
@@ -24,11 +26,11 @@ T.ToolTip {
     contentItem: Text {
         text: tip.text
         font: Typography.bodySmall
-        color: Theme.inverseOnSurface
+        color: tip.scheme.inverseOnSurface
     }
     background: Rectangle {
         implicitHeight: 24
         radius: 4
-        color: Theme.inverseSurface
+        color: tip.scheme.inverseSurface
     }
 }

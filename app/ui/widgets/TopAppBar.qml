@@ -8,6 +8,8 @@ import Quorval
 // optional smaller `subtitle` line under it, and actions put in `actions`.
 Rectangle {
     id: bar
+    // Its colours: Theme, or the fixed set of a screen with a look of its own.
+    property ColorRoles scheme: Theme
     property string title: ""
     property string subtitle: ""
     property bool showBack: false
@@ -18,7 +20,7 @@ Rectangle {
 
     implicitHeight: 64
     implicitWidth: 400
-    color: Theme.surface
+    color: bar.scheme.surface
 
     RowLayout {
         anchors.fill: parent
@@ -27,10 +29,11 @@ Rectangle {
         spacing: 4
         IconButton {
             objectName: "backButton"
+            scheme: bar.scheme
             visible: bar.showBack
             iconName: "arrow_back"
             text: "Retour"
-            contentColor: Theme.onSurface
+            contentColor: bar.scheme.onSurface
             onClicked: bar.back()
         }
         RowLayout {
@@ -51,7 +54,7 @@ Rectangle {
                     Layout.fillWidth: bar.titleAccessory === null
                     text: bar.title
                     font: Typography.titleLarge
-                    color: Theme.onSurface
+                    color: bar.scheme.onSurface
                     elide: Text.ElideRight
                 }
                 Loader {
@@ -71,7 +74,7 @@ Rectangle {
                 visible: bar.subtitle !== ""
                 text: bar.subtitle
                 font: Typography.bodySmall
-                color: Theme.onSurfaceVariant
+                color: bar.scheme.onSurfaceVariant
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
