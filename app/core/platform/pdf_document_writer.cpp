@@ -9,12 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-// qpdf 11: no deprecated PointerHolder in its headers.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
+#include "qpdf_library.h"
 
 #include <algorithm>
 
@@ -194,24 +189,7 @@ void PdfDocumentWriter::prepare(QPdfWriter& writer, const Info& info)
 QByteArray PdfDocumentWriter::withAuthor(const QByteArray& pdf, const QString& author)
 {
     try {
-        QPDF document;
-        document.setSuppressWarnings(true);
-        document.processMemoryFile("document.pdf", pdf.constData(), size_t(pdf.size()));
-        QPDFObjectHandle trailer = document.getTrailer();
-        QPDFObjectHandle info = trailer.getKey("/Info");
-        if (!info.isDictionary()) {
-            info = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            trailer.replaceKey("/Info", info);
-        }
-        info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(author.toStdString()));
-        QPDFWriter out(document);
-        out.setOutputMemory();
-        // Qt's streams are already compressed: copied as they are.
-        out.setDecodeLevel(qpdf_dl_none);
-        out.write();
-        const std::shared_ptr<Buffer> bytes = out.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(bytes->getBuffer()),
-                          qsizetype(bytes->getSize()));
+        return QpdfLibrary::withAuthor(pdf, author);
     } catch (const std::exception& e) {
         Log::line(u"PdfDocumentWriter", QStringLiteral("qpdf : ") + QString::fromUtf8(e.what()));
         throw failure(QStringLiteral("information du document illisible"));
