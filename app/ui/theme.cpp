@@ -21,7 +21,9 @@ QPointer<ThemeProvider>& followedProvider()
     return provider;
 }
 
-void registerFonts()
+} // namespace
+
+void Theme::registerFonts()
 {
     static bool done = false;
     if (done)
@@ -39,6 +41,8 @@ void registerFonts()
             QFontDatabase::addApplicationFont(path);
     }
 }
+
+namespace {
 
 QRgb mix(QRgb a, QRgb b, qreal t)
 {
