@@ -12,8 +12,8 @@
 #include "core/timing.h"
 #include "ui/pelumar_app.h"
 
+#include <QApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QQuickWindow>
 #include <QTimer>
@@ -97,8 +97,9 @@ constexpr std::chrono::milliseconds kSessionRestoreAtTheLatest{500};
 
 int main(int argc, char* argv[])
 {
-    // 1. The UI engine.
-    QGuiApplication app(argc, argv);
+    // 1. The UI engine. A QApplication, because the desktop's print dialog
+    //    is a widget (it is made only when the user prints).
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("QUORVAL"));
     QGuiApplication::setOrganizationName(QStringLiteral("QUORVAL"));
 

@@ -21,6 +21,8 @@ APT_PACKAGES=(
   qml6-module-qtquick-pdf qml6-module-qtqml-models
   qml6-module-qt-labs-platform qml6-module-qttest
   qml6-module-qtwebsockets qml6-module-qtwebengine qt6-webengine-dev
+  # the French texts of the desktop's print dialog
+  qt6-translations-l10n
   # PDF document information and the PDF checks of the tests
   libqpdf-dev poppler-utils
   # fonts and assets (the colour emoji of the conversation's texts and tool chips)

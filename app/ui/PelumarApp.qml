@@ -11,6 +11,18 @@ Window {
     visible: false  // titled, sized, placed and shown by WindowSetup
     color: Theme.surface
 
+    // A message that a closing page leaves for the one under it
+    // (Router.pop({ snack: text })): shown by the window, since the page
+    // that had it is gone.
+    SnackBar { id: handoverSnack; objectName: "handoverSnack" }
+    Connections {
+        target: Router
+        function onPopped(location, result) {
+            if (result && typeof result.snack === "string" && result.snack !== "")
+                handoverSnack.showTone(result.snack, result.tone || "", 4000)
+        }
+    }
+
     Repeater {
         id: pages
         objectName: "routePages"

@@ -16,6 +16,7 @@
 #include "core/providers/scheduler_provider.h"
 #include "core/providers/settings_provider.h"
 #include "core/providers/theme_provider.h"
+#include "core/providers/tresorerie_provider.h"
 #include "core/providers/ui_prefs_provider.h"
 #include "core/providers/update_provider.h"
 
@@ -192,5 +193,17 @@ public:
     static CatalogueProvider* create(QQmlEngine*, QJSEngine*)
     {
         return cppOwned(HolderRegistry::instance().catalogue());
+    }
+};
+
+struct TresorerieProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(TresorerieProvider)
+    QML_NAMED_ELEMENT(TresorerieProvider)
+    QML_SINGLETON
+public:
+    static TresorerieProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().tresorerie());
     }
 };

@@ -45,12 +45,12 @@ set(QUORVAL_ICONS
     forward_to_inbox
     gavel
     grid_on
-    handyman
     group
+    handyman
     hide_image
     history
-    image
     home
+    image
     info
     insert_drive_file
     inventory
@@ -68,8 +68,11 @@ set(QUORVAL_ICONS
     person
     person_search
     picture_as_pdf
+    price_check
+    print
     privacy_tip
     psychology
+    receipt
     receipt_long
     refresh
     request_quote
@@ -80,6 +83,7 @@ set(QUORVAL_ICONS
     search_off
     send
     settings
+    share
     shopping_cart
     smart_toy
     stop

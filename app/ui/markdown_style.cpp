@@ -14,8 +14,9 @@ const QColor kCodeBackground(0, 0, 0, 38); // translucent black
 constexpr int kQuoteBar = 3;
 constexpr int kQuoteIndent = 12;
 constexpr int kCodePadding = 8;
-// Marks the tables that hold a quote.
+// Mark the tables that hold a quote or a code block.
 constexpr int kQuoteBox = QTextFormat::UserProperty + 1;
+constexpr int kCodeBox = QTextFormat::UserProperty + 2;
 
 int quoteLevel(const QTextBlockFormat& format)
 {
@@ -52,8 +53,9 @@ std::vector<Run> boxedRuns(QTextDocument& document)
     return runs;
 }
 
-// Moves a run into a one-cell table: a bar on its left for a quote, a
-// padded background for code.
+// Moves a run into a one-cell table: a bar on its left for a quote, padding
+// for code (the view draws the code's rounded background: a table's own is
+// square).
 void box(QTextDocument& document, const Run& run, const QColor& quoteColor)
 {
     QTextCursor cursor(&document);
@@ -71,10 +73,7 @@ void box(QTextDocument& document, const Run& run, const QColor& quoteColor)
     table.setCellPadding(0);
     table.setCellSpacing(0);
     table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    if (run.code)
-        table.setBackground(kCodeBackground); // the frame's background is drawn
-    else
-        table.setProperty(kQuoteBox, true);
+    table.setProperty(run.code ? kCodeBox : kQuoteBox, true);
     QTextTableCell cell = cursor.insertTable(1, 1, table)->cellAt(0, 0);
     QTextTableCellFormat format = cell.format().toTableCellFormat();
     format.setBorder(0);
@@ -92,6 +91,17 @@ void box(QTextDocument& document, const Run& run, const QColor& quoteColor)
     inside.insertFragment(content);
     inside = cell.firstCursorPosition();
     inside.setBlockFormat(firstFormat);
+}
+
+QVariantList asMaps(const QList<QRectF>& rects)
+{
+    QVariantList maps;
+    for (const QRectF& r : rects)
+        maps << QVariantMap{{QStringLiteral("x"), r.x()},
+                            {QStringLiteral("y"), r.y()},
+                            {QStringLiteral("width"), r.width()},
+                            {QStringLiteral("height"), r.height()}};
+    return maps;
 }
 
 } // namespace
@@ -188,32 +198,48 @@ void MarkdownStyle::apply()
     disconnect(m_layoutWatch);
     m_layoutWatch =
         connect(document.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                &MarkdownStyle::measureQuotes);
-    measureQuotes();
+                &MarkdownStyle::measureBoxes);
+    measureBoxes();
 }
 
-void MarkdownStyle::measureQuotes()
+MarkdownStyle::Boxes MarkdownStyle::boxesOf(QTextDocument& document)
 {
-    QVariantList bars;
-    if (m_document) {
-        QTextDocument& document = *m_document->textDocument();
-        QAbstractTextDocumentLayout* layout = document.documentLayout();
-        const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
-        for (QTextFrame* frame : frames) {
-            if (!frame->frameFormat().property(kQuoteBox).toBool())
-                continue;
-            const QRectF box = layout->frameBoundingRect(frame);
-            // The layout reports the frame from inside the cell's padding.
-            bars << QVariantMap{{QStringLiteral("x"), box.x() - kQuoteIndent},
-                                {QStringLiteral("y"), box.y()},
-                                {QStringLiteral("width"), qreal(kQuoteBar)},
-                                {QStringLiteral("height"), box.height()}};
-        }
+    Boxes boxes;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const QList<QTextFrame*> frames = document.rootFrame()->childFrames();
+    for (QTextFrame* frame : frames) {
+        const QTextFrameFormat format = frame->frameFormat();
+        const bool quote = format.property(kQuoteBox).toBool();
+        if (!quote && !format.property(kCodeBox).toBool())
+            continue;
+        // The layout reports a table from inside its cell's padding, at the
+        // table's own size.
+        const QRectF box = layout->frameBoundingRect(frame);
+        if (quote)
+            boxes.quoteBars << QRectF(box.x() - kQuoteIndent, box.y(), kQuoteBar, box.height());
+        else
+            boxes.codeBoxes << box.translated(-kCodePadding, -kCodePadding);
     }
-    if (bars == m_quoteBars)
+    return boxes;
+}
+
+QColor MarkdownStyle::codeBackground()
+{
+    return kCodeBackground;
+}
+
+void MarkdownStyle::measureBoxes()
+{
+    Boxes boxes;
+    if (m_document)
+        boxes = boxesOf(*m_document->textDocument());
+    const QVariantList bars = asMaps(boxes.quoteBars);
+    const QVariantList code = asMaps(boxes.codeBoxes);
+    if (bars == m_quoteBars && code == m_codeBoxes)
         return;
     m_quoteBars = bars;
-    Q_EMIT quoteBarsChanged();
+    m_codeBoxes = code;
+    Q_EMIT boxesChanged();
 }
 
 void MarkdownStyle::render(QTextDocument& document) const

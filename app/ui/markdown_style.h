@@ -3,23 +3,28 @@
 // paragraphs and list items at 14 px with a line height of 1.5, headings of
 // levels 1 to 3 at 20, 17 and 15 px in bold with 1.6, links underlined in
 // `linkColor`, inline code at 12 px in a monospace font on a translucent
-// black, code blocks in a padded box of the same, and block quotes indented
-// 12 px behind a 3-pixel bar in `quoteColor` (the text engine of Qt Quick
-// draws no border on one side, so the bars are `quoteBars`, rectangles in
-// the document's coordinates that the view draws over it).
+// black, code blocks padded in a box of the same with corners rounded 8 px,
+// and block quotes indented 12 px behind a 3-pixel bar in `quoteColor`. The
+// text engine draws neither a border on one side nor rounded corners, so
+// the bars and the code's backgrounds are `quoteBars` and `codeBoxes`,
+// rectangles in the document's coordinates that the view draws over and
+// under it; the text stays one document, selected and copied as a whole.
 //
 // Raw HTML is shown as text, and a picture from anywhere but a data:
 // address is shown as its address: showing a message fetches nothing.
 //
+//   Repeater { model: style.codeBoxes; Rectangle { radius: 8; color: style.codeBackground ... } }
 //   TextEdit { id: edit; readOnly: true; textFormat: TextEdit.RichText }
 //   MarkdownStyle { id: style; document: edit.textDocument; markdown: model.text; ... }
 //   Repeater { model: style.quoteBars; Rectangle { x: modelData.x ... } }
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickTextDocument>
+#include <QRectF>
 #include <QString>
 #include <QTextDocument>
 #include <QVariantList>
@@ -37,7 +42,11 @@ class MarkdownStyle : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QColor quoteColor MEMBER m_quoteColor WRITE setQuoteColor NOTIFY changed)
     // Where the bars of the quotes go: rectangles ("x", "y", "width",
     // "height") in the document's coordinates, following its layout.
-    Q_PROPERTY(QVariantList quoteBars READ quoteBars NOTIFY quoteBarsChanged)
+    Q_PROPERTY(QVariantList quoteBars READ quoteBars NOTIFY boxesChanged)
+    // Where the code blocks' backgrounds go, likewise.
+    Q_PROPERTY(QVariantList codeBoxes READ codeBoxes NOTIFY boxesChanged)
+    Q_PROPERTY(QColor codeBackground READ codeBackground CONSTANT)
+    Q_PROPERTY(int codeRadius READ codeRadius CONSTANT)
 public:
     static constexpr QTextDocument::MarkdownFeatures kFeatures = QTextDocument::MarkdownFeatures(
         QTextDocument::MarkdownDialectGitHub | QTextDocument::MarkdownNoHTML);
@@ -53,6 +62,17 @@ public:
     void setLinkColor(const QColor& color);
     void setQuoteColor(const QColor& color);
     QVariantList quoteBars() const { return m_quoteBars; }
+    QVariantList codeBoxes() const { return m_codeBoxes; }
+    static QColor codeBackground();
+    static constexpr int codeRadius() { return 8; }
+
+    // The quotes' bars and the code blocks' boxes of a laid-out document
+    // that `render` filled.
+    struct Boxes {
+        QList<QRectF> quoteBars;
+        QList<QRectF> codeBoxes;
+    };
+    static Boxes boxesOf(QTextDocument& document);
 
     // Fills `document` with `markdown` in these styles.
     void render(QTextDocument& document) const;
@@ -67,7 +87,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void quoteBarsChanged();
+    void boxesChanged();
 
 private:
     // Sets a value and shows the document anew when it changed: a new text
@@ -76,7 +96,7 @@ private:
     template <class T> void update(T& member, const T& value, bool now);
     void scheduleApply();
     void apply();
-    void measureQuotes();
+    void measureBoxes();
 
     bool m_complete = true; // false while QML sets the first values
     bool m_applyScheduled = false;
@@ -88,5 +108,6 @@ private:
     QColor m_linkColor = Qt::blue;
     QColor m_quoteColor = Qt::blue;
     QVariantList m_quoteBars;
+    QVariantList m_codeBoxes;
     QMetaObject::Connection m_layoutWatch;
 };

@@ -36,10 +36,11 @@ QCoro::Task<QStringList> QuickFileDialogs::openFiles(const QString& title, bool 
 }
 
 QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& title,
-                                                               const QString& suggestedName)
+                                                               const QString& suggestedName,
+                                                               const QStringList& extensions)
 {
-    const QStringList chosen =
-        co_await run(QStringLiteral("save"), title, plainFileName(suggestedName), false);
+    const QStringList chosen = co_await run(QStringLiteral("save"), title,
+                                            plainFileName(suggestedName), false, extensions);
     if (chosen.isEmpty())
         co_return std::nullopt;
     co_return chosen.first();

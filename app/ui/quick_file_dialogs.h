@@ -18,7 +18,8 @@ public:
     QCoro::Task<QStringList> openFiles(const QString& title, bool multiple,
                                        const QStringList& extensions) override;
     QCoro::Task<std::optional<QString>> saveFile(const QString& title,
-                                                 const QString& suggestedName) override;
+                                                 const QString& suggestedName,
+                                                 const QStringList& extensions) override;
 
 private:
     // The chosen paths; empty when cancelled (or the window is gone).

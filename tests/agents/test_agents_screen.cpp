@@ -17,6 +17,7 @@
 #include "support/test_main.h"
 #include "ui/router.h"
 
+#include <QMimeData>
 #include <QQuickTextDocument>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -32,6 +33,15 @@ const QByteArray kScreen = "import Quorval\nAgentsScreen {}";
 QString pngBase64()
 {
     return QString::fromLatin1(SampleFiles::png(32, 18).toBase64());
+}
+
+// A file of these bytes in `dir`; its path.
+QString fixture(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
 }
 
 } // namespace
@@ -123,6 +133,22 @@ class TestAgentsScreen : public QObject {
     {
         for (const char* c = text; *c; ++c)
             QTest::keyClick(&m_window->window(), *c);
+    }
+
+    // A drag of these addresses enters the window over `over`; with `drop`
+    // it is dropped there. Whether the window took the drag.
+    bool dragOnto(QQuickItem* over, const QList<QUrl>& urls, bool drop)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_window->window(), &enter);
+        if (!enter.isAccepted() || !drop)
+            return enter.isAccepted();
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_window->window(), &dropped);
+        return dropped.isAccepted();
     }
 
 private Q_SLOTS:
@@ -398,11 +424,9 @@ private Q_SLOTS:
     void picturesAndDictationFromTheComposer()
     {
         QTemporaryDir dir;
-        QFile picture(dir.filePath(QStringLiteral("chantier.png")));
-        picture.open(QIODevice::WriteOnly);
-        picture.write(QByteArray::fromBase64(pngBase64().toLatin1()));
-        picture.close();
-        m_dialogs->openAnswer = {picture.fileName(), picture.fileName()};
+        const QString picture = fixture(dir, QStringLiteral("chantier.png"),
+                                        QByteArray::fromBase64(pngBase64().toLatin1()));
+        m_dialogs->openAnswer = {picture, picture};
         openScreen();
         press(QStringLiteral("attachImageButton"));
         need(QStringLiteral("pendingImage1"));
@@ -422,6 +446,50 @@ private Q_SLOTS:
             waitSnack(QStringLiteral("🎤 Reconnaissance vocale non disponible sur cet appareil.")));
         QCOMPARE(need(QStringLiteral("micButton"))->property("toolTip").toString(),
                  QStringLiteral("Parler"));
+    }
+
+    void filesDroppedOnTheConversation()
+    {
+        QTemporaryDir dir;
+        const QString picture = fixture(dir, QStringLiteral("chantier.png"),
+                                        QByteArray::fromBase64(pngBase64().toLatin1()));
+        const QString notes = fixture(dir, QStringLiteral("notes.txt"), "Poser la faïence");
+        openScreen();
+        QQuickItem* conversation = need(QStringLiteral("agentsEmptyState"));
+
+        // Over the conversation, the drop is shown...
+        const QList<QUrl> urls{QUrl::fromLocalFile(picture), QUrl::fromLocalFile(notes)};
+        QVERIFY(dragOnto(conversation, urls, false));
+        QVERIFY(QTest::qWaitFor([&] { return shown(QStringLiteral("dropHighlight")) != nullptr; }));
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&m_window->window(), &leave);
+        QVERIFY(QTest::qWaitFor([&] { return !shown(QStringLiteral("dropHighlight")); }));
+        // ... and, dropped, the picture waits for the message and the file
+        // goes to the sandbox.
+        QVERIFY(dragOnto(conversation, urls, true));
+        need(QStringLiteral("pendingImage0"));
+        QCOMPARE(JsonUtil::textOr(
+                     m_link->peer.waitForMethod(QStringLiteral("sandbox.upload_file"))["params"],
+                     "filename"),
+                 QStringLiteral("notes.txt"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return text(QStringLiteral("composerFieldInput")) ==
+                   QStringLiteral("J'ai partagé le fichier **notes.txt** dans le sandbox.");
+        }));
+        QVERIFY(!shown(QStringLiteral("dropHighlight")));
+
+        // On the composer too; an address from the web is refused.
+        QVERIFY(dragOnto(need(QStringLiteral("composer")),
+                         {QUrl(QStringLiteral("https://exemple.fr/plan.pdf"))}, true));
+        QVERIFY(waitSnack(
+            QStringLiteral("⚠️ Seuls les fichiers de cet ordinateur peuvent être joints.")));
+
+        // Offline, like the attach buttons, the screen takes no drop.
+        daemon().disconnect();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return shown(QStringLiteral("disconnectedBanner")) != nullptr; }));
+        QVERIFY(!dragOnto(need(QStringLiteral("composer")), urls, false));
+        QVERIFY(!shown(QStringLiteral("dropHighlight")));
     }
 
     void bubblesForEachKindAndToolState()
@@ -448,7 +516,8 @@ private Q_SLOTS:
                 m_link->peer.pushEvent(QStringLiteral("tool.use"), Json{{"name", "crm_lookup"}});
                 return DaemonPeer::okReply(
                     r, Json{{"reply", "# Fichiers\n\nVoir `rapport.md`, `data.JSON` et [le "
-                                      "site](https://exemple.fr).\n\n> Cité"}});
+                                      "site](https://exemple.fr).\n\n> Cité\n\n```\nmake "
+                                      "devis\n```"}});
             });
         openScreen();
         showAll();
@@ -471,10 +540,16 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(QStringLiteral("sandboxFileChip_rapport.md")),
                  QStringList{"rapport.md"});
         need(QStringLiteral("sandboxFileChip_data.JSON"));
-        // The Markdown in its styles, the quote behind its bar.
+        // The Markdown in its styles, the quote behind its bar, the code on
+        // a rounded box that holds its line.
         need(QStringLiteral("quoteBar"));
-        QCOMPARE(shownTexts(QStringLiteral("bubbleMarkdown")).first(),
-                 QStringLiteral("Fichiers\nVoir rapport.md, data.JSON et le site.\n\nCité\n"));
+        QQuickItem* codeBox = need(QStringLiteral("codeBox"));
+        QCOMPARE(codeBox->property("radius").toReal(), 8.0);
+        QVERIFY(codeBox->height() > 20 && codeBox->width() > 100);
+        QCOMPARE(
+            shownTexts(QStringLiteral("bubbleMarkdown")).first(),
+            QStringLiteral("Fichiers\nVoir rapport.md, data.JSON et le site.\n\nCité\n\n\nmake "
+                           "devis\n"));
         const QTextDocument* shownDocument = need(QStringLiteral("bubbleMarkdown"))
                                                  ->property("textDocument")
                                                  .value<QQuickTextDocument*>()
@@ -559,6 +634,27 @@ private Q_SLOTS:
     {
         openScreen();
         QCOMPARE(text(QStringLiteral("suggestion1")), QStringLiteral("💶 Impayés"));
+        // The chips wrap in rows, each centred under the greeting.
+        QQuickItem* flow = need(QStringLiteral("suggestionChips"));
+        QMap<int, std::pair<qreal, qreal>> rows; // y: leftmost, rightmost
+        for (int i = 0; i < 6; ++i) {
+            const QQuickItem* chip = need(QStringLiteral("suggestion%1").arg(i));
+            const int y = qRound(chip->y());
+            const qreal left = chip->x();
+            const qreal right = chip->x() + chip->width();
+            auto it = rows.find(y);
+            if (it == rows.end())
+                rows.insert(y, {left, right});
+            else
+                *it = {std::min(it->first, left), std::max(it->second, right)};
+        }
+        QVERIFY2(rows.size() >= 2, "the six chips fit on one row: widen them or narrow the test");
+        for (const auto& [left, right] : std::as_const(rows))
+            QVERIFY2(qAbs(left - (flow->width() - right)) <= 1,
+                     qPrintable(QStringLiteral("row from %1 to %2 in %3")
+                                    .arg(left)
+                                    .arg(right)
+                                    .arg(flow->width())));
         // Without auto-send: only in the composer.
         press(QStringLiteral("suggestion0"));
         QVERIFY(QTest::qWaitFor([&] {

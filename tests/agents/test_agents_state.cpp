@@ -14,6 +14,7 @@
 #include "support/test_main.h"
 #include "ui/screens/agents_screen_state.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -288,6 +289,62 @@ private Q_SLOTS:
         // A data: address for the thumbnails.
         QVERIFY(m_state->pendingImages().first().toMap().value("source").toString().startsWith(
             QLatin1String("data:image/jpeg;base64,")));
+    }
+
+    void filesDroppedGoWhereTheirKindSays()
+    {
+        const QDir dir(m_files.path());
+        dir.mkpath(QStringLiteral("dossier"));
+        const QList<QUrl> urls{
+            QUrl::fromLocalFile(file(QStringLiteral("façade.PNG"), "p")),
+            QUrl::fromLocalFile(file(QStringLiteral("métré.txt"), "m")),
+            QUrl::fromLocalFile(
+                sparse(QStringLiteral("grand.jpeg"), AgentsScreenState::kMaxImageBytes + 1)),
+            QUrl::fromLocalFile(
+                sparse(QStringLiteral("gros.pdf"), AgentsScreenState::kMaxFileBytes + 1)),
+            QUrl(QStringLiteral("https://exemple.fr/plan.pdf")),
+            QUrl::fromLocalFile(m_files.filePath(QStringLiteral("dossier"))),
+            QUrl::fromLocalFile(m_files.filePath(QStringLiteral("disparu.docx"))),
+            QUrl::fromLocalFile(file(QStringLiteral("devis.ods"), "d")),
+        };
+        m_state->setComposerText(QStringLiteral("Voici :"));
+        TaskWait::result(m_state->_dropFiles(urls));
+
+        // The picture to the next message, by its name; the rest to the
+        // sandbox, each mentioned.
+        QCOMPARE(pendingNames(), QStringList{"façade.PNG|image/png"});
+        QCOMPARE(m_state->composerText(),
+                 QStringLiteral("Voici :\nJ'ai partagé le fichier **métré.txt** dans le sandbox."
+                                "\nJ'ai partagé le fichier **devis.ods** dans le sandbox."));
+        QCOMPARE(m_link->peer.countOf(QStringLiteral("sandbox.upload_file")), 2);
+        // What could not go is said, the limits as for the dialogs.
+        QVERIFY2(m_snacks.size() == 5 &&
+                     m_snacks.last().startsWith(
+                         QStringLiteral("❌ Erreur upload : lecture impossible de disparu.docx (")),
+                 qPrintable(m_snacks.join(" / ")));
+        QCOMPARE(
+            m_snacks.mid(0, 4),
+            (QStringList{"⚠️ Seuls les fichiers de cet ordinateur peuvent être joints.",
+                         "⚠️ Un dossier ne peut pas être joint : déposez les fichiers qu'il "
+                         "contient.",
+                         "⚠️ grand.jpeg trop volumineux (max 5 Mo).",
+                         "⚠️ Fichier trop volumineux (max 10 Mo)."}));
+    }
+
+    void nothingIsDroppedWhileTheComposerIsDisabled()
+    {
+        const QList<QUrl> urls{QUrl::fromLocalFile(file(QStringLiteral("a.png"), "a")),
+                               QUrl::fromLocalFile(file(QStringLiteral("b.txt"), "b"))};
+        m_link->peer.replyNever(QStringLiteral("agent.chat"));
+        chat().sendMessage(QStringLiteral("Une question"));
+        QVERIFY(m_state->thinking());
+        TaskWait::result(m_state->_dropFiles(urls));
+        chat().stopGeneration();
+        m_link->daemon().disconnect();
+        TaskWait::result(m_state->_dropFiles(urls));
+        QVERIFY(m_state->pendingImages().isEmpty());
+        QCOMPARE(m_link->peer.countOf(QStringLiteral("sandbox.upload_file")), 0);
+        QVERIFY(m_snacks.isEmpty());
     }
 
     void dictationIsNotAvailableHere()

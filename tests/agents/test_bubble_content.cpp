@@ -6,6 +6,7 @@
 #include "ui/markdown_style.h"
 #include "ui/screens/bubble_content.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -218,8 +219,28 @@ private Q_SLOTS:
         // The code block's line keeps its font inside its box.
         QCOMPARE(formatOf(document, QStringLiteral("int x;"))->fontFamilies().toStringList(),
                  QStringList{"monospace"});
-        // One box for the quote, one for the code.
-        QCOMPARE(document.rootFrame()->childFrames().size(), 2);
+        // One box for the quote, one for the code. The code's background is
+        // the view's, rounded, around the padded lines: the text engine's
+        // own would be square.
+        const QList<QTextFrame*> boxes = document.rootFrame()->childFrames();
+        QCOMPARE(boxes.size(), 2);
+        for (const QTextFrame* frame : boxes)
+            QVERIFY(!frame->frameFormat().hasProperty(QTextFormat::BackgroundBrush));
+        document.setTextWidth(400);
+        const MarkdownStyle::Boxes shown = MarkdownStyle::boxesOf(document);
+        QCOMPARE(shown.quoteBars.size(), 1);
+        QCOMPARE(shown.codeBoxes.size(), 1);
+        const QRectF codeBox = shown.codeBoxes.first();
+        QTextBlock codeBlock = document.begin();
+        while (codeBlock.isValid() && codeBlock.text() != QLatin1String("int x;"))
+            codeBlock = codeBlock.next();
+        const QRectF line = document.documentLayout()->blockBoundingRect(codeBlock);
+        const QRectF inside = codeBox.adjusted(8, 8, -8, -8);
+        QCOMPARE(inside.topLeft(), line.topLeft());
+        QVERIFY(inside.contains(line));
+        QCOMPARE(codeBox.left(), document.documentMargin()); // the whole width
+        QCOMPARE(codeBox.width(), 400 - 2 * document.documentMargin());
+        QCOMPARE(MarkdownStyle::codeRadius(), 8);
         // Raw HTML is text.
         QVERIFY(document.toPlainText().contains(QStringLiteral("<b>brut</b>")));
     }

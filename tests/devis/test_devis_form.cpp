@@ -1,10 +1,6 @@
 #include "core/clock.h"
-#include "core/providers/crm_provider.h"
-#include "core/providers/devis_provider.h"
 #include "core/services/formats.h"
-#include "crm_records.h"
-#include "devis_records.h"
-#include "settings/holder_fixture.h"
+#include "devis_form_fixture.h"
 #include "support/test_main.h"
 #include "ui/screens/devis_form.h"
 #include "ui/screens/template_picker_state.h"
@@ -16,83 +12,6 @@
 // the failures): new and stored documents, prefill from a contact, lines
 // and totals, the locked rules, templates and what a save sends.
 namespace {
-
-constexpr qint64 kNow = 1767225600; // 2026-01-01 01:00 in Paris
-constexpr qint64 kDay = 86400;
-
-Json parse(const char* text)
-{
-    return Json::parse(QByteArray(text).replace('\'', '"').toStdString());
-}
-
-struct FormFixture : HolderFixture {
-    DevisRecords records{[] { return kNow; }};
-    CrmRecords contacts{[] { return kNow; }};
-    std::unique_ptr<DevisProvider> devis;
-    std::unique_ptr<CrmProvider> crm;
-
-    FormFixture()
-    {
-        records.install(peer);
-        contacts.install(peer);
-        devis = std::make_unique<DevisProvider>(*daemon);
-        crm = std::make_unique<CrmProvider>(*daemon);
-        ready = ready && QTest::qWaitFor([&] {
-                    return !devis->documents().isEmpty() && !crm->contacts().isEmpty() &&
-                           !devis->isLoading();
-                });
-    }
-
-    // A form made as the screen makes it, once its load has ended.
-    std::unique_ptr<DevisForm> open(const QString& id,
-                                    const QString& type = QStringLiteral("devis"),
-                                    const std::optional<CrmContact>& contact = std::nullopt)
-    {
-        auto form = std::make_unique<DevisForm>(*devis, *crm);
-        form->setDocumentId(id);
-        form->setTypeDoc(type);
-        form->setOpeningContact(contact);
-        form->componentComplete();
-        if (!QTest::qWaitFor([&] { return !form->loading(); }))
-            return nullptr;
-        return form;
-    }
-
-    // Replaces the records' answer to `method` (their handlers come before
-    // the peer's scripts).
-    void answerWith(const QString& method, Json result)
-    {
-        peer.setHandler(method, [result](const Json& r) -> std::optional<Json> {
-            return DaemonPeer::okReply(r, result);
-        });
-    }
-    void failWith(const QString& method, const QString& message)
-    {
-        peer.setHandler(method, [message](const Json& r) -> std::optional<Json> {
-            return DaemonPeer::errorReply(r, message);
-        });
-    }
-
-    const DevisDocument* stored(const std::function<bool(const DevisDocument&)>& pick) const
-    {
-        for (const DevisDocument& d : devis->documents()) {
-            if (pick(d))
-                return &d;
-        }
-        return nullptr;
-    }
-
-    // The params of the next save's request.
-    Json saveAndWait(DevisForm& form, const QString& method)
-    {
-        const int from = peer.frames().size();
-        QSignalSpy saved(&form, &DevisForm::saved);
-        form.save();
-        if (!QTest::qWaitFor([&] { return saved.count() == 1; }))
-            return Json();
-        return peer.waitForMethod(method, from).value("params", Json());
-    }
-};
 
 CrmContact contact(const char* json)
 {

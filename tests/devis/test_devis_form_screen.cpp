@@ -4,6 +4,7 @@
 #include "crm_records.h"
 #include "devis_records.h"
 #include "look/qml_window.h"
+#include "stored_documents.h"
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
@@ -61,11 +62,8 @@ class TestDevisFormScreen : public QObject {
     }
     QString firstId(const char* type, const char* status) const
     {
-        for (const DevisDocument& d : HolderRegistry::instance().devis().documents()) {
-            if (d.typeDoc() == QLatin1String(type) && d.status() == QString::fromUtf8(status))
-                return d.id();
-        }
-        return {};
+        return StoredDocuments::firstId(HolderRegistry::instance().devis().documents(), type,
+                                        status);
     }
 
 private Q_SLOTS:

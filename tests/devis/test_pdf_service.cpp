@@ -263,6 +263,15 @@ private Q_SLOTS:
             {QStringLiteral("Désignation Qté Unité PU HT Total HT"),
              QStringLiteral("Pose de parquet 2 m² 100,00 € 200,00 €")},
             {QStringLiteral("Remise")}, 1);
+        const DevisDocument coded =
+            document({{"lignes", Json::array({line("Main-d'œuvre", 3, "HUR", 45),
+                                              line("Dalle", 2, "MTK", 30),
+                                              line("Transport", 1, "XYZ", 10)})}});
+        row("units in words, as the editor shows them", coded, profile, noLogo, false,
+            {QStringLiteral("Main-d'œuvre 3 Heure 45,00 € 135,00 €"),
+             QStringLiteral("Dalle 2 M² 30,00 € 60,00 €"),
+             QStringLiteral("Transport 1 XYZ 10,00 € 10,00 €")},
+            {QStringLiteral("HUR"), QStringLiteral("MTK")}, 1);
         row("VAT exemption", plain, PdfSamples::profile(QString(), true), noLogo, false,
             {QStringLiteral("Total HT 300,00 €"),
              QStringLiteral("TVA non applicable, art. 293B CGI"),

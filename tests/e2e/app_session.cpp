@@ -339,6 +339,19 @@ bool AppSession::key(const QString& keyName)
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keyName});
 }
 
+bool AppSession::keyToWindow(const QString& title, const QString& keyName, int timeoutMs)
+{
+    // Without a window manager the keyboard follows the pointer: the pointer
+    // goes into the window's corner, then the key.
+    const QString script = QStringLiteral(
+        "w=$(xdotool search --sync --onlyvisible --name \"$1\" | head -n 1) && "
+        "xdotool mousemove --window \"$w\" 4 4 && xdotool key \"$2\"");
+    return run(QStringLiteral("bash"),
+               {QStringLiteral("-c"), script, QStringLiteral("keyToWindow"),
+                QLatin1Char('^') + QRegularExpression::escape(title), keyName},
+               timeoutMs);
+}
+
 bool AppSession::scroll(const QString& objectName, int notches, int timeoutMs)
 {
     const auto rect = waitForItem(objectName, timeoutMs);

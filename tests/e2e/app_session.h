@@ -81,6 +81,9 @@ public:
     bool click(const QString& objectName, int timeoutMs = 10000);
     bool type(const QString& text);
     bool key(const QString& keyName);
+    // A key typed into the top-level window whose title starts with
+    // `title` (a dialog of the desktop's own, which the hook cannot see).
+    bool keyToWindow(const QString& title, const QString& keyName, int timeoutMs = 10000);
     // Turns the mouse wheel `notches` times downwards over the item.
     bool scroll(const QString& objectName, int notches, int timeoutMs = 10000);
     // Clicks a text field, selects what it holds, types `text` in its place

@@ -131,6 +131,36 @@ private Q_SLOTS:
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("8-devis-found")), qPrintable(session.error()));
 
+        // Opened again: its PDF (the development daemon has none, so the
+        // local layout), the desktop's print dialog, cancelled, then the preview.
+        QVERIFY2(session.click(QStringLiteral("documentList>objet")), qPrintable(session.error()));
+        QVERIFY2(session.click(QStringLiteral("pdfButton"), kStepMs), qPrintable(session.error()));
+        QVERIFY2(session.waitForProperty(QStringLiteral("pdfPage0"), QStringLiteral("rendered"),
+                                         QStringLiteral("true"), kStepMs),
+                 qPrintable(session.appLog()));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("8a-devis-pdf")), qPrintable(session.error()));
+        QVERIFY2(session.click(QStringLiteral("printButton")), qPrintable(session.error()));
+        QVERIFY2(session.waitForProperty(QStringLiteral("printButton"), QStringLiteral("enabled"),
+                                         QStringLiteral("false"), kStepMs),
+                 qPrintable(session.appLog()));
+        QVERIFY2(session.screenshot(shot("8b-devis-print-dialog")), qPrintable(session.error()));
+        QVERIFY2(session.keyToWindow(QStringLiteral("Imprimer "), QStringLiteral("Escape")),
+                 qPrintable(session.error()));
+        QVERIFY2(session.waitForProperty(QStringLiteral("printButton"), QStringLiteral("enabled"),
+                                         QStringLiteral("true"), kStepMs),
+                 qPrintable(session.appLog()));
+        QVERIFY2(session.click(QStringLiteral("devisPdfPage>backButton")), qPrintable(session.error()));
+        QVERIFY2(session.click(QStringLiteral("previewButton"), kStepMs), qPrintable(session.error()));
+        QVERIFY(session.waitForProperty(QStringLiteral("previewObjetText"), QStringLiteral("text"),
+                                        QStringLiteral("Objet : ") + objet, kStepMs));
+        QVERIFY(session.waitForFrame());
+        QVERIFY2(session.screenshot(shot("8c-devis-preview")), qPrintable(session.error()));
+        QVERIFY2(session.click(QStringLiteral("devisPreviewScreen>backButton")),
+                 qPrintable(session.error()));
+        QVERIFY2(session.click(QStringLiteral("backButton"), kStepMs), qPrintable(session.error()));
+        QVERIFY(session.waitForLocation(QStringLiteral("/devis"), kStepMs));
+
         // The "Agent" tab: the development daemon's daily briefing comes
         // first (a tool chip and its reply), then the composer is free.
         QVERIFY(session.click(QStringLiteral("tab_1")));

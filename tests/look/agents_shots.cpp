@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -59,6 +60,8 @@ const char* kReply =
     "- plan de travail en chêne massif, 3,20 m, pose comprise\n"
     "- *finition huile dure* sur toutes les faces\n\n"
     "> Le fournisseur annonce un délai de **10 jours** pour le chêne.\n\n"
+    "Référence à rappeler dans le mail :\n\n"
+    "```\nDEV-2025-031 · Cuisine Durand · chêne massif 3,20 m\n```\n\n"
     "Total : `4 250,00 € HT`. Le détail est dans `devis-cuisine-durand.docx` et le "
     "métré dans `metre-cuisine.csv`. Tarifs vérifiés sur "
     "[fournitures-pro.fr](https://www.fournitures-pro.fr).";
@@ -173,6 +176,28 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
                     viewer, "show", Q_ARG(QVariant, BubbleContent::imageSource(view)),
                     Q_ARG(QVariant, QStringLiteral("Vue navigateur, appuyez pour fermer")),
                     Q_ARG(QVariant, QStringLiteral("language")));
+        });
+        // The start of the exchange: the tools' chips and the rounded picture.
+        ok &= capture(shell, file("agents-tools"), [&](QQuickItem* root) {
+            QQuickItem* list = waitForShown(root, QStringLiteral("messageList"));
+            QQuickItem* screen = waitForShown(root, QStringLiteral("agentsScreen"));
+            if (!list || !screen)
+                return;
+            screen->setProperty("_following", false);
+            QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        });
+        // Files dragged over the conversation.
+        QMimeData dragged;
+        dragged.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo-chantier.jpg"))});
+        ok &= capture(shell, file("agents-drop"), [&](QQuickItem* root) {
+            conversation(root);
+            if (QQuickItem* list = waitForShown(root, QStringLiteral("messageList"))) {
+                const QPoint at =
+                    list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+                QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(root->window(), &enter);
+                waitForShown(root, QStringLiteral("dropHighlight"));
+            }
         });
         // A narrow window: the panel in a drawer.
         ok &= sizedCapture(

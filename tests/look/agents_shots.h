@@ -2,7 +2,8 @@
 // The agents screen's pictures: a conversation with tool chips, a picture
 // of a tool and Markdown, with the session panel on the left and on the
 // right, a reply on its way with its progress, the greeting with its
-// suggestions, the narrow window's drawer and the session menu.
+// suggestions, the narrow window's drawer, the session menu and files
+// dragged over the conversation.
 
 #include "sandbox_shots.h"
 

@@ -5,6 +5,8 @@
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "crm_records.h"
+#include "devis/stored_documents.h"
+#include "devis_mailbox.h"
 #include "devis_records.h"
 #include "support/daemon_peer.h"
 #include "support/qml_find.h"
@@ -41,6 +43,8 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
     documents.install(peer);
     CrmRecords contacts;
     contacts.install(peer);
+    DevisMailbox mailbox; // no daemon PDF: the PDF page shows the local layout
+    mailbox.install(peer);
     QTimer pings;
     if (!connectLinkTo(peer, pings))
         return false;
@@ -51,11 +55,7 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
         },
         10000);
     const auto firstOf = [&](const char* type, const char* status) {
-        for (const DevisDocument& d : registry.devis().documents()) {
-            if (d.typeDoc() == QLatin1String(type) && d.status() == QString::fromUtf8(status))
-                return d.id();
-        }
-        return QString();
+        return StoredDocuments::firstId(registry.devis().documents(), type, status);
     };
     const QString quote = firstOf("devis", "envoyé");
     const auto shown = [](const char* name) {
@@ -94,6 +94,18 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
             pressShown(root, QStringLiteral("loadTemplateButton"));
             waitForShown(root, QStringLiteral("template0"));
         });
+        ok &= capture(editorOf(quote), file("devis-preview"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("previewButton"));
+            waitForShown(root, QStringLiteral("previewCard"));
+        });
+        ok &= capture(
+            editorOf(firstOf("facture", "envoyée")), file("devis-pdf-page"), [](QQuickItem* root) {
+                pressShown(root, QStringLiteral("pdfButton"));
+                QQuickItem* sheet = waitForShown(root, QStringLiteral("pdfPage0"));
+                if (sheet &&
+                    !QTest::qWaitFor([&] { return sheet->property("rendered").toBool(); }, 10000))
+                    qWarning("[screenshots] the PDF page was not drawn");
+            });
     }
     registry.tearDown();
     return ok;

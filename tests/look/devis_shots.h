@@ -1,6 +1,7 @@
 #pragma once
-// The pictures of the document list and the document editor with its
-// pickers, on the development daemon's documents and contacts.
+// The pictures of the document list, the document editor with its pickers,
+// the preview and the PDF page, on the development daemon's documents and
+// contacts.
 
 #include "sandbox_shots.h"
 

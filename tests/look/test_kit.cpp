@@ -2,14 +2,17 @@
 // the theme follows the chosen mode, icons take their colour, and the
 // interactive components answer the mouse and the keyboard.
 
-#include "ui/icon.h"
-#include "ui/theme.h"
 #include "core/platform/preferences.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
 #include "qml_window.h"
 #include "support/test_main.h"
+#include "ui/centred_flow.h"
+#include "ui/icon.h"
+#include "ui/rounded_image.h"
+#include "ui/theme.h"
 
+#include <QBuffer>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
@@ -92,7 +95,8 @@ private slots:
             Rectangle { objectName: "page"; color: Theme.primary })");
         QVERIFY2(w.ok(), qPrintable(w.errors()));
         auto* page = w.root();
-        QCOMPARE(page->property("color").value<QColor>().name(), QStringLiteral("#bcc2ff")); // dark by default
+        QCOMPARE(page->property("color").value<QColor>().name(),
+                 QStringLiteral("#bcc2ff")); // dark by default
 
         ThemeProvider& provider = HolderRegistry::instance().theme();
         provider.setMode(ThemeProvider::Light);
@@ -199,14 +203,14 @@ private slots:
             })");
         QVERIFY2(w.ok(), qPrintable(w.errors()));
         QObject* snack = w.findObject("snack");
-        QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Enregistré"), Q_ARG(QVariant, QString()),
-                                  Q_ARG(QVariant, 4000));
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Enregistré"),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, 4000));
         QTRY_VERIFY(snack->property("visible").toBool());
         QVERIFY(snack->property("height").toReal() >= 48);
         QTRY_VERIFY(!snack->property("visible").toBool()); // 4 s through the timing hook
 
-        QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Supprimé"), Q_ARG(QVariant, "Annuler"),
-                                  Q_ARG(QVariant, 1000000));
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QVariant, "Supprimé"),
+                                  Q_ARG(QVariant, "Annuler"), Q_ARG(QVariant, 1000000));
         QTRY_VERIFY(snack->property("opacity").toReal() == 1.0);
         auto* action = w.find("snackBarAction");
         QVERIFY(action && action->isVisible());
@@ -264,6 +268,117 @@ private slots:
 
         w.click(w.find("segment1"));
         QCOMPARE(w.find("segments")->property("currentIndex").toInt(), 1);
+    }
+    void centredFlowCentresEachRow_data()
+    {
+        QTest::addColumn<QList<qreal>>("widths");
+        QTest::addColumn<qreal>("available");
+        QTest::addColumn<QList<QList<int>>>("rows");
+        QTest::newRow("all on one row")
+            << QList<qreal>{100, 100, 100} << 320.0 << QList<QList<int>>{{0, 1, 2}};
+        QTest::newRow("the spacing tips it over")
+            << QList<qreal>{100, 100, 100} << 315.0 << QList<QList<int>>{{0, 1}, {2}};
+        QTest::newRow("one too wide stands alone")
+            << QList<qreal>{50, 400, 50, 50} << 300.0 << QList<QList<int>>{{0}, {1}, {2, 3}};
+        QTest::newRow("nothing") << QList<qreal>{} << 300.0 << QList<QList<int>>{};
+    }
+    void centredFlowCentresEachRow()
+    {
+        QFETCH(QList<qreal>, widths);
+        QFETCH(qreal, available);
+        QFETCH(QList<QList<int>>, rows);
+        QCOMPARE(CentredFlow::rowsFor(widths, available, 10), rows);
+    }
+
+    void centredFlowLaysOutItsChildren()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Item {
+                CentredFlow {
+                    objectName: "flow"
+                    width: 300
+                    spacing: 10
+                    Repeater {
+                        model: [100, 100, 100, 40]
+                        Rectangle { required property int index; required property int modelData
+                                    objectName: "box" + index; width: modelData; height: 20 }
+                    }
+                    Rectangle { objectName: "hidden"; visible: false; width: 500; height: 90 }
+                }
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QQuickItem* flow = w.need("flow");
+        QTRY_COMPARE(flow->implicitHeight(), 50.0);
+        // 100 + 10 + 100 on the first row, centred in 300; then 100 + 10 + 40.
+        QCOMPARE(w.need("box0")->position(), QPointF(45, 0));
+        QCOMPARE(w.need("box1")->position(), QPointF(155, 0));
+        QCOMPARE(w.need("box2")->position(), QPointF(75, 30));
+        QCOMPARE(w.need("box3")->position(), QPointF(185, 30));
+        QCOMPARE(flow->implicitWidth(), 210.0);
+        // Narrower: a row each, every one centred.
+        flow->setWidth(120);
+        QTRY_COMPARE(flow->implicitHeight(), 110.0);
+        QCOMPARE(w.need("box3")->position(), QPointF(40, 90));
+    }
+
+    void roundedImageCutsItsCorners_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("fillMode");
+        QTest::addColumn<QPoint>("inside");
+        QTest::addColumn<QPoint>("outside");
+        // A wide picture cropped to fill 200 x 112: only the corners show
+        // what is behind.
+        QTest::newRow("crop") << QSize(64, 20) << int(RoundedImage::Crop) << QPoint(100, 1)
+                              << QPoint(0, 0);
+        // A square one fitted: 112 x 112 in the middle, its own corners
+        // rounded, the sides left bare.
+        QTest::newRow("fit") << QSize(30, 30) << int(RoundedImage::Fit) << QPoint(100, 56)
+                             << QPoint(44, 0);
+        QTest::newRow("fit, beside it")
+            << QSize(30, 30) << int(RoundedImage::Fit) << QPoint(60, 56) << QPoint(20, 56);
+    }
+    void roundedImageCutsItsCorners()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, fillMode);
+        QFETCH(QPoint, inside);
+        QFETCH(QPoint, outside);
+        QImage red(picture, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        // Drawn by the scene graph these tests run on (the software one).
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Rectangle {
+                color: "blue"
+                RoundedImage { objectName: "picture"; width: 200; height: 112; radius: 8 }
+            })",
+                    200, 112);
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QQuickItem* item = w.need("picture");
+        item->setProperty("fillMode", fillMode);
+        item->setProperty("source", QStringLiteral("data:image/png;base64,") +
+                                        QString::fromLatin1(png.toBase64()));
+        QTRY_VERIFY(item->property("ready").toBool());
+        QImage shot;
+        QTRY_VERIFY((shot = w.window().grabWindow()).pixelColor(inside) == QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(outside), QColor(Qt::blue));
+    }
+
+    void roundedImageReadsOnlyDataAddresses()
+    {
+        QCOMPARE(RoundedImage::dataOf(QStringLiteral("data:image/png;base64,QUJD")),
+                 QByteArray("ABC"));
+        QVERIFY(RoundedImage::dataOf(QStringLiteral("https://exemple.fr/a.png")).isEmpty());
+        QVERIFY(RoundedImage::dataOf(QStringLiteral("data:text/plain,ABC")).isEmpty());
+        QVERIFY(RoundedImage::decode("pas une image", QSize(10, 10), RoundedImage::Crop).isNull());
     }
 };
 

@@ -24,9 +24,10 @@ public:
         co_return answer;
     }
     QCoro::Task<std::optional<QString>> saveFile(const QString& title,
-                                                 const QString& suggestedName) override
+                                                 const QString& suggestedName,
+                                                 const QStringList& extensions) override
     {
-        calls.push_back({QStringLiteral("save"), title, suggestedName, false});
+        calls.push_back({QStringLiteral("save"), title, suggestedName, false, extensions});
         std::optional<QString> answer = saveAnswer;
         co_return answer;
     }

@@ -9,6 +9,7 @@
 #include "chat_agent.h"
 #include "core/log.h"
 #include "crm_records.h"
+#include "devis_mailbox.h"
 #include "devis_records.h"
 #include "photo_quote.h"
 #include "procedure_store.h"
@@ -17,6 +18,7 @@
 #include "settings_records.h"
 #include "support/daemon_peer.h"
 #include "task_store.h"
+#include "tresorerie_records.h"
 #include "update_endpoint.h"
 
 #include <QCommandLineParser>
@@ -66,6 +68,10 @@ int main(int argc, char* argv[])
     CatalogueRecords catalogue;
     catalogue.install(peer);
     PhotoQuote photoQuote(peer, sandbox);
+    TresorerieRecords ledger;
+    ledger.install(peer);
+    DevisMailbox mailbox;
+    mailbox.install(peer);
     UpdateEndpoint updates;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.

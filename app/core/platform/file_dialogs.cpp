@@ -13,7 +13,8 @@ public:
                   QStringLiteral("Aucune boîte de dialogue de fichiers installée."));
         co_return QStringList();
     }
-    QCoro::Task<std::optional<QString>> saveFile(const QString&, const QString&) override
+    QCoro::Task<std::optional<QString>> saveFile(const QString&, const QString&,
+                                                 const QStringList&) override
     {
         Log::line(u"FileDialogs",
                   QStringLiteral("Aucune boîte de dialogue de fichiers installée."));

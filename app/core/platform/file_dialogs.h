@@ -19,9 +19,11 @@ public:
     virtual QCoro::Task<QStringList> openFiles(const QString& title, bool multiple,
                                                const QStringList& extensions = {}) = 0;
     // The chosen path; none when the user cancelled. `suggestedName` is a
-    // plain file name (see plainFileName) shown as the first choice.
+    // plain file name (see plainFileName) shown as the first choice; given
+    // `extensions`, only files of those extensions are listed.
     virtual QCoro::Task<std::optional<QString>> saveFile(const QString& title,
-                                                         const QString& suggestedName) = 0;
+                                                         const QString& suggestedName,
+                                                         const QStringList& extensions = {}) = 0;
 
     // The dialogs of the run; none installed: every call answers "cancelled".
     static FileDialogs& instance();

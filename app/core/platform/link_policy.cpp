@@ -15,6 +15,13 @@ bool LinkPolicy::mayOpen(const QUrl& url)
            !url.host().isEmpty();
 }
 
+bool LinkPolicy::isSecureWebAddress(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && parsed.scheme() == QLatin1String("https") &&
+           !parsed.host().isEmpty();
+}
+
 QCoro::Task<bool> LinkPolicy::open(const QUrl& url)
 {
     const QUrl target = url;

@@ -11,6 +11,10 @@ namespace LinkPolicy {
 
 bool mayOpen(const QUrl& url);
 
+// The rule for an address the daemon hands over to be opened (the draft of
+// an e-mail in the web mail): a well-formed https address with a host.
+bool isSecureWebAddress(const QString& url);
+
 // True when the desktop took the address. Never throws.
 QCoro::Task<bool> open(const QUrl& url);
 

@@ -12,6 +12,7 @@
 #include "scheduler_provider.h"
 #include "settings_provider.h"
 #include "theme_provider.h"
+#include "tresorerie_provider.h"
 #include "ui_prefs_provider.h"
 #include "update_provider.h"
 
@@ -49,6 +50,7 @@ void HolderRegistry::tearDown()
     m_crm = nullptr;
     m_devis = nullptr;
     m_catalogue = nullptr;
+    m_tresorerie = nullptr;
 }
 
 // The accessors follow the order of the holder table.
@@ -133,6 +135,11 @@ DevisProvider& HolderRegistry::devis()
 CatalogueProvider& HolderRegistry::catalogue()
 {
     return lazy(m_catalogue, [this] { return new CatalogueProvider(daemon()); });
+}
+
+TresorerieProvider& HolderRegistry::tresorerie()
+{
+    return lazy(m_tresorerie, [this] { return new TresorerieProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

@@ -24,6 +24,7 @@ class ProfileProvider;
 class CrmProvider;
 class DevisProvider;
 class CatalogueProvider;
+class TresorerieProvider;
 
 class HolderRegistry {
 public:
@@ -54,6 +55,7 @@ public:
     CrmProvider& crm();
     DevisProvider& devis();
     CatalogueProvider& catalogue();
+    TresorerieProvider& tresorerie();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -88,4 +90,5 @@ private:
     CrmProvider* m_crm = nullptr;
     DevisProvider* m_devis = nullptr;
     CatalogueProvider* m_catalogue = nullptr;
+    TresorerieProvider* m_tresorerie = nullptr;
 };

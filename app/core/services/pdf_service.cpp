@@ -282,9 +282,11 @@ NodePtr PdfService::_buildLignesTable(const DevisDocument& document, const PdfFo
     std::vector<std::vector<TableCell>> rows;
     rows.reserve(size_t(lignes.size()));
     for (const DevisLigne& l : lignes) {
+        // The unit in words, as the editor and the preview show it ("Heure"
+        // for "HUR"); a code the editor does not offer prints as stored.
         std::vector<TableCell> r = {{l.designation(), cell},
                                     {Formats::quantity(l.quantite()), number},
-                                    {l.unite(), cell},
+                                    {l.uniteLabel(), cell},
                                     {fmtMoney(l.prixUnitaireHt()), number}};
         if (withDiscount)
             r.push_back({fmtDiscount(l.remisePct()), number});

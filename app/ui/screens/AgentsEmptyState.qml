@@ -49,13 +49,10 @@ Item {
                 font: Typography.labelLarge
                 color: Theme.onSurfaceVariant
             }
-            Flow {
-                id: chips
+            CentredFlow {
+                objectName: "suggestionChips"
                 Layout.fillWidth: true
                 spacing: 8
-                // Centred rows: the flow is as wide as its widest row.
-                Layout.maximumWidth: implicitWidth
-                Layout.alignment: Qt.AlignHCenter
                 Repeater {
                     model: root.suggestions
                     Chip {

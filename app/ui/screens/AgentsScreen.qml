@@ -206,90 +206,149 @@ Rectangle {
                 }
             }
 
-            ColumnLayout {
+            // The conversation, its composer, and files dropped on them.
+            Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: 0
 
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    Rectangle {
+                        objectName: "disconnectedBanner"
+                        Layout.fillWidth: true
+                        visible: !DaemonProvider.isConnected
+                        implicitHeight: bannerRow.implicitHeight + 16
+                        color: Theme.errorContainer
+                        RowLayout {
+                            id: bannerRow
+                            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 8 }
+                            spacing: 12
+                            Icon { name: "warning"; size: 20; color: Theme.onErrorContainer }
+                            Text {
+                                Layout.fillWidth: true
+                                text: "Daemon non connecté. Lancez le daemon Rust et reconnectez."
+                                wrapMode: Text.Wrap
+                                font: Typography.bodyMedium
+                                color: Theme.onErrorContainer
+                            }
+                            TextButton {
+                                objectName: "reconnectButton"
+                                text: "Reconnecter"
+                                contentColor: Theme.onErrorContainer
+                                onClicked: DaemonProvider.connectInBackground()
+                            }
+                        }
+                    }
+
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+
+                        ListView {
+                            id: messageList
+                            objectName: "messageList"
+                            anchors.fill: parent
+                            visible: count > 0
+                            model: ChatProvider.messages
+                            spacing: 10
+                            topMargin: 16
+                            bottomMargin: 16
+                            clip: true
+                            reuseItems: true
+                            boundsBehavior: Flickable.StopAtBounds
+                            onContentHeightChanged: Qt.callLater(screen._keepAtEnd)
+                            onMovementEnded: screen._following = atYEnd
+                            delegate: MessageBubble {
+                                width: ListView.view.width - 32
+                                x: 16
+                                actions: agentsState
+                                viewer: imageViewer
+                            }
+                        }
+
+                        AgentsEmptyState {
+                            objectName: "agentsEmptyState"
+                            anchors.fill: parent
+                            visible: messageList.count === 0
+                            connected: DaemonProvider.isConnected
+                            suggestions: agentsState.suggestions
+                            onSuggestionPicked: index => agentsState.pickSuggestion(index)
+                        }
+                    }
+
+                    ThinkingIndicator {
+                        objectName: "thinkingIndicator"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        Layout.bottomMargin: 8
+                        visible: ChatProvider.isThinking
+                        detail: ChatProvider.currentProgressDetail
+                        value: ChatProvider.currentProgressValue
+                    }
+
+                    ChatComposer {
+                        id: composer
+                        objectName: "composer"
+                        Layout.fillWidth: true
+                        actions: agentsState
+                    }
+                }
+
+                DropArea {
+                    id: dropArea
+                    objectName: "fileDropArea"
+                    anchors.fill: parent
+                    // Like the attach buttons: not offline, not while the agents work.
+                    enabled: agentsState.composerEnabled
+                    onEntered: drag => drag.accepted = drag.hasUrls
+                    onDropped: drop => {
+                        agentsState.dropFiles(drop.urls)
+                        drop.accept(Qt.CopyAction)
+                    }
+                }
                 Rectangle {
-                    objectName: "disconnectedBanner"
-                    Layout.fillWidth: true
-                    visible: !DaemonProvider.isConnected
-                    implicitHeight: bannerRow.implicitHeight + 16
-                    color: Theme.errorContainer
-                    RowLayout {
-                        id: bannerRow
-                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 16; rightMargin: 8 }
-                        spacing: 12
-                        Icon { name: "warning"; size: 20; color: Theme.onErrorContainer }
+                    objectName: "dropHighlight"
+                    anchors { fill: parent; margins: 8 }
+                    visible: dropArea.containsDrag
+                    radius: 16
+                    color: Theme.surface
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        color: Theme.alpha(Theme.primary, 0.08)
+                        border.width: 2
+                        border.color: Theme.primary
+                    }
+                    Column {
+                        anchors.centerIn: parent
+                        width: parent.width - 48
+                        spacing: 8
+                        Icon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: "upload"
+                            size: 40
+                            color: Theme.primary
+                        }
                         Text {
-                            Layout.fillWidth: true
-                            text: "Daemon non connecté. Lancez le daemon Rust et reconnectez."
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
+                            text: "Déposez vos fichiers ici"
+                            font: Typography.titleMedium
+                            color: Theme.onSurface
+                        }
+                        Text {
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: "Les images sont jointes au message, les autres fichiers vont au sandbox."
                             font: Typography.bodyMedium
-                            color: Theme.onErrorContainer
-                        }
-                        TextButton {
-                            objectName: "reconnectButton"
-                            text: "Reconnecter"
-                            contentColor: Theme.onErrorContainer
-                            onClicked: DaemonProvider.connectInBackground()
+                            color: Theme.onSurfaceVariant
                         }
                     }
-                }
-
-                Item {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-
-                    ListView {
-                        id: messageList
-                        objectName: "messageList"
-                        anchors.fill: parent
-                        visible: count > 0
-                        model: ChatProvider.messages
-                        spacing: 10
-                        topMargin: 16
-                        bottomMargin: 16
-                        clip: true
-                        reuseItems: true
-                        boundsBehavior: Flickable.StopAtBounds
-                        onContentHeightChanged: Qt.callLater(screen._keepAtEnd)
-                        onMovementEnded: screen._following = atYEnd
-                        delegate: MessageBubble {
-                            width: ListView.view.width - 32
-                            x: 16
-                            actions: agentsState
-                            viewer: imageViewer
-                        }
-                    }
-
-                    AgentsEmptyState {
-                        objectName: "agentsEmptyState"
-                        anchors.fill: parent
-                        visible: messageList.count === 0
-                        connected: DaemonProvider.isConnected
-                        suggestions: agentsState.suggestions
-                        onSuggestionPicked: index => agentsState.pickSuggestion(index)
-                    }
-                }
-
-                ThinkingIndicator {
-                    objectName: "thinkingIndicator"
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    Layout.bottomMargin: 8
-                    visible: ChatProvider.isThinking
-                    detail: ChatProvider.currentProgressDetail
-                    value: ChatProvider.currentProgressValue
-                }
-
-                ChatComposer {
-                    id: composer
-                    objectName: "composer"
-                    Layout.fillWidth: true
-                    actions: agentsState
                 }
             }
         }

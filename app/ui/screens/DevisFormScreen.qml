@@ -5,9 +5,12 @@ import Quorval
 // The routes "/devis/new" and "/devis/:id": one quote, invoice or credit
 // note in an editable form (DevisForm holds it): status, object, dates,
 // client and linked contact, lines, live totals and notes, the templates,
-// and saving. A stored document that cannot be loaded shows why and offers
-// no save; an issued one keeps its content and changes only its status,
-// notes and contact.
+// and saving; for a stored document its actions too: the preview and the
+// PDF page (opened over the editor), the e-mail draft with the PDF, the
+// conversion of a quote and the payment of an invoice (with the offer of a
+// cash-flow entry). A stored document that cannot be loaded shows why and
+// offers no save; an issued one keeps its content and changes only its
+// status, notes and contact.
 Rectangle {
     id: screen
     objectName: "devisFormScreen"
@@ -20,11 +23,26 @@ Rectangle {
         typeDoc: screen.routeArguments.typeDoc !== undefined ? screen.routeArguments.typeDoc : "devis"
         contact: screen.routeArguments.contact !== undefined ? screen.routeArguments.contact : null
         onSaved: Router.pop()
+        onCloseRequested: notice => Router.pop(notice !== "" ? { snack: notice } : undefined)
         onMessage: (text, tone) => snack.showTone(text, tone, 4000)
+        onDraftCreated: (text, link) => {
+            snack.draftLink = link
+            snack.show(text, "Ouvrir Gmail", 0)
+        }
+        onTresorerieOfferRequested: text => {
+            tresorerieDialog.text = text
+            tresorerieDialog.open()
+        }
         onTemplatesLoaded: templates => templateComponent.createObject(screen, { templates: templates }).open()
     }
 
     readonly property bool showsForm: !form.loading && form.loadError === ""
+    readonly property bool showsPage: previewPage.active || pdfPage.active
+
+    function _open(loader) {
+        loader.document = form.previewDocument()
+        loader.active = true
+    }
 
     function _pickDate(unixSeconds, apply) {
         datePicker.apply = apply
@@ -34,6 +52,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        visible: !screen.showsPage
 
         TopAppBar {
             Layout.fillWidth: true
@@ -55,6 +74,55 @@ Rectangle {
                     iconName: "bookmark_add"
                     toolTip: "Sauvegarder comme modèle"
                     onClicked: saveTemplateComponent.createObject(screen, { name: form.objet }).open()
+                },
+                IconButton {
+                    objectName: "previewButton"
+                    visible: form.offersPreview
+                    enabled: form.actionsEnabled
+                    iconName: "visibility"
+                    toolTip: "Aperçu"
+                    onClicked: screen._open(previewPage)
+                },
+                IconButton {
+                    objectName: "pdfButton"
+                    visible: form.offersPreview
+                    enabled: form.actionsEnabled
+                    iconName: "picture_as_pdf"
+                    toolTip: "Générer PDF"
+                    onClicked: screen._open(pdfPage)
+                },
+                IconButton {
+                    objectName: "emailButton"
+                    visible: form.offersEmail && !form.sending
+                    enabled: form.actionsEnabled
+                    iconName: "forward_to_inbox"
+                    toolTip: "Envoyer par email (brouillon Gmail)"
+                    onClicked: form.sendByEmail()
+                },
+                CircularProgress {
+                    objectName: "sendingIndicator"
+                    visible: form.offersEmail && form.sending
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    strokeWidth: 3
+                },
+                IconButton {
+                    objectName: "convertButton"
+                    visible: form.offersConversion
+                    enabled: form.actionsEnabled
+                    iconName: "receipt"
+                    toolTip: "Transformer en facture"
+                    onClicked: convertComponent.createObject(screen).open()
+                },
+                IconButton {
+                    objectName: "paymentButton"
+                    visible: form.offersPayment
+                    enabled: form.actionsEnabled
+                    iconName: "price_check"
+                    toolTip: "Paiement reçu"
+                    onClicked: form.markPaid()
                 },
                 CircularProgress {
                     objectName: "savingIndicator"
@@ -384,8 +452,51 @@ Rectangle {
         onPicked: unixSeconds => { if (apply) apply(unixSeconds) }
     }
 
-    SnackBar { id: snack; objectName: "snackBar" }
+    // The preview and the PDF page, each over the editor while it is open.
+    Loader {
+        id: previewPage
+        objectName: "previewPage"
+        property var document: null
+        anchors.fill: parent
+        active: false
+        sourceComponent: DevisPreviewScreen {
+            document: previewPage.document
+            onBack: previewPage.active = false
+        }
+    }
+    Loader {
+        id: pdfPage
+        objectName: "pdfPage"
+        property var document: null
+        anchors.fill: parent
+        active: false
+        sourceComponent: DevisPdfPage {
+            document: pdfPage.document
+            onBack: pdfPage.active = false
+        }
+    }
 
+    SnackBar {
+        id: snack
+        objectName: "snackBar"
+        property string draftLink: ""
+        onAction: form.openDraft(draftLink)
+    }
+
+    DevisTresorerieDialog {
+        id: tresorerieDialog
+        objectName: "tresorerieDialog"
+        onAnswered: accepted => form.answerTresorerieOffer(accepted)
+    }
+
+    Component {
+        id: convertComponent
+        DevisConvertDialog {
+            objectName: "convertDialog"
+            onChosen: days => form.convertToFacture(days)
+            onClosed: destroy()
+        }
+    }
     Component {
         id: contactComponent
         ContactPickerDialog {

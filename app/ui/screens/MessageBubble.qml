@@ -125,6 +125,20 @@ Item {
                         radius: 4
                         color: parent.color
                     }
+                    // Under the text: the code blocks' rounded backgrounds.
+                    Repeater {
+                        model: agentStyle.codeBoxes
+                        Rectangle {
+                            required property var modelData
+                            objectName: "codeBox"
+                            x: agentText.x + modelData.x
+                            y: agentText.y + modelData.y
+                            width: modelData.width
+                            height: modelData.height
+                            radius: agentStyle.codeRadius
+                            color: agentStyle.codeBackground
+                        }
+                    }
                     TextEdit {
                         id: agentText
                         objectName: "bubbleMarkdown"

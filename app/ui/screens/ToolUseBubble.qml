@@ -114,14 +114,13 @@ Item {
                 radius: 8
                 color: Theme.surfaceContainerHighest
             }
-            Image {
+            // Rounded by its own painting: a mask would need shaders.
+            RoundedImage {
+                objectName: "toolThumbnailPicture"
                 anchors.fill: parent
-                anchors.margins: 1
+                radius: 8
                 source: root.imageSource
-                sourceSize: Qt.size(400, 224)
-                fillMode: root.tool === "image_generate" ? Image.PreserveAspectFit : Image.PreserveAspectCrop
-                asynchronous: true
-                clip: true
+                fillMode: root.tool === "image_generate" ? RoundedImage.Fit : RoundedImage.Crop
             }
             Rectangle {
                 anchors { right: parent.right; bottom: parent.bottom; margins: 6 }

@@ -10,6 +10,7 @@
 #include "core/providers/sandbox_provider.h"
 #include "core/request_error.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <optional>
@@ -227,7 +228,13 @@ QCoro::Task<> AgentsScreenState::_attach()
         QStringLiteral("Joindre un fichier au chat"), false);
     if (!self || paths.isEmpty())
         co_return;
-    const PickedFile picked = PickedFile::read(paths.first(), m_maxFileBytes);
+    co_await uploadToSandbox(paths.first());
+}
+
+QCoro::Task<> AgentsScreenState::uploadToSandbox(QString path)
+{
+    QPointer<AgentsScreenState> self(this);
+    const PickedFile picked = PickedFile::read(path, m_maxFileBytes);
     switch (picked.status) {
     case PickedFile::Status::empty:
         co_return;
@@ -246,7 +253,7 @@ QCoro::Task<> AgentsScreenState::_attach()
         if (!m_sandbox)
             co_return;
         co_await m_sandbox->uploadFile(name, QString::fromLatin1(picked.bytes.toBase64()),
-                                      QStringLiteral("base64"), SandboxProvider::kUploadTimeout);
+                                       QStringLiteral("base64"), SandboxProvider::kUploadTimeout);
     } catch (const std::exception& e) {
         if (self)
             snack(QStringLiteral("❌ Erreur upload : ") + failureText(e));
@@ -265,6 +272,11 @@ QCoro::Task<> AgentsScreenState::_attachImage()
         QStringLiteral("Joindre une image à analyser"), true, kImageExtensions);
     if (!self)
         co_return;
+    addPictures(paths);
+}
+
+void AgentsScreenState::addPictures(const QStringList& paths)
+{
     for (const QString& path : paths) {
         const PickedFile picked = PickedFile::read(path, m_maxImageBytes);
         if (picked.status == PickedFile::Status::tooLarge) {
@@ -272,9 +284,11 @@ QCoro::Task<> AgentsScreenState::_attachImage()
                   QStringLiteral(" trop volumineux (max 5 Mo)."));
             continue;
         }
-        if (picked.status == PickedFile::Status::unreadable)
+        if (picked.status == PickedFile::Status::unreadable) {
             Log::line(u"AgentsScreen",
                       QStringLiteral("Image illisible : %1 (%2)").arg(picked.name, picked.error));
+            snack(QStringLiteral("❌ Image illisible : ") + picked.name);
+        }
         if (picked.status != PickedFile::Status::ok)
             continue;
         const QString data = QString::fromLatin1(picked.bytes.toBase64());
@@ -286,6 +300,49 @@ QCoro::Task<> AgentsScreenState::_attachImage()
             {QStringLiteral("source"),
              QStringLiteral("data:") + mime + QStringLiteral(";base64,") + data}};
         Q_EMIT changed();
+    }
+}
+
+AgentsScreenState::Drop AgentsScreenState::sortDrop(const QList<QUrl>& urls)
+{
+    Drop drop;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            ++drop.notLocal;
+            continue;
+        }
+        const QFileInfo info(url.toLocalFile());
+        if (info.isDir()) {
+            ++drop.folders;
+            continue;
+        }
+        // Only the name tells a picture, as in the pictures' dialog.
+        if (kImageExtensions.contains(info.suffix().toLower()))
+            drop.pictures << info.filePath();
+        else
+            drop.files << info.filePath();
+    }
+    return drop;
+}
+
+QCoro::Task<> AgentsScreenState::_dropFiles(QList<QUrl> urls)
+{
+    // As the attach buttons: not while offline or while the agents work.
+    if (!composerEnabled())
+        co_return;
+    const Drop drop = sortDrop(urls);
+    if (drop.notLocal > 0)
+        snack(QStringLiteral("⚠️ Seuls les fichiers de cet ordinateur peuvent être joints."));
+    if (drop.folders > 0)
+        snack(QStringLiteral(
+            "⚠️ Un dossier ne peut pas être joint : déposez les fichiers qu'il "
+            "contient."));
+    addPictures(drop.pictures);
+    QPointer<AgentsScreenState> self(this);
+    for (const QString& path : drop.files) {
+        co_await uploadToSandbox(path);
+        if (!self)
+            co_return;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqml.h>
 
@@ -75,6 +76,9 @@ public:
     Q_INVOKABLE void stop();
     Q_INVOKABLE void attachFile() { _attach(); }
     Q_INVOKABLE void attachImages() { _attachImage(); }
+    // Files dropped on the conversation: pictures (by their extension) to
+    // the next message, other files to the sandbox, as if picked.
+    Q_INVOKABLE void dropFiles(const QList<QUrl>& urls) { _dropFiles(urls); }
     Q_INVOKABLE void toggleVoice() { _toggleVoice(); }
     Q_INVOKABLE void removeImage(int index);
     // After the screen's first frame: the daily briefing, now or once the
@@ -92,6 +96,7 @@ public:
     QCoro::Task<> _send();
     QCoro::Task<> _attach();
     QCoro::Task<> _attachImage();
+    QCoro::Task<> _dropFiles(QList<QUrl> urls);
     QCoro::Task<> _toggleVoice();
     QCoro::Task<> _openGeneratedFile(const QString& name, QObject* requester);
 
@@ -103,6 +108,16 @@ public:
     static QString composerHintFor(bool listening, bool enabled, bool narrow, bool thinking);
     // "image/png", "image/gif", "image/webp", else "image/jpeg".
     static QString imageMimeFor(const QString& fileName);
+    // What a drop brings, in its order: local pictures and other local
+    // files, and what cannot be attached (folders, addresses that are no
+    // local file).
+    struct Drop {
+        QStringList pictures;
+        QStringList files;
+        int folders = 0;
+        int notLocal = 0;
+    };
+    static Drop sortDrop(const QList<QUrl>& urls);
     // The composer's text once a file was shared.
     static QString withFileMention(const QString& composer, const QString& fileName);
 
@@ -127,6 +142,8 @@ private:
     void onDaemonReady();
     void triggerBriefingOnce();
     void setListening(bool listening);
+    QCoro::Task<> uploadToSandbox(QString path);
+    void addPictures(const QStringList& paths);
 
     // The holders end before the screens at exit: each read checks they live.
     QPointer<DaemonProvider> m_daemon;

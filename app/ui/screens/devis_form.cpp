@@ -4,8 +4,11 @@
 #include "core/log.h"
 #include "core/models/devis_choices.h"
 #include "core/providers/crm_provider.h"
+#include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/profile_provider.h"
+#include "core/providers/tresorerie_provider.h"
 #include "core/services/formats.h"
 
 namespace {
@@ -18,12 +21,22 @@ QString trimmed(const QString& s)
 } // namespace
 
 DevisForm::DevisForm(QObject* parent)
-    : DevisForm(HolderRegistry::instance().devis(), HolderRegistry::instance().crm(), parent)
+    : DevisForm(HolderRegistry::instance().devis(), HolderRegistry::instance().crm(),
+                {&HolderRegistry::instance().daemon(), &HolderRegistry::instance().profile(),
+                 &HolderRegistry::instance().tresorerie()},
+                parent)
 {
 }
 
 DevisForm::DevisForm(DevisProvider& devis, CrmProvider& crm, QObject* parent)
-    : QObject(parent), m_devis(&devis), m_crm(&crm)
+    : DevisForm(devis, crm, ActionHolders{}, parent)
+{
+}
+
+DevisForm::DevisForm(DevisProvider& devis, CrmProvider& crm, ActionHolders actions,
+                     QObject* parent)
+    : QObject(parent), m_devis(&devis), m_crm(&crm), m_daemon(actions.daemon),
+      m_profile(actions.profile), m_tresorerie(actions.tresorerie)
 {
     m_dateUnix = nowUnix();
     connect(&m_lignes, &DevisFormLines::linesEdited, this, &DevisForm::totalsChanged);
@@ -404,6 +417,7 @@ void DevisForm::linkContact(const CrmContact& contact)
 {
     m_contactId = contact.id();
     m_contact = contact;
+    m_contactEdited = true;
     if (!isLocked()) {
         if (m_clientNom.isEmpty())
             m_clientNom = contact.company().isEmpty() ? contact.displayName() : contact.company();
@@ -418,6 +432,7 @@ void DevisForm::unlinkContact()
 {
     m_contact.reset();
     m_contactId.reset();
+    m_contactEdited = true;
     Q_EMIT changed();
 }
 
@@ -579,11 +594,18 @@ QCoro::Task<> DevisForm::_saveAsTemplate(QString name)
 
 // --- saving ---
 
-std::optional<QString> DevisForm::saveContactId() const
+std::optional<Json> DevisForm::saveContact() const
 {
-    if (m_doc && m_doc->contactId())
-        return m_doc->contactId();
-    return m_contactId;
+    const std::optional<QString> stored = m_doc ? m_doc->contactId() : std::nullopt;
+    // A contact that could not be fetched at the load is still the stored
+    // one: only the user's own link or unlink changes it.
+    const std::optional<QString> contactId = m_contactEdited ? m_contactId
+                                                             : (stored ? stored : m_contactId);
+    if (contactId)
+        return Json(toStd(*contactId));
+    if (stored)
+        return Json(); // unlinked
+    return std::nullopt;
 }
 
 Json DevisForm::lignesJson() const
@@ -613,43 +635,9 @@ Json DevisForm::saveFields() const
         fields["taux_tva_defaut"] = m_tauxTvaDefaut;
         fields["lignes"] = lignesJson();
     }
-    if (const std::optional<QString> contactId = saveContactId())
-        fields["contact_id"] = toStd(*contactId);
+    if (const std::optional<Json> contact = saveContact())
+        fields["contact_id"] = *contact;
     return fields;
-}
-
-void DevisForm::save()
-{
-    if (!canSave() || !m_devis)
-        return;
-    _save();
-}
-
-QCoro::Task<> DevisForm::_save()
-{
-    QPointer<DevisForm> self(this);
-    m_saving = true;
-    Q_EMIT changed();
-
-    const Json fields = saveFields();
-    std::optional<DevisDocument> stored;
-    if (m_doc) {
-        const QString id = m_doc->id();
-        stored = co_await m_devis->updateDocument(id, fields);
-    } else {
-        stored = co_await m_devis->createDocument(fields);
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    Q_EMIT changed();
-    if (stored) {
-        Q_EMIT saved(QVariant::fromValue(*stored));
-        co_return;
-    }
-    const QString why = m_devis ? m_devis->error().value_or(QString()) : QString();
-    if (!why.isEmpty())
-        Q_EMIT message(why, QStringLiteral("error"));
 }
 
 QVariant DevisForm::documentForQml() const

@@ -17,12 +17,23 @@
 //   contact change, which is what its save sends;
 // - an invoice's due date is the document date + 30 days until the user
 //   picks another, and the date shown is the date saved;
-// - a number field that holds no number blocks the save.
+// - a number field that holds no number blocks the save;
+// - while a save runs (with the cash-flow offer that may follow it, or the
+//   save that comes before a conversion), no action starts;
+// - the contact a save sends is the stored one until the user links or
+//   unlinks another; an unlinked contact is sent as null;
+// - the preview, the PDF and the e-mail show the form's content, except for
+//   an issued document, which they show as stored.
+//
+// The actions (payment, conversion, e-mail, preview) live in
+// devis_form_actions.cpp.
 
+#include "core/completion.h"
 #include "core/json.h"
 #include "core/models/crm_contact.h"
 #include "core/models/devis_document.h"
 #include "core/models/devis_template.h"
+#include "core/models/profile_data.h"
 #include "ui/screens/devis_form_lines.h"
 
 #include <QCoroTask>
@@ -34,7 +45,10 @@
 #include <optional>
 
 class CrmProvider;
+class DaemonProvider;
 class DevisProvider;
+class ProfileProvider;
+class TresorerieProvider;
 
 class DevisForm : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -54,6 +68,8 @@ class DevisForm : public QObject, public QQmlParserStatus {
     // The failure of loading a stored document ("" when none).
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    // From the PDF request of an e-mail until its draft or failure.
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
     Q_PROPERTY(bool isStored READ isStored NOTIFY changed)
     Q_PROPERTY(QVariant document READ documentForQml NOTIFY changed)
     Q_PROPERTY(QString effectiveTypeDoc READ effectiveTypeDoc NOTIFY changed)
@@ -105,12 +121,33 @@ class DevisForm : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString factureLieeId READ factureLieeId NOTIFY changed)
     Q_PROPERTY(QString factureLieeLabel READ factureLieeLabel NOTIFY changed)
 
+    // --- the actions of a stored document ---
+    // Which actions the app bar offers: the preview and the PDF for any
+    // stored document, the e-mail when its stored client e-mail is not
+    // empty, the conversion for a quote not yet invoiced, the payment for an
+    // invoice neither paid nor cancelled as stored.
+    Q_PROPERTY(bool offersPreview READ offersPreview NOTIFY changed)
+    Q_PROPERTY(bool offersEmail READ offersEmail NOTIFY changed)
+    Q_PROPERTY(bool offersConversion READ offersConversion NOTIFY changed)
+    Q_PROPERTY(bool offersPayment READ offersPayment NOTIFY changed)
+    // False while a save runs.
+    Q_PROPERTY(bool actionsEnabled READ actionsEnabled NOTIFY changed)
+
 public:
     static constexpr qint64 kDefaultPaymentDelaySeconds = 30 * DevisDocument::kSecondsPerDay;
 
     // The holders default to the registry's.
     explicit DevisForm(QObject* parent = nullptr);
+    // Without the link, the profile and the ledger: the form, its save and
+    // its conversion, but no e-mail and no cash-flow entry.
     DevisForm(DevisProvider& devis, CrmProvider& crm, QObject* parent = nullptr);
+    struct ActionHolders {
+        DaemonProvider* daemon = nullptr;
+        ProfileProvider* profile = nullptr;
+        TresorerieProvider* tresorerie = nullptr;
+    };
+    DevisForm(DevisProvider& devis, CrmProvider& crm, ActionHolders actions,
+              QObject* parent = nullptr);
     ~DevisForm() override;
 
     void classBegin() override {}
@@ -127,6 +164,7 @@ public:
     bool loading() const { return m_loading; }
     const QString& loadError() const { return m_loadError; }
     bool saving() const { return m_saving; }
+    bool sending() const { return m_sending; }
     bool isStored() const { return m_doc.has_value(); }
     const std::optional<DevisDocument>& document() const { return m_doc; }
     QString effectiveTypeDoc() const;
@@ -184,6 +222,12 @@ public:
     QString factureLieeId() const;
     QString factureLieeLabel() const;
 
+    bool offersPreview() const;
+    bool offersEmail() const;
+    bool offersConversion() const;
+    bool offersPayment() const;
+    bool actionsEnabled() const { return !m_saving && !m_loading && m_loadError.isEmpty(); }
+
     // --- gestures ---
     Q_INVOKABLE void load();
     Q_INVOKABLE void addLigne();
@@ -218,6 +262,33 @@ public:
     Json saveFields() const;
     Json lignesJson() const;
 
+    // "Paiement reçu": the status becomes "payée" and the form is saved.
+    Q_INVOKABLE void markPaid();
+    // The offer of a cash-flow entry that follows the save of a newly paid
+    // invoice, answered by the screen's dialog (closing it answers false).
+    Q_INVOKABLE void answerTresorerieOffer(bool accepted);
+    // "Transformer en facture", once the delay is chosen: the form is saved,
+    // then the stored quote becomes an invoice due in `echeanceJours` days.
+    Q_INVOKABLE void convertToFacture(int echeanceJours);
+    // "Envoyer par email": the daemon's PDF of the document, then a draft to
+    // its client in the user's mailbox; `draftCreated` or `message` follows.
+    Q_INVOKABLE void sendByEmail();
+    // Opens a draft's link in the browser: an https address only (it comes
+    // from the daemon), else the mailbox's drafts page.
+    Q_INVOKABLE void openDraft(const QString& link);
+    // The document the preview, the PDF and the e-mail show (a
+    // devisDocument; null for a new document).
+    Q_INVOKABLE QVariant previewDocument() const;
+    // The stored document with the form's content; the stored one itself
+    // when it is issued. Only for a stored document.
+    DevisDocument _buildPreviewDoc() const;
+
+    // The cash-flow entry booked for a paid invoice (the keys in the order
+    // the daemon expects), and the offer's text.
+    static Json tresorerieEntryFields(const DevisDocument& invoice, const ProfileData& profile,
+                                      qint64 nowUnix);
+    static QString tresorerieOfferText(const DevisDocument& invoice, const ProfileData& profile);
+
 Q_SIGNALS:
     void changed();
     void textsChanged();
@@ -227,15 +298,30 @@ Q_SIGNALS:
     void templatesLoaded(const QVariantList& offered);
     // A message for the snack bar; tone "" (neutral), "success" or "error".
     void message(const QString& text, const QString& tone);
+    // Asks the screen whether to book the payment in the ledger.
+    void tresorerieOfferRequested(const QString& text);
+    // The e-mail's draft exists: a snack bar that stays, with "Ouvrir Gmail".
+    void draftCreated(const QString& text, const QString& link);
+    // The editor's work is done (a conversion): it closes, and `notice`
+    // ("" for none) is shown by what comes back into view.
+    void closeRequested(const QString& notice);
 
 private:
     QCoro::Task<> _load();
     QCoro::Task<> _save();
+    // The save's request alone (create or update); `saving` stays true.
+    QCoro::Task<std::optional<DevisDocument>> _store();
+    void _reportSaveFailure();
+    QCoro::Task<> _offerTresorerieEntry(DevisDocument invoice);
+    QCoro::Task<> _toFacture(int days);
+    QCoro::Task<> _sendByEmail();
     QCoro::Task<> _saveAsTemplate(QString name);
     QCoro::Task<> _loadTemplates();
     void applyDocument(const DevisDocument& doc);
     bool setText(QString& field, const QString& text, bool editableWhenLocked);
-    std::optional<QString> saveContactId() const;
+    // What a save sends as "contact_id": nothing (left out), an id, or null
+    // (the stored contact was unlinked).
+    std::optional<Json> saveContact() const;
     static bool isNewId(const QString& id);
     static qint64 nowUnix();
 
@@ -245,6 +331,9 @@ private:
 
     QPointer<DevisProvider> m_devis;
     QPointer<CrmProvider> m_crm;
+    QPointer<DaemonProvider> m_daemon;
+    QPointer<ProfileProvider> m_profile;
+    QPointer<TresorerieProvider> m_tresorerie;
 
     QString m_documentId;
     QString m_typeDoc = QStringLiteral("devis");
@@ -254,6 +343,8 @@ private:
     bool m_loadStarted = false;
     QString m_loadError;
     bool m_saving = false;
+    bool m_sending = false;
+    std::optional<Completion<bool>> m_offerAnswer;
     std::optional<DevisDocument> m_doc;
 
     QString m_status = QStringLiteral("brouillon");
@@ -271,5 +362,7 @@ private:
 
     std::optional<QString> m_contactId;
     std::optional<CrmContact> m_contact;
+    // The user linked or unlinked a contact since the load.
+    bool m_contactEdited = false;
     std::optional<DevisDocument> m_origine;
 };

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/platform/link_policy.h"
 #include "core/platform/url_launcher.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
@@ -202,9 +203,7 @@ void DevisScreenState::finishReminders()
 
 bool DevisScreenState::isOpenable(const QString& url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
-    return parsed.isValid() && parsed.scheme() == QLatin1String("https") &&
-           !parsed.host().isEmpty();
+    return LinkPolicy::isSecureWebAddress(url);
 }
 
 void DevisScreenState::openLink(const QString& url)

@@ -7,6 +7,7 @@ import Quorval
 // duration (4 s by default), or until its action or close is used.
 // snackBar.showTone("Enregistré", "success", 2000) ends an action in a tone:
 // "success" (dark green) or "error" (the error colour); "" is the default.
+// A duration of 0 keeps the bar until its action or its close button is used.
 T.Popup {
     id: bar
     // Its colours: Theme, or the fixed set of a screen with a look of its own.
@@ -30,7 +31,10 @@ T.Popup {
         actionText = actionLabel !== undefined ? actionLabel : ""
         duration = durationMs !== undefined ? durationMs : 4000
         tone = ""
-        timer.restart()
+        if (duration > 0)
+            timer.restart()
+        else
+            timer.stop()
         open()
     }
 
@@ -44,7 +48,7 @@ T.Popup {
     modal: false
     focus: false
     leftPadding: 16
-    rightPadding: actionText !== "" ? 8 : 16
+    rightPadding: actionText !== "" || duration <= 0 ? 8 : 16
     topPadding: 4
     bottomPadding: 4
 
@@ -62,6 +66,7 @@ T.Popup {
         Text {
             objectName: "snackBarText"
             width: bar.availableWidth - (actionButton.visible ? actionButton.width + 4 : 0)
+                   - (closeButton.visible ? closeButton.width + 4 : 0)
             anchors.verticalCenter: parent.verticalCenter
             topPadding: 10
             bottomPadding: 10
@@ -79,6 +84,16 @@ T.Popup {
             text: bar.actionText
             contentColor: bar.tone === "" ? bar.scheme.inversePrimary : bar._content
             onClicked: { bar.action(); bar.close() }
+        }
+        IconButton {
+            id: closeButton
+            objectName: "snackBarClose"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.duration <= 0
+            iconName: "close"
+            toolTip: "Fermer"
+            contentColor: bar._content
+            onClicked: bar.close()
         }
     }
     background: Item {
