@@ -78,7 +78,7 @@ class TestAgentsScreen : public QObject {
     {
         QVERIFY(QMetaObject::invokeMethod(need(name, from), "clicked"));
     }
-    QString snack() const { return m_window->shownText(QStringLiteral("snackBarText")); }
+    QString snack() const { return m_window->snackText(QStringLiteral("agentsSnack")); }
     bool waitSnack(const QString& expected) const
     {
         const bool ok = QTest::qWaitFor([&] { return snack() == expected; }, 5000);

@@ -69,7 +69,7 @@ class TestCatalogueScreen : public QObject {
     {
         find(field)->setProperty("text", value);
     }
-    QString snack() const { return m_window->shownText(QStringLiteral("snackBarText")); }
+    QString snack() const { return m_window->snackText(); }
     bool dialogOpen() const { return m_window->isOpen(QStringLiteral("catalogueItemDialog")); }
     QString dialogTitle() const
     {

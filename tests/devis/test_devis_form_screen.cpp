@@ -48,7 +48,7 @@ class TestDevisFormScreen : public QObject {
     bool isOpen(const QString& name) const { return m_window->isOpen(name); }
     void click(const QString& name) { QVERIFY(QMetaObject::invokeMethod(find(name), "clicked")); }
     void type(QQuickItem* field, const QString& value) { field->setProperty("text", value); }
-    QString snack() const { return m_window->shownText(QStringLiteral("snackBarText")); }
+    QString snack() const { return m_window->snackText(); }
 
     // The editor as the router makes it, once loaded.
     void openEditor(const QByteArray& arguments)

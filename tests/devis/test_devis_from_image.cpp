@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE_JSON(params("sandbox.open_file"), quotedJson("{'name':'facture_durand.docx'}"));
         m_link->peer.replyError("sandbox.open_file", QStringLiteral("Aucune application"));
         click("openButton");
-        QTRY_COMPARE(m_window->shownText("snackBarText"),
+        QTRY_COMPARE(m_window->snackText(),
                      QStringLiteral("Impossible d'ouvrir : Exception: Aucune application"));
 
         // A new document empties the pick area and keeps the type.

@@ -202,7 +202,7 @@ private Q_SLOTS:
 
         m_link->peer.replyOk("devis.duplicate", parse("{'id':'d9','numero':'D-2026-009'}"));
         choose("devisCard_d1", "duplicateItem");
-        QTRY_COMPARE(shownText("snackBarText"), QStringLiteral("Copie créée : D-2026-009"));
+        QTRY_COMPARE(m_window->snackText(), QStringLiteral("Copie créée : D-2026-009"));
 
         // Dismissing the conversion converts nothing; "Convertir" sends 30 days.
         choose("devisCard_d1", "convertItem");
@@ -215,7 +215,7 @@ private Q_SLOTS:
         choose("devisCard_d1", "convertItem");
         QTRY_VERIFY(isOpen("convertDialog"));
         click("convertConfirm");
-        QTRY_COMPARE(shownText("snackBarText"), QStringLiteral("Facture F-2026-009 créée"));
+        QTRY_COMPARE(m_window->snackText(), QStringLiteral("Facture F-2026-009 créée"));
         QCOMPARE_JSON(m_link->peer.frameOf("devis.to_facture")->at("params"),
                       parse("{'id':'d1','echeance_jours':30}"));
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
         click("remindersButton");
         QTRY_VERIFY(isOpen("remindersDialog"));
         click("remindersConfirm");
-        QTRY_COMPARE(shownText("snackBarText"),
+        QTRY_COMPARE(m_window->snackText(),
                      QStringLiteral("Erreur : Compte Gmail non connecté"));
         QCOMPARE(m_window->findObject("snackBar")->property("tone").toString(),
                  QStringLiteral("error"));

@@ -73,6 +73,14 @@ public:
         QObject* popup = findObject(objectName);
         return popup && popup->property("opened").toBool();
     }
+    // The last message of the snack bar of that name ("" before its first).
+    // Tests shorten its display to a few milliseconds, so a poll may come
+    // after it closed; its text stays until the next message.
+    QString snackText(const QString& barName = QStringLiteral("snackBar")) const
+    {
+        QObject* bar = findObject(barName);
+        return bar ? bar->property("text").toString() : QString();
+    }
     // The text of the first shown item of that name ("" when none shows).
     QString shownText(const QString& objectName) const
     {

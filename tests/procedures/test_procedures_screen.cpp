@@ -58,7 +58,7 @@ class TestProceduresScreen : public QObject {
     {
         find(field)->setProperty("text", value);
     }
-    QString snack() const { return m_window->shownText(QStringLiteral("snackBarText")); }
+    QString snack() const { return m_window->snackText(); }
     void openScreen()
     {
         m_window = std::make_unique<QmlWindow>(kScreen, 900, 800);

@@ -45,7 +45,7 @@ class TestSchedulerScreen : public QObject {
     {
         find(field)->setProperty("text", value);
     }
-    QString snack() const { return m_window->shownText(QStringLiteral("snackBarText")); }
+    QString snack() const { return m_window->snackText(); }
     QString snackTone() const
     {
         return m_window->findObject(QStringLiteral("snackBar"))->property("tone").toString();
