@@ -15,8 +15,14 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLocale>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 #ifdef QUORVAL_TEST_HOOKS
 #include "test_hook.h"
@@ -61,6 +67,32 @@ void waitAtMost(const Completion<>& done, std::chrono::milliseconds limit)
     loop.exec();
 }
 
+// Runs `work` once, on the GUI thread, after the window's first frame, or
+// after `atTheLatest` when no frame comes (a window never exposed).
+void afterFirstFrame(QQuickWindow& window, std::chrono::milliseconds atTheLatest,
+                     std::function<void()> work)
+{
+    struct Pending {
+        std::function<void()> work;
+        QMetaObject::Connection frames;
+    };
+    auto pending = std::make_shared<Pending>(Pending{std::move(work), {}});
+    const auto run = [pending] {
+        if (!pending->work)
+            return;
+        QObject::disconnect(pending->frames);
+        std::exchange(pending->work, nullptr)();
+    };
+    // frameSwapped may come from the render thread: queued to the window's.
+    pending->frames =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, run, Qt::QueuedConnection);
+    QTimer::singleShot(atTheLatest, &window, run);
+}
+
+// The kept session is read once the first frame is shown: the keychain's
+// set-up (its library, the session bus) is not needed for that frame.
+constexpr std::chrono::milliseconds kSessionRestoreAtTheLatest{500};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -85,7 +117,8 @@ int main(int argc, char* argv[])
     const QUrl documentsUrl(setting(BuildConfig::documentsUrl));
     if (const QString problem = cloudOptionsProblem(endpoints, documentsUrl); !problem.isEmpty())
         Log::line(u"main", QStringLiteral("Firebase init : %1").arg(problem));
-    IdentityClient identity(endpoints, QStringLiteral("session:%1").arg(setting(BuildConfig::cloudProjectId)));
+    IdentityClient identity(endpoints,
+                            QStringLiteral("session:%1").arg(setting(BuildConfig::cloudProjectId)));
     IdentityService::setInstance(&identity);
     DocumentStore documents({documentsUrl, setting(BuildConfig::cloudProjectId)}, &identity);
     DocumentStore::setInstance(&documents);
@@ -98,21 +131,24 @@ int main(int argc, char* argv[])
     OnboardingCache::init(Preferences::instance());
 
     // 7. The account holder; it follows the account state from now on, which
-    //    is known once the session kept by an earlier run has been read.
+    //    is known once the session kept by an earlier run has been read
+    //    (started after the first frame, below).
     HolderRegistry::instance().setAuth(std::make_unique<AuthProvider>());
     AuthProvider& auth = HolderRegistry::instance().auth();
-    identity.restoreSession();
 
     // 8. The holder registry (ChatProvider, and through it the daemon link),
     //    then the root, whose redirect follows the account holder.
     HolderRegistry::instance().build();
     PelumarApp root(
         [&auth] {
-            return RedirectState{auth.isLoading(), auth.user().has_value(), OnboardingCache::hasSeen()};
+            return RedirectState{auth.isLoading(), auth.user().has_value(),
+                                 OnboardingCache::hasSeen()};
         },
         &auth, [](bool focused) { NotificationService::appFocused = focused; });
     if (!root.start())
         return 1;
+    afterFirstFrame(*root.window(), Timing::scaled(kSessionRestoreAtTheLatest),
+                    [&identity] { identity.restoreSession(); });
 #ifdef QUORVAL_TEST_HOOKS
     TestHook testHook(*root.window());
 #else

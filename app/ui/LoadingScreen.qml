@@ -42,6 +42,7 @@ Rectangle {
                 objectName: "loadingLogo"
                 anchors.centerIn: parent
                 size: 100
+                asynchronous: true // the content fades in from nothing
             }
 
             SequentialAnimation {

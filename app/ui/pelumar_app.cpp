@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "ui/quick_file_dialogs.h"
+#include "ui/theme.h"
 #include "ui/window_setup.h"
 
 #include <QQuickWindow>
@@ -25,6 +26,7 @@ PelumarApp::~PelumarApp()
 
 bool PelumarApp::start()
 {
+    Theme::registerFonts();
     m_engine.load(QUrl(QStringLiteral("qrc:/Quorval/PelumarApp.qml")));
     const auto roots = m_engine.rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());

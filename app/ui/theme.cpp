@@ -11,6 +11,7 @@
 #include <QJSEngine>
 #include <QPalette>
 #include <QPointer>
+#include <QResource>
 
 namespace {
 
@@ -20,16 +21,28 @@ QPointer<ThemeProvider>& followedProvider()
     return provider;
 }
 
-void registerFonts()
+} // namespace
+
+void Theme::registerFonts()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    for (const char* file : {"Regular", "Italic", "Medium", "Bold", "Black"})
-        QFontDatabase::addApplicationFont(
-            QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(file)));
+    for (const char* file : {"Regular", "Italic", "Medium", "Bold", "Black"}) {
+        const QString path = QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(file));
+        // Read where the resource lies when it is stored as it is: the font
+        // database keeps its data, and a copy would stay on the heap.
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+        else
+            QFontDatabase::addApplicationFont(path);
+    }
 }
+
+namespace {
 
 QRgb mix(QRgb a, QRgb b, qreal t)
 {

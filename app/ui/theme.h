@@ -35,6 +35,11 @@ public:
     // The desktop's light/dark preference as Qt 6.4 sees it.
     static bool systemPrefersDark();
 
+    // The application's Roboto faces, once; the theme does it on its
+    // creation, the root before its window, so that no text is laid out
+    // twice.
+    static void registerFonts();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -70,6 +70,9 @@ TempPreferences::~TempPreferences()
 
 void TempPreferences::writeIni(const QByteArray& lines)
 {
+    // The store of the run ends first: what it still had to write goes to
+    // the file before the file is replaced.
+    Preferences::setFilePath(m_path);
     QFile f(m_path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(m_path));

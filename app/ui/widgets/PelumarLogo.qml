@@ -5,11 +5,15 @@ import QtQuick
 Item {
     id: root
     property real size: 24
+    // Decoded off the GUI thread: for a logo that fades in, so that its
+    // decoding does not hold back the first frame.
+    property alias asynchronous: image.asynchronous
 
     implicitWidth: size
     implicitHeight: size
 
     Image {
+        id: image
         objectName: "pelumarLogoImage"
         anchors.fill: parent
         source: "qrc:/assets/icons/pelumar_logo.png"
