@@ -24,6 +24,10 @@
 #include <memory>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef QUORVAL_TEST_HOOKS
 #include "test_hook.h"
 #else
@@ -89,14 +93,22 @@ void afterFirstFrame(QQuickWindow& window, std::chrono::milliseconds atTheLatest
     QTimer::singleShot(atTheLatest, &window, run);
 }
 
-// The kept session is read once the first frame is shown: the keychain's
-// set-up (its library, the session bus) is not needed for that frame.
+// The kept session is read, and the desktop notifications set up, once the
+// first frame is shown: the keychain's set-up (its library, the session bus)
+// and the notification service's are not needed for that frame.
 constexpr std::chrono::milliseconds kSessionRestoreAtTheLatest{500};
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+#ifdef __GLIBC__
+    // One malloc arena for every thread: the GUI thread makes nearly all the
+    // objects, and an arena per helper thread (QML loader, image reader,
+    // D-Bus, network) keeps what each freed for itself, about 1.4 MiB more at
+    // the peak with the shell shown.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // 1. The UI engine. A QApplication, because the desktop's print dialog
     //    is a widget (it is made only when the user prints).
     QApplication app(argc, argv);
@@ -123,9 +135,7 @@ int main(int argc, char* argv[])
     DocumentStore documents({documentsUrl, setting(BuildConfig::cloudProjectId)}, &identity);
     DocumentStore::setInstance(&documents);
 
-    // 5. Desktop notifications. Started, not awaited: it never fails, and a
-    //    session bus that does not answer must not hold the window back.
-    NotificationService::init();
+    // 5. Desktop notifications: set up once the first frame is shown (below).
 
     // 6. Preferences store and the onboarding flag.
     OnboardingCache::init(Preferences::instance());
@@ -147,8 +157,12 @@ int main(int argc, char* argv[])
         &auth, [](bool focused) { NotificationService::appFocused = focused; });
     if (!root.start())
         return 1;
-    afterFirstFrame(*root.window(), Timing::scaled(kSessionRestoreAtTheLatest),
-                    [&identity] { identity.restoreSession(); });
+    afterFirstFrame(*root.window(), Timing::scaled(kSessionRestoreAtTheLatest), [&identity] {
+        identity.restoreSession();
+        // Started, not awaited: it never fails, and a session bus that does
+        // not answer must not hold the screens back.
+        NotificationService::init();
+    });
 #ifdef QUORVAL_TEST_HOOKS
     TestHook testHook(*root.window());
 #else

@@ -13,13 +13,19 @@ Window {
 
     // A message that a closing page leaves for the one under it
     // (Router.pop({ snack: text })): shown by the window, since the page
-    // that had it is gone.
-    SnackBar { id: handoverSnack; objectName: "handoverSnack" }
+    // that had it is gone. The bar is made with the first such message: the
+    // loading screen's frame then goes without its controls and their
+    // modules (its file is not even compiled before).
+    property var handoverSnack: null
     Connections {
         target: Router
         function onPopped(location, result) {
-            if (result && typeof result.snack === "string" && result.snack !== "")
-                handoverSnack.showTone(result.snack, result.tone || "", 4000)
+            if (!result || typeof result.snack !== "string" || result.snack === "")
+                return
+            if (!root.handoverSnack)
+                root.handoverSnack = Qt.createComponent("widgets/SnackBar.qml")
+                                         .createObject(root.contentItem, { objectName: "handoverSnack" })
+            root.handoverSnack.showTone(result.snack, result.tone || "", 4000)
         }
     }
 

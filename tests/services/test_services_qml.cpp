@@ -67,6 +67,8 @@ private Q_SLOTS:
                  1); // Image.Ready: the asset is in the resources
         QCOMPARE(image->property("paintedWidth").toReal(), qreal(side));
         QCOMPARE(image->property("paintedHeight").toReal(), qreal(side));
+        // Decoded at that size, not at the asset's (several hundred pixels).
+        QCOMPARE(image->implicitWidth(), qreal(side));
     }
 
     void logoStoreFromQml()

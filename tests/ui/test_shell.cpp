@@ -3,6 +3,7 @@
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/sandbox_provider.h"
+#include "core/timing.h"
 #include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
 #include "support/qml_find.h"
@@ -11,6 +12,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtQml/QQmlExtensionPlugin>
 #include <memory>
 
@@ -206,6 +208,40 @@ private Q_SLOTS:
         click(find(QStringLiteral("tab_0")));
         QCOMPARE(router.location(), QStringLiteral("/"));
         QCOMPARE(router.stack().size(), 1);
+    }
+
+    // The window's bar is only made for the first message (the loading
+    // screen's frame goes without it), then shows each message left by a
+    // closing page over the page under it.
+    void aClosingPageLeavesItsMessageOnTheWindow()
+    {
+        m_account = {false, true, true};
+        Router& router = Router::instance();
+        router.go(QStringLiteral("/"));
+        const auto bar = [this] { return m_app->window()->property("handoverSnack").value<QObject*>(); };
+        // At the tests' time scale the bar's 4 s would be over before it is seen.
+        const double scale = Timing::scale();
+        Timing::setScale(1.0);
+        const auto restore = qScopeGuard([scale] { Timing::setScale(scale); });
+        QVERIFY(!bar());
+
+        for (const QString& message : {QStringLiteral("Devis enregistré"), QStringLiteral("Supprimé")}) {
+            router.push(QStringLiteral("/legal"));
+            QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_/legal"));
+            router.pop(QVariantMap{{QStringLiteral("snack"), message},
+                                   {QStringLiteral("tone"), QStringLiteral("success")}});
+            QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_/"));
+            QVERIFY(bar());
+            QCOMPARE(bar()->property("text").toString(), message);
+            QCOMPARE(bar()->property("tone").toString(), QStringLiteral("success"));
+            QTRY_VERIFY(bar()->property("opened").toBool());
+        }
+        // A result without a message shows nothing new.
+        QObject* const shown = bar();
+        router.push(QStringLiteral("/legal"));
+        router.pop(QVariantMap{{QStringLiteral("snack"), QString()}});
+        QCOMPARE(bar(), shown);
+        QCOMPARE(bar()->property("text").toString(), QStringLiteral("Supprimé"));
     }
 
     void focusFlagFollowsTheWindow()

@@ -9,6 +9,9 @@ Item {
     // decoding does not hold back the first frame.
     property alias asynchronous: image.asynchronous
 
+    // The side of the decoded image, in device pixels.
+    readonly property int pixels: Math.ceil(size * Math.max(1, Screen.devicePixelRatio))
+
     implicitWidth: size
     implicitHeight: size
 
@@ -18,7 +21,10 @@ Item {
         anchors.fill: parent
         source: "qrc:/assets/icons/pelumar_logo.png"
         fillMode: Image.PreserveAspectFit
+        // Decoded at the size shown: the asset is drawn for the largest use
+        // on the densest screen, and kept at full size it would hold about
+        // 1 MiB for a 24-pixel tab icon.
+        sourceSize: Qt.size(root.pixels, root.pixels)
         smooth: true
-        mipmap: true
     }
 }
