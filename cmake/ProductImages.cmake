@@ -5,9 +5,10 @@ function(quorval_add_product_images target)
     find_program(RSVG_CONVERT rsvg-convert REQUIRED)
     set(source_dir ${PROJECT_SOURCE_DIR}/app/assets/icons)
     set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/product_images)
-    # name and pixel size: large enough for the biggest use (the loading
-    # screen's 100 px logo, the login's 110 px badge) on a 3x screen.
-    set(images pelumar_logo 512 pelumar_badge 384)
+    # name and pixel size: the biggest use (the loading screen's 100 px
+    # logo, the login's 110 px badge) on a 3x screen, and no more: the
+    # loading screen decodes it before it shows.
+    set(images pelumar_logo 300 pelumar_badge 330)
     set(outputs)
     while(images)
         list(POP_FRONT images name size)
