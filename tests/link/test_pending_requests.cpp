@@ -1,11 +1,15 @@
 // The link's table of pending requests, without a socket (the ids are
 // checked through the link in test_daemon_requests).
 
+#include "core/clock.h"
 #include "core/providers/pending_requests.h"
 #include "core/request_error.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
+
+#include <algorithm>
+#include <random>
 
 using namespace std::chrono_literals;
 
@@ -33,6 +37,17 @@ std::shared_ptr<Outcome> followed(const PendingRequests::Entry& entry)
     follow(entry.reply, out);
     return out;
 }
+
+// Ids from a clock that moves by `step` microseconds per request.
+struct SteppingClock {
+    explicit SteppingClock(qint64 step)
+    {
+        Clock::setWallMicrosSource([now = qint64(1700000000000000), step]() mutable {
+            return now += step;
+        });
+    }
+    ~SteppingClock() { Clock::setWallMicrosSource(nullptr); }
+};
 } // namespace
 
 class TestPendingRequests : public QObject {
@@ -69,6 +84,93 @@ private Q_SLOTS:
         QVERIFY(out->done);
         QCOMPARE(out->reply.value("result", 0), 1);
         QVERIFY(!table.complete(entry.id, Json::object())); // only once
+    }
+
+    // Ids that only look like a pending one's find nothing.
+    void onlyTheIssuedIdFindsItsEntry_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("another method") << "devis.list_" << "";
+        QTest::newRow("leading zero") << "crm.list_0" << "";
+        QTest::newRow("sign") << "crm.list_+" << "";
+        QTest::newRow("trailing text") << "crm.list_" << "x";
+        QTest::newRow("no method") << "_" << "";
+        QTest::newRow("no underscore") << "crm.list" << "";
+    }
+    void onlyTheIssuedIdFindsItsEntry()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, suffix);
+        PendingRequests table;
+        const auto entry = table.add(QStringLiteral("crm.list"), 60s);
+        const std::string number = entry.id.substr(entry.id.rfind('_') + 1);
+        const std::string lookalike = toStd(prefix) + number + toStd(suffix);
+        QVERIFY(table.contains(entry.id));
+        QVERIFY(!table.contains(lookalike));
+        QVERIFY(!table.complete(lookalike, Json::object()));
+        QVERIFY(!table.contains("crm.list_99999999999999999999999"));
+        QCOMPARE(table.size(), size_t(1));
+    }
+
+    // Thousands in flight, answered in any order, each reply reaches its own
+    // waiter once: ids one microsecond apart (a burst) and ids whose numbers
+    // share their low bits (every one wants the same place in the table).
+    void repliesInAnyOrderReachTheirOwnWaiters_data()
+    {
+        QTest::addColumn<qint64>("step");
+        QTest::newRow("a burst") << qint64(1);
+        QTest::newRow("a second apart") << qint64(1000003);
+        QTest::newRow("same low bits") << qint64(65536);
+    }
+    void repliesInAnyOrderReachTheirOwnWaiters()
+    {
+        QFETCH(qint64, step);
+        const SteppingClock clock(step);
+        PendingRequests table;
+        std::vector<std::pair<PendingRequests::Entry, std::shared_ptr<Outcome>>> sent;
+        constexpr int kCount = 3000;
+        for (int i = 0; i < kCount; ++i) {
+            auto entry = table.add(QStringLiteral("bench.echo"), 60s);
+            auto out = followed(entry);
+            sent.emplace_back(std::move(entry), std::move(out));
+        }
+        std::shuffle(sent.begin(), sent.end(), std::mt19937(7));
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const auto& [entry, out] = sent[i];
+            QVERIFY(table.complete(entry.id, Json{{"id", entry.id}}));
+            QVERIFY(!table.complete(entry.id, Json::object()));
+            QCOMPARE(out->reply.value("id", std::string()), entry.id);
+            // The entries not answered yet are all still found.
+            if (i % 500 == 0)
+                for (size_t j = i + 1; j < sent.size(); ++j)
+                    QVERIFY(table.contains(sent[j].first.id));
+        }
+        QCOMPARE(table.size(), size_t(0));
+    }
+
+    // A request answered leaves nothing that fails later; the one left
+    // unanswered among many still times out, with its own text.
+    void answeredRequestsLeaveTheTimeOutsOfTheOthers()
+    {
+        PendingRequests table;
+        const auto first = followed(table.add(QStringLiteral("devis.get"), 2500ms));
+        std::vector<PendingRequests::Entry> answered;
+        for (int i = 0; i < 3000; ++i)
+            answered.push_back(table.add(QStringLiteral("crm.list"), 2500ms));
+        const auto last = followed(table.add(QStringLiteral("devis.list"), 2500ms));
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        for (const auto& entry : answered)
+            outcomes.push_back(followed(entry));
+        for (const auto& entry : answered)
+            QVERIFY(table.complete(entry.id, Json::object()));
+        QTRY_VERIFY(last->done);
+        QVERIFY(first->done);
+        QCOMPARE(first->failure, QStringLiteral("TimeoutException: Timeout sur devis.get après 2s"));
+        QCOMPARE(last->failure, QStringLiteral("TimeoutException: Timeout sur devis.list après 2s"));
+        QVERIFY(std::all_of(outcomes.begin(), outcomes.end(),
+                            [](const auto& o) { return o->done && o->failure.isEmpty(); }));
+        QCOMPARE(table.size(), size_t(0));
     }
 
     void aWaiterResumedByFailAllMayAddAnotherRequest()

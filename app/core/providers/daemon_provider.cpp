@@ -453,7 +453,7 @@ QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json par
         co_await waitForIdentification();
     // A reply, the deadline, or the link's failure ends the wait; each of
     // them has removed the entry already.
-    Json reply = co_await startRequest(method, params, timeout).take();
+    Json reply = co_await startRequest(method, std::move(params), timeout).take();
     throwIfErrorReply(reply);
     co_return reply;
 }
@@ -467,16 +467,19 @@ QCoro::Task<> DaemonProvider::waitForIdentification()
         throw RequestError::general(QStringLiteral("Connexion fermée"));
 }
 
-Completion<Json> DaemonProvider::startRequest(const QString& method, Json& params,
+Completion<Json> DaemonProvider::startRequest(const QString& method, Json&& params,
                                               std::chrono::milliseconds timeout)
 {
+    // The parameters go once written, not with the reply: thousands of
+    // requests may wait, and theirs would be cold by then.
+    const Json sent = std::move(params);
     if (!m_connected)
         throw RequestError::general(QStringLiteral("Daemon non connecté"));
+    static const Json noParams = Json::object();
     PendingRequests::Entry entry = m_pending.add(method, timeout);
-    if (params.is_null())
-        params = Json::object();
     if (m_channel)
-        m_channel->sendTextMessage(DaemonFrame::requestText(entry.id, method, params));
+        m_channel->sendTextMessage(
+            DaemonFrame::requestText(entry.id, method, sent.is_null() ? noParams : sent));
     return std::move(entry.reply);
 }
 
@@ -507,13 +510,16 @@ void DaemonProvider::onBinaryMessage(const QByteArray& frame)
 
 void DaemonProvider::onMessage(const QString& text)
 {
-    DaemonFrame frame = DaemonFrame::read(text, m_pending);
-    switch (frame.kind) {
-    case DaemonFrame::Kind::Malformed:
+    DaemonFrame frame = DaemonFrame::read(text);
+    if (frame.kind == DaemonFrame::Kind::Malformed) {
         logMalformed(frame.error, text);
         return;
-    case DaemonFrame::Kind::Reply:
-        m_pending.complete(frame.id, std::move(frame.object));
+    }
+    // The reply is moved to its waiter, which the table finds by the id.
+    if (!frame.id.empty() && m_pending.complete(frame.id, std::move(frame.object)))
+        return;
+    switch (frame.kind) {
+    case DaemonFrame::Kind::Malformed:
         return;
     case DaemonFrame::Kind::Event:
         onEvent(frame.object, frame.eventType, text);

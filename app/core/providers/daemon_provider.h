@@ -153,7 +153,7 @@ private:
 
     void sendRaw(const Json& message);
     QCoro::Task<> waitForIdentification();
-    Completion<Json> startRequest(const QString& method, Json& params,
+    Completion<Json> startRequest(const QString& method, Json&& params,
                                   std::chrono::milliseconds timeout);
     static void throwIfErrorReply(const Json& reply);
     void onMessage(const QString& frame);

@@ -12,10 +12,11 @@
 #include <QTimer>
 
 #include <chrono>
-#include <map>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 class PendingRequests {
 public:
@@ -31,7 +32,7 @@ public:
     // `timeout` (nominal; waited for scaled) the entry fails with the
     // time-out error and is removed.
     Entry add(const QString& method, std::chrono::milliseconds timeout);
-    bool contains(std::string_view id) const { return m_entries.find(id) != m_entries.end(); }
+    bool contains(std::string_view id) const { return find(id) != nullptr; }
     // Removes the entry of `id` and completes it with `reply` (moved from
     // only then); false when no such request is pending.
     bool complete(std::string_view id, Json&& reply);
@@ -43,28 +44,65 @@ public:
     static QString timeoutMessage(const QString& method, std::chrono::milliseconds timeout);
 
 private:
-    // steady ms → the request id, as the key of its entry (nodes of an
-    // unordered_map stay in place)
-    using Deadlines = std::multimap<qint64, const std::string*>;
     struct Pending {
         Completion<Json> reply;
-        Deadlines::iterator deadline;
         QString method;
         std::chrono::milliseconds timeout; // nominal, for the failure text
     };
-    struct IdHash {
-        using is_transparent = void; // found by a view into the reply, not a copy
-        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-    };
-    using Entries = std::unordered_map<std::string, Pending, IdHash, std::equal_to<>>;
+    // Keyed by the number that ends the id (never 0, unique in the table);
+    // the method before it is checked on each look-up. Open addressing in
+    // one array: with thousands in flight and replies in any order, a reply
+    // finds its entry in one cache line, where a node table reads two or
+    // three scattered nodes. It keeps the size of its busiest moment (as a
+    // node table keeps its buckets) until the link fails everything.
+    class Entries {
+    public:
+        struct alignas(64) Slot {
+            qint64 key = 0; // 0: free
+            std::optional<Pending> pending;
+        };
+        Slot* find(qint64 key);
+        const Slot* find(qint64 key) const;
+        void insert(qint64 key, Pending pending);
+        void erase(Slot* slot);
+        size_t size() const { return m_count; }
+        // Empties the table; the entries it had, in no particular order.
+        std::vector<Pending> takeAll();
 
-    std::string nextId(const QString& method);
-    void erase(Entries::iterator it);
+    private:
+        size_t home(qint64 key) const;
+        size_t distance(size_t index) const; // from the home of the entry there
+        void place(Slot&& incoming);
+        void rehash(size_t capacity);
+
+        std::vector<Slot> m_slots; // a power of two, at most half used; empty at first
+        size_t m_count = 0;
+    };
+
+    // The deadlines of one (scaled) time-out, in the order the requests were
+    // made, which is their deadlines' order. A reply leaves its deadline in
+    // place (removing it would cost a search per reply); the deadlines of
+    // entries gone are dropped when they reach the front, or all at once
+    // when they outnumber the entries.
+    struct Deadline {
+        qint64 at; // steady ms
+        qint64 key;
+    };
+    struct DeadlineQueue {
+        qint64 timeoutMs;
+        std::deque<Deadline> deadlines;
+    };
+
+    std::string nextId(const QString& method, qint64& key);
+    const Entries::Slot* find(std::string_view id) const;
+    DeadlineQueue& queueFor(qint64 timeoutMs);
+    void dropGoneDeadlines();
     void armTimer();
     void onDeadline();
 
     Entries m_entries;
-    Deadlines m_deadlines;
+    std::vector<DeadlineQueue> m_queues; // one per time-out in use: a few
+    size_t m_queued = 0;                 // deadlines in all queues
     QTimer m_timer;
     qint64 m_armedFor = 0; // the deadline the running timer fires for
     qint64 m_lastMicros = 0;
