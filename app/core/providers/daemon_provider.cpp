@@ -453,7 +453,9 @@ QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json par
         co_await waitForIdentification();
     // A reply, the deadline, or the link's failure ends the wait; each of
     // them has removed the entry already.
-    Json reply = co_await startRequest(method, std::move(params), timeout).take();
+    PendingRequests::ReplySlot slot;
+    startRequest(method, std::move(params), timeout, slot);
+    Json reply = co_await slot.outcome();
     throwIfErrorReply(reply);
     co_return reply;
 }
@@ -467,8 +469,9 @@ QCoro::Task<> DaemonProvider::waitForIdentification()
         throw RequestError::general(QStringLiteral("Connexion fermée"));
 }
 
-Completion<Json> DaemonProvider::startRequest(const QString& method, Json&& params,
-                                              std::chrono::milliseconds timeout)
+void DaemonProvider::startRequest(const QString& method, Json&& params,
+                                  std::chrono::milliseconds timeout,
+                                  PendingRequests::ReplySlot& slot)
 {
     // The parameters go once written, not with the reply: thousands of
     // requests may wait, and theirs would be cold by then.
@@ -476,17 +479,17 @@ Completion<Json> DaemonProvider::startRequest(const QString& method, Json&& para
     if (!m_connected)
         throw RequestError::general(QStringLiteral("Daemon non connecté"));
     static const Json noParams = Json::object();
-    PendingRequests::Entry entry = m_pending.add(method, timeout);
+    const std::string id = m_pending.add(method, timeout, slot);
     if (m_channel)
         m_channel->sendTextMessage(
-            DaemonFrame::requestText(entry.id, method, sent.is_null() ? noParams : sent));
-    return std::move(entry.reply);
+            DaemonFrame::requestText(id, method, sent.is_null() ? noParams : sent));
 }
 
 void DaemonProvider::throwIfErrorReply(const Json& reply)
 {
     const auto status = reply.find("status");
-    if (status == reply.end() || !status->is_string() || *status != "error")
+    if (status == reply.end() || !status->is_string() ||
+        status->get_ref<const std::string&>() != "error") // no Json made for "error"
         return;
     QString message;
     const auto error = reply.find("error");

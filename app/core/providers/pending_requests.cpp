@@ -44,10 +44,50 @@ qint64 keyOf(std::string_view id, size_t& methodLength)
 }
 } // namespace
 
+// ---------------------------------------------------------------------------
+// A request's slot
+
+PendingRequests::ReplySlot::~ReplySlot()
+{
+    if (m_table)
+        m_table->forget(m_key);
+}
+
+Json PendingRequests::ReplySlot::take()
+{
+    if (m_error)
+        std::rethrow_exception(m_error);
+    return std::move(m_reply);
+}
+
+void PendingRequests::ReplySlot::finish()
+{
+    m_table = nullptr;
+    m_done = true;
+    if (m_waiter)
+        std::exchange(m_waiter, nullptr).resume();
+}
+
+// ---------------------------------------------------------------------------
+// The table
+
 PendingRequests::PendingRequests()
 {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { onDeadline(); });
+}
+
+PendingRequests::~PendingRequests()
+{
+    // Their waiters are not resumed (the link fails them all before it goes).
+    for (Pending& entry : m_entries.takeAll())
+        entry.slot->m_table = nullptr;
+}
+
+void PendingRequests::forget(qint64 key)
+{
+    if (Entries::Slot* slot = m_entries.find(key))
+        m_entries.erase(slot);
 }
 
 QString PendingRequests::timeoutMessage(const QString& method, std::chrono::milliseconds timeout)
@@ -85,22 +125,24 @@ const PendingRequests::Entries::Slot* PendingRequests::find(std::string_view id)
     return slot;
 }
 
-PendingRequests::Entry PendingRequests::add(const QString& method,
-                                            std::chrono::milliseconds timeout)
+std::string PendingRequests::add(const QString& method, std::chrono::milliseconds timeout,
+                                ReplySlot& slot)
 {
     qint64 key = 0;
-    Entry entry{nextId(method, key), Completion<Json>()};
+    std::string id = nextId(method, key);
     const qint64 timeoutMs = Timing::scaled(timeout).count();
     const qint64 deadline = steadyMs() + timeoutMs;
     // The keys grow with every request: never one already in the table.
-    m_entries.insert(key, Pending{entry.reply, method, timeout});
+    m_entries.insert(key, Pending{&slot, method, timeout});
+    slot.m_table = this;
+    slot.m_key = key;
     queueFor(timeoutMs).deadlines.push_back({deadline, key});
     ++m_queued;
     // Most requests share one time-out, so their deadlines come in order and
     // the timer already runs for an earlier one.
     if (!m_timer.isActive() || deadline < m_armedFor)
         armTimer();
-    return entry;
+    return id;
 }
 
 bool PendingRequests::complete(std::string_view id, Json&& reply)
@@ -108,11 +150,12 @@ bool PendingRequests::complete(std::string_view id, Json&& reply)
     auto* found = const_cast<Entries::Slot*>(find(id));
     if (!found)
         return false;
-    Completion<Json> slot = std::move(found->pending->reply);
+    ReplySlot* slot = found->pending->slot;
     m_entries.erase(found);
     if (m_queued > 2 * m_entries.size() + kGoneDeadlinesSlack)
         dropGoneDeadlines();
-    slot.complete(std::move(reply));
+    slot->m_reply = std::move(reply);
+    slot->finish();
     return true;
 }
 
@@ -124,7 +167,11 @@ void PendingRequests::failAll(const std::exception_ptr& error)
     m_queued = 0;
     m_timer.stop();
     for (Pending& entry : entries)
-        entry.reply.fail(error);
+        entry.slot->m_table = nullptr;
+    for (Pending& entry : entries) {
+        entry.slot->m_error = error;
+        entry.slot->finish();
+    }
 }
 
 PendingRequests::DeadlineQueue& PendingRequests::queueFor(qint64 timeoutMs)
@@ -177,7 +224,7 @@ void PendingRequests::onDeadline()
     const qint64 now = steadyMs();
     struct Expired {
         qint64 at;
-        Completion<Json> reply;
+        ReplySlot* slot;
         QString message;
     };
     std::vector<Expired> expired;
@@ -188,7 +235,8 @@ void PendingRequests::onDeadline()
             if (Entries::Slot* slot = m_entries.find(d.key)) {
                 if (d.at > now)
                     break;
-                expired.push_back({d.at, std::move(slot->pending->reply),
+                slot->pending->slot->m_table = nullptr;
+                expired.push_back({d.at, slot->pending->slot,
                                    timeoutMessage(slot->pending->method, slot->pending->timeout)});
                 m_entries.erase(slot);
             }
@@ -201,8 +249,10 @@ void PendingRequests::onDeadline()
     // Failed in the order of their deadlines, whatever their time-outs.
     std::stable_sort(expired.begin(), expired.end(),
                      [](const Expired& a, const Expired& b) { return a.at < b.at; });
-    for (Expired& e : expired)
-        e.reply.fail(std::make_exception_ptr(RequestError::timeout(e.message)));
+    for (Expired& e : expired) {
+        e.slot->m_error = std::make_exception_ptr(RequestError::timeout(e.message));
+        e.slot->finish();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,18 +1,20 @@
 #pragma once
 // The daemon link's table of requests awaiting their reply: the request ids,
-// one completion slot per request, the deadlines on one timer (a timer each
-// would cost a linear search per reply with thousands in flight), and the
-// failing of everything when the link goes down. It knows nothing of the
-// socket, so tests drive it on its own.
+// the place where each reply lands (in the frame of the coroutine that waits
+// for it), the deadlines on one timer (a timer each would cost a linear
+// search per reply with thousands in flight), and the failing of everything
+// when the link goes down. It knows nothing of the socket, so tests drive it
+// on its own.
 
-#include "core/completion.h"
 #include "core/json.h"
 
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
+#include <coroutine>
 #include <deque>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,21 +22,52 @@
 
 class PendingRequests {
 public:
-    struct Entry {
-        std::string id;
-        Completion<Json> reply; // completed by the reply map, failed by a time-out or the link
+    // Where one request's outcome lands: a local of the coroutine that waits
+    // (`co_await slot.outcome()` gives the reply map or throws the failure), so that a
+    // reply is moved straight into the frame it resumes, with nothing
+    // allocated or shared for it. One waiter; it stays in place (neither
+    // copied nor moved) while its request is pending.
+    class ReplySlot {
+    public:
+        ReplySlot() = default;
+        ReplySlot(const ReplySlot&) = delete;
+        ReplySlot& operator=(const ReplySlot&) = delete;
+        ~ReplySlot();
+
+        struct Awaiter {
+            ReplySlot* slot;
+            bool await_ready() const noexcept { return slot->m_done; }
+            void await_suspend(std::coroutine_handle<> waiter) noexcept { slot->m_waiter = waiter; }
+            Json await_resume() { return slot->take(); }
+        };
+        Awaiter outcome() { return Awaiter{this}; }
+
+    private:
+        friend class PendingRequests;
+        Json take();
+        void finish();
+
+        PendingRequests* m_table = nullptr; // while pending
+        qint64 m_key = 0;
+        bool m_done = false;
+        Json m_reply;
+        std::exception_ptr m_error;
+        std::coroutine_handle<> m_waiter;
     };
 
     PendingRequests();
+    ~PendingRequests();
+    PendingRequests(const PendingRequests&) = delete;
+    PendingRequests& operator=(const PendingRequests&) = delete;
 
-    // Records a request of `method` under a fresh id: the method, "_" and
-    // the wall-clock time in microseconds, never the same twice. After
-    // `timeout` (nominal; waited for scaled) the entry fails with the
-    // time-out error and is removed.
-    Entry add(const QString& method, std::chrono::milliseconds timeout);
+    // Records a request of `method` whose outcome goes to `slot`, under a
+    // fresh id (returned): the method, "_" and the wall-clock time in
+    // microseconds, never the same twice. After `timeout` (nominal; waited
+    // for scaled) the slot gets the time-out error and the entry goes.
+    std::string add(const QString& method, std::chrono::milliseconds timeout, ReplySlot& slot);
     bool contains(std::string_view id) const { return find(id) != nullptr; }
-    // Removes the entry of `id` and completes it with `reply` (moved from
-    // only then); false when no such request is pending.
+    // Removes the entry of `id` and gives its slot `reply` (moved from only
+    // then), resuming the waiter; false when no such request is pending.
     bool complete(std::string_view id, Json&& reply);
     // Fails every entry with `error` and empties the table.
     void failAll(const std::exception_ptr& error);
@@ -45,7 +78,7 @@ public:
 
 private:
     struct Pending {
-        Completion<Json> reply;
+        ReplySlot* slot;
         QString method;
         std::chrono::milliseconds timeout; // nominal, for the failure text
     };
@@ -94,6 +127,7 @@ private:
     };
 
     std::string nextId(const QString& method, qint64& key);
+    void forget(qint64 key); // a slot that goes while pending
     const Entries::Slot* find(std::string_view id) const;
     DeadlineQueue& queueFor(qint64 timeoutMs);
     void dropGoneDeadlines();
