@@ -28,7 +28,8 @@ QCoro::Task<> follow(PendingRequests& table, QString method, std::chrono::millis
     PendingRequests::ReplySlot slot;
     out->id = table.add(method, timeout, slot);
     try {
-        out->reply = co_await slot.outcome();
+        co_await slot.outcome();
+        out->reply = std::move(slot.reply());
     } catch (const std::exception& e) {
         out->failure = RequestError::textOf(e);
     }

@@ -443,21 +443,36 @@ void DaemonProvider::sendRaw(const Json& message)
         m_channel->sendTextMessage(JsonUtil::dump(message));
 }
 
-// The coroutine keeps only what lives across its waits (its frame is
-// allocated per request, thousands of them may be in flight); the rest is
-// done by the plain functions below.
+// Not a coroutine itself: the one that waits keeps in its frame only what
+// lives across the wait (the frame is allocated per request, thousands of
+// them may be in flight, and it is read again when the reply comes).
 QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json params,
                                                  std::chrono::milliseconds timeout)
 {
     if (m_identify)
-        co_await waitForIdentification();
+        return sendAfterIdentification(method, std::move(params), timeout);
+    return awaitReply(method, std::move(params), timeout);
+}
+
+QCoro::Task<Json> DaemonProvider::sendAfterIdentification(QString method, Json params,
+                                                          std::chrono::milliseconds timeout)
+{
+    co_await waitForIdentification();
+    co_return co_await awaitReply(method, std::move(params), timeout);
+}
+
+// `method` and `params` are used before the first wait only (a coroutine
+// runs at once up to it), while the caller's still exist.
+QCoro::Task<Json> DaemonProvider::awaitReply(const QString& method, Json&& params,
+                                             std::chrono::milliseconds timeout)
+{
     // A reply, the deadline, or the link's failure ends the wait; each of
     // them has removed the entry already.
     PendingRequests::ReplySlot slot;
     startRequest(method, std::move(params), timeout, slot);
-    Json reply = co_await slot.outcome();
-    throwIfErrorReply(reply);
-    co_return reply;
+    co_await slot.outcome();
+    throwIfErrorReply(slot.reply());
+    co_return std::move(slot.reply());
 }
 
 QCoro::Task<> DaemonProvider::waitForIdentification()

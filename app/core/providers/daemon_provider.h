@@ -153,6 +153,10 @@ private:
 
     void sendRaw(const Json& message);
     QCoro::Task<> waitForIdentification();
+    QCoro::Task<Json> sendAfterIdentification(QString method, Json params,
+                                              std::chrono::milliseconds timeout);
+    QCoro::Task<Json> awaitReply(const QString& method, Json&& params,
+                                 std::chrono::milliseconds timeout);
     void startRequest(const QString& method, Json&& params, std::chrono::milliseconds timeout,
                       PendingRequests::ReplySlot& slot);
     static void throwIfErrorReply(const Json& reply);

@@ -53,13 +53,6 @@ PendingRequests::ReplySlot::~ReplySlot()
         m_table->forget(m_key);
 }
 
-Json PendingRequests::ReplySlot::take()
-{
-    if (m_error)
-        std::rethrow_exception(m_error);
-    return std::move(m_reply);
-}
-
 void PendingRequests::ReplySlot::finish()
 {
     m_table = nullptr;

@@ -23,10 +23,10 @@
 class PendingRequests {
 public:
     // Where one request's outcome lands: a local of the coroutine that waits
-    // (`co_await slot.outcome()` gives the reply map or throws the failure), so that a
-    // reply is moved straight into the frame it resumes, with nothing
-    // allocated or shared for it. One waiter; it stays in place (neither
-    // copied nor moved) while its request is pending.
+    // (`co_await slot.outcome()` throws the failure; the reply map is then in
+    // `reply()`), so that a reply is moved straight into the frame it
+    // resumes, with nothing allocated or shared for it. One waiter; it stays
+    // in place (neither copied nor moved) while its request is pending.
     class ReplySlot {
     public:
         ReplySlot() = default;
@@ -38,13 +38,17 @@ public:
             ReplySlot* slot;
             bool await_ready() const noexcept { return slot->m_done; }
             void await_suspend(std::coroutine_handle<> waiter) noexcept { slot->m_waiter = waiter; }
-            Json await_resume() { return slot->take(); }
+            void await_resume() const
+            {
+                if (slot->m_error)
+                    std::rethrow_exception(slot->m_error);
+            }
         };
         Awaiter outcome() { return Awaiter{this}; }
+        Json& reply() { return m_reply; }
 
     private:
         friend class PendingRequests;
-        Json take();
         void finish();
 
         PendingRequests* m_table = nullptr; // while pending
