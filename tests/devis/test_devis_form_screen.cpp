@@ -35,11 +35,7 @@ class TestDevisFormScreen : public QObject {
     std::unique_ptr<QmlWindow> m_window;
 
     QQuickItem* find(const QString& name) const { return m_window->need(name); }
-    QQuickItem* shown(const QString& name) const
-    {
-        return QmlFind::item(m_window->window().contentItem(), name,
-                             QmlFind::Visibility::VisibleOnly);
-    }
+    QQuickItem* shown(const QString& name) const { return m_window->shown(name); }
     QQuickItem* in(QQuickItem* parent, const QString& name) const
     {
         return QmlFind::item(parent, name);

@@ -40,11 +40,7 @@ class TestDevisPreviewScreen : public QObject {
     std::unique_ptr<QmlWindow> m_window;
 
     QQuickItem* find(const QString& name) const { return m_window->need(name); }
-    QQuickItem* shown(const QString& name) const
-    {
-        return QmlFind::item(m_window->window().contentItem(), name,
-                             QmlFind::Visibility::VisibleOnly);
-    }
+    QQuickItem* shown(const QString& name) const { return m_window->shown(name); }
     QString shownText(const QString& name) const { return m_window->shownText(name); }
     void click(const QString& name)
     {

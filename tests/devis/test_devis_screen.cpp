@@ -55,11 +55,7 @@ class TestDevisScreen : public QObject {
     std::unique_ptr<QmlWindow> m_window;
 
     QQuickItem* find(const QString& name) const { return m_window->need(name); }
-    QQuickItem* shown(const QString& name) const
-    {
-        return QmlFind::item(m_window->window().contentItem(), name,
-                             QmlFind::Visibility::VisibleOnly);
-    }
+    QQuickItem* shown(const QString& name) const { return m_window->shown(name); }
     QQuickItem* in(const QString& parent, const QString& name) const
     {
         return QmlFind::item(find(parent), name);
@@ -295,8 +291,7 @@ private Q_SLOTS:
         click("remindersButton");
         QTRY_VERIFY(isOpen("remindersDialog"));
         click("remindersConfirm");
-        QTRY_COMPARE(m_window->snackText(),
-                     QStringLiteral("Erreur : Compte Gmail non connecté"));
+        QTRY_COMPARE(m_window->snackText(), QStringLiteral("Erreur : Compte Gmail non connecté"));
         QCOMPARE(m_window->findObject("snackBar")->property("tone").toString(),
                  QStringLiteral("error"));
         QVERIFY(find("remindersButton")->isVisible());

@@ -81,11 +81,15 @@ public:
         QObject* bar = findObject(barName);
         return bar ? bar->property("text").toString() : QString();
     }
+    // The first shown item of that name (null when none shows).
+    QQuickItem* shown(const QString& objectName) const
+    {
+        return QmlFind::item(m_window.contentItem(), objectName, QmlFind::Visibility::VisibleOnly);
+    }
     // The text of the first shown item of that name ("" when none shows).
     QString shownText(const QString& objectName) const
     {
-        QQuickItem* item =
-            QmlFind::item(m_window.contentItem(), objectName, QmlFind::Visibility::VisibleOnly);
+        QQuickItem* item = shown(objectName);
         return item ? item->property("text").toString() : QString();
     }
 

@@ -3,12 +3,15 @@
 #include "support/loopback_http_server.h"
 #include "support/qml_find.h"
 #include "support/test_env.h"
+#include "support/test_main.h"
 #include "ui/html_preview.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlExtensionPlugin>
@@ -95,6 +98,22 @@ private Q_SLOTS:
         QVERIFY(m_server.isListening());
         m_server.respond(200, "not a picture", "image/png");
         QVERIFY(HtmlPreview::prepare());
+        // Qt WebEngine 6.4 registers a few value types of its QML module
+        // with a warning each, and says once that the offscreen platform has
+        // no OpenGL (it then draws in software); neither says anything about
+        // this application. They come with the first view, made here.
+        for (const char* type : {"CertificateError", "FullScreenRequest", "LoadingInfo"})
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^QWebEngine%1 is neither a "
+                                                                   "QObject")
+                                                        .arg(QLatin1String(type))));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^No suitable graphics backend found")));
+        init();
+        cleanup();
+        // The page's own console (the policy's refusals among it) is the
+        // page's, not the application's.
+        QLoggingCategory::setFilterRules(QStringLiteral("js=false"));
     }
     void init()
     {
@@ -262,33 +281,6 @@ private Q_SLOTS:
     }
 };
 
-// Qt WebEngine 6.4 registers a few value types of its QML module with a
-// warning each, and says once that the offscreen platform has no OpenGL (it
-// then draws in software); neither says anything about this application.
-// Any other warning still fails the run.
-namespace {
-QtMessageHandler g_guard = nullptr;
-void skipEngineRegistrationNoise(QtMsgType type, const QMessageLogContext& context,
-                                 const QString& message)
-{
-    if ((message.startsWith(QLatin1String("QWebEngine")) &&
-         message.contains(QLatin1String("is neither a QObject"))) ||
-        message == QLatin1String("No suitable graphics backend found"))
-        return;
-    g_guard(type, context, message);
-}
-} // namespace
-
-int main(int argc, char** argv)
-{
-    TestEnv::prepareProcess();
-    QGuiApplication app(argc, argv);
-    TestEnv::installWarningGuard();
-    g_guard = qInstallMessageHandler(skipEngineRegistrationNoise);
-    TestHtmlPreview test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    const int failed = QTest::qExec(&test, argc, argv);
-    return TestEnv::finish(failed);
-}
+QUORVAL_TEST_MAIN(TestHtmlPreview)
 
 #include "test_html_preview.moc"

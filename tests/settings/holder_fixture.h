@@ -28,7 +28,11 @@ struct HolderFixture : LinkFixture {
     void notifyFromLink() { Q_EMIT daemon->changed(); }
     // A request through the link and its reply: every frame written before
     // it has reached the peer when it returns.
-    void roundTrip() { request(QStringLiteral("ping")); }
+    void roundTrip()
+    {
+        TaskWait::result(daemon->sendMcpRequest(QStringLiteral("ping"), Json::object(),
+                                                TaskWait::unscaledTimeout()));
+    }
 
     QTimer pinger;
     bool ready = false;

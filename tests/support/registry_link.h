@@ -49,6 +49,7 @@ struct RegistryLink {
     // it has reached the peer when it returns.
     void roundTrip()
     {
-        TaskWait::result(daemon().sendMcpRequest(QStringLiteral("ping"), Json::object()));
+        TaskWait::result(daemon().sendMcpRequest(QStringLiteral("ping"), Json::object(),
+                                                 TaskWait::unscaledTimeout()));
     }
 };

@@ -5,10 +5,12 @@
 
 #include "core/completion.h"
 #include "core/request_error.h"
+#include "core/timing.h"
 
 #include <QCoroTask>
 #include <QTest>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -16,15 +18,21 @@
 
 namespace TaskWait {
 
-template <class T>
-struct Outcome {
+// A request time-out that the link's scaling turns into `realMs`: for the
+// requests a fixture makes to bring frames across, whose answer a loaded
+// machine may take longer than a scaled default to give.
+inline std::chrono::milliseconds unscaledTimeout(int realMs = 10000)
+{
+    return std::chrono::milliseconds(qint64(realMs / Timing::scale()));
+}
+
+template <class T> struct Outcome {
     bool done = false;
     std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> value;
     std::exception_ptr error;
 };
 
-template <class T>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
+template <class T> QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -39,8 +47,7 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
 
 // The task's value; its failure rethrown; std::runtime_error when it is
 // still running after `guardMs`.
-template <class T>
-T result(QCoro::Task<T> task, int guardMs = 10000)
+template <class T> T result(QCoro::Task<T> task, int guardMs = 10000)
 {
     auto out = std::make_shared<Outcome<T>>();
     runInto<T>(std::move(task), out);
@@ -63,8 +70,7 @@ template <class T> T done(Completion<T> completion, int guardMs = 10000)
 }
 
 // The text form of the task's failure ("" when it succeeded).
-template <class T>
-QString failureText(QCoro::Task<T> task, int guardMs = 10000)
+template <class T> QString failureText(QCoro::Task<T> task, int guardMs = 10000)
 {
     try {
         result(std::move(task), guardMs);
