@@ -2,10 +2,11 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -30,23 +31,26 @@ LocalEmulators::~LocalEmulators()
 {
     for (const QString& name : std::as_const(m_started)) {
         QProcess stop;
-        stop.start(QStringLiteral("bash"), {QStringLiteral(QUORVAL_EMULATOR_SCRIPTS "/emulator_stop.sh"), name,
-                                            m_state.path()});
+        stop.start(
+            QStringLiteral("bash"),
+            {QStringLiteral(QUORVAL_EMULATOR_SCRIPTS "/emulator_stop.sh"), name, m_state.path()});
         stop.waitForFinished(30000);
     }
 }
 
 bool LocalEmulators::start()
 {
-    const std::pair<const char*, int> emulators[] = {{"auth", QUORVAL_AUTH_EMULATOR_PORT},
-                                                     {"firestore", QUORVAL_FIRESTORE_EMULATOR_PORT}};
+    const std::pair<const char*, int> emulators[] = {
+        {"auth", QUORVAL_AUTH_EMULATOR_PORT}, {"firestore", QUORVAL_FIRESTORE_EMULATOR_PORT}};
     for (const auto& [name, port] : emulators) {
         if (port == 0)
-            return m_error = QStringLiteral("the build's cloud options name no local emulator"), false;
+            return m_error = QStringLiteral("the build's cloud options name no local emulator"),
+                   false;
         QProcess start;
         start.setProcessChannelMode(QProcess::MergedChannels);
-        start.start(QStringLiteral("bash"), {QStringLiteral(QUORVAL_EMULATOR_SCRIPTS "/emulator_start.sh"),
-                                             QString::fromLatin1(name), m_state.path(), QString::number(port)});
+        start.start(QStringLiteral("bash"),
+                    {QStringLiteral(QUORVAL_EMULATOR_SCRIPTS "/emulator_start.sh"),
+                     QString::fromLatin1(name), m_state.path(), QString::number(port)});
         // The script waits until the emulator answers, within its own limit.
         const bool finished = start.waitForFinished(120000);
         m_started << QString::fromLatin1(name);
@@ -96,17 +100,19 @@ bool AppSession::startStack()
     // Xvfb picks a free display itself and writes its number on -displayfd.
     m_xvfb = std::make_unique<QProcess>();
     m_xvfb->setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height()),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_xvfb->start(
+        QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+         QStringLiteral("0"),
+         QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height()),
+         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QDeadlineTimer deadline(10000);
     QByteArray number;
     while (!number.contains('\n') && m_xvfb->waitForReadyRead(remaining(deadline)))
         number += m_xvfb->readAllStandardOutput();
     if (!number.contains('\n')) {
-        m_error = QStringLiteral("Xvfb did not start: ") + QString::fromUtf8(m_xvfb->readAllStandardError());
+        m_error = QStringLiteral("Xvfb did not start: ") +
+                  QString::fromUtf8(m_xvfb->readAllStandardError());
         return false;
     }
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
@@ -126,7 +132,8 @@ bool AppSession::startStack()
             m_daemonPort = quint16(match.captured(1).toUInt());
     }
     if (!m_daemonPort) {
-        m_error = QStringLiteral("the development daemon did not start: ") + QString::fromUtf8(said);
+        m_error =
+            QStringLiteral("the development daemon did not start: ") + QString::fromUtf8(said);
         return false;
     }
     return true;
@@ -158,7 +165,8 @@ bool AppSession::startApp()
     const QString runtime = m_scratch.filePath(QStringLiteral("run"));
     QDir().mkpath(config + QStringLiteral("/QUORVAL/QUORVAL"));
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // A fresh preferences file that knows only where the daemon listens.
     QFile prefs(config + QStringLiteral("/QUORVAL/QUORVAL/preferences.ini"));
@@ -167,12 +175,14 @@ bool AppSession::startApp()
             m_error = QStringLiteral("cannot write ") + prefs.fileName();
             return false;
         }
-        prefs.write("[General]\ndaemon_host=127.0.0.1\ndaemon_port=" + QByteArray::number(m_daemonPort) + "\n");
+        prefs.write("[General]\ndaemon_host=127.0.0.1\ndaemon_port=" +
+                    QByteArray::number(m_daemonPort) + "\n");
         prefs.close();
     }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"})
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -209,7 +219,8 @@ void AppSession::drainAppOutput()
     m_appErr += m_app->readAllStandardError();
     m_appOut += m_app->readAllStandardOutput();
     // Unasked reports of the hook.
-    for (int start = m_appOut.indexOf("first-frame "); start >= 0; start = m_appOut.indexOf("first-frame ")) {
+    for (int start = m_appOut.indexOf("first-frame "); start >= 0;
+         start = m_appOut.indexOf("first-frame ")) {
         const int end = m_appOut.indexOf('\n', start);
         if (end < 0)
             break;
@@ -252,8 +263,8 @@ bool AppSession::waitForFirstFrame(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     drainAppOutput();
-    while (!m_firstFrameNs && m_app && m_app->state() == QProcess::Running
-           && !deadline.hasExpired()) {
+    while (!m_firstFrameNs && m_app && m_app->state() == QProcess::Running &&
+           !deadline.hasExpired()) {
         m_app->waitForReadyRead(remaining(deadline));
         drainAppOutput();
     }
@@ -278,7 +289,8 @@ std::optional<QRect> AppSession::waitForItem(const QString& objectName, int time
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        const QList<QByteArray> words = ask("rect " + objectName.toUtf8(), remaining(deadline)).split(' ');
+        const QList<QByteArray> words =
+            ask("rect " + objectName.toUtf8(), remaining(deadline)).split(' ');
         if (words.size() == 5)
             return QRect(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
         waitForFrame(remaining(deadline));
@@ -292,7 +304,8 @@ bool AppSession::waitForProperty(const QString& objectName, const QString& prope
     QDeadlineTimer deadline(timeoutMs);
     const QByteArray wanted = "prop " + value.toUtf8();
     while (!deadline.hasExpired()) {
-        if (ask("prop " + objectName.toUtf8() + ' ' + property.toUtf8(), remaining(deadline)) == wanted)
+        if (ask("prop " + objectName.toUtf8() + ' ' + property.toUtf8(), remaining(deadline)) ==
+            wanted)
             return true;
         waitForFrame(remaining(deadline));
     }
@@ -306,8 +319,10 @@ bool AppSession::run(const QString& program, const QStringList& args, int timeou
     env.insert(QStringLiteral("DISPLAY"), m_display);
     tool.setProcessEnvironment(env);
     tool.start(program, args);
-    if (!tool.waitForFinished(timeoutMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-        m_error = program + QStringLiteral(" failed: ") + QString::fromUtf8(tool.readAllStandardError());
+    if (!tool.waitForFinished(timeoutMs) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        m_error =
+            program + QStringLiteral(" failed: ") + QString::fromUtf8(tool.readAllStandardError());
         tool.kill();
         tool.waitForFinished(1000);
         return false;
@@ -323,9 +338,9 @@ bool AppSession::click(const QString& objectName, int timeoutMs)
         return false;
     }
     const QPoint centre = rect->center();
-    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
-                                           QString::number(centre.y()), QStringLiteral("click"),
-                                           QStringLiteral("1")});
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(centre.x()),
+                QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool AppSession::type(const QString& text)
@@ -343,9 +358,9 @@ bool AppSession::keyToWindow(const QString& title, const QString& keyName, int t
 {
     // Without a window manager the keyboard follows the pointer: the pointer
     // goes into the window's corner, then the key.
-    const QString script = QStringLiteral(
-        "w=$(xdotool search --sync --onlyvisible --name \"$1\" | head -n 1) && "
-        "xdotool mousemove --window \"$w\" 4 4 && xdotool key \"$2\"");
+    const QString script =
+        QStringLiteral("w=$(xdotool search --sync --onlyvisible --name \"$1\" | head -n 1) && "
+                       "xdotool mousemove --window \"$w\" 4 4 && xdotool key \"$2\"");
     return run(QStringLiteral("bash"),
                {QStringLiteral("-c"), script, QStringLiteral("keyToWindow"),
                 QLatin1Char('^') + QRegularExpression::escape(title), keyName},
@@ -361,25 +376,50 @@ bool AppSession::scroll(const QString& objectName, int notches, int timeoutMs)
     }
     const QPoint centre = rect->center();
     return run(QStringLiteral("xdotool"),
-               {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
-                QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(notches),
-                QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
+               {QStringLiteral("mousemove"), QString::number(centre.x()),
+                QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                QString::number(notches), QStringLiteral("--delay"), QStringLiteral("30"),
+                QStringLiteral("5")});
 }
 
 bool AppSession::fill(const QString& objectName, const QString& text, int timeoutMs)
 {
-    if (!click(objectName, timeoutMs) ||
-        !waitForProperty(objectName, QStringLiteral("activeFocus"), QStringLiteral("true"), timeoutMs) ||
-        !key(QStringLiteral("ctrl+a")) || !type(text) ||
-        !waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs))
-        return m_error = QStringLiteral("could not fill %1: %2").arg(objectName, m_error), false;
-    return true;
+    // A click while the page still moves in (a loaded machine draws the
+    // transition slowly) can land beside the field: it is clicked again
+    // until it has the focus.
+    QDeadlineTimer deadline(timeoutMs);
+    bool focused = false;
+    while (!focused && !deadline.hasExpired()) {
+        if (!click(objectName, remaining(deadline)))
+            return m_error = QStringLiteral("could not fill %1: %2").arg(objectName, m_error),
+                   false;
+        focused = waitForProperty(objectName, QStringLiteral("activeFocus"), QStringLiteral("true"),
+                                  std::min(1000, remaining(deadline)));
+    }
+    if (!focused)
+        return m_error =
+                   QStringLiteral("could not fill %1: it never took the focus").arg(objectName),
+               false;
+    // xdotool types a character outside the keyboard map (é) by remapping a
+    // spare key for it, which a loaded machine can read after the map moved
+    // on: what the field holds is checked, and typed again when it differs.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!key(QStringLiteral("ctrl+a")) || !type(text))
+            return m_error = QStringLiteral("could not fill %1: %2").arg(objectName, m_error),
+                   false;
+        if (waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs / 3))
+            return true;
+    }
+    return m_error =
+               QStringLiteral("could not fill %1: its text is not \"%2\"").arg(objectName, text),
+           false;
 }
 
 bool AppSession::screenshot(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}, 30000);
+    return run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path},
+               30000);
 }
 
 bool AppSession::finishOnboarding(int timeoutMs)
@@ -389,8 +429,8 @@ bool AppSession::finishOnboarding(int timeoutMs)
     for (int page = 1; page < 4; ++page) {
         if (!click(QStringLiteral("nextButton"), timeoutMs))
             return false;
-        if (!waitForProperty(QStringLiteral("dot%1").arg(page), QStringLiteral("current"), QStringLiteral("true"),
-                             timeoutMs))
+        if (!waitForProperty(QStringLiteral("dot%1").arg(page), QStringLiteral("current"),
+                             QStringLiteral("true"), timeoutMs))
             return m_error = QStringLiteral("onboarding page %1 not reached").arg(page), false;
     }
     if (!click(QStringLiteral("nextButton"), timeoutMs))
@@ -406,17 +446,19 @@ bool AppSession::signUp(const QString& email, const QString& password, int timeo
         return m_error = QStringLiteral("the login screen is not shown"), false;
     if (!click(QStringLiteral("modeButton"), timeoutMs))
         return false;
-    if (!waitForProperty(QStringLiteral("subtitle"), QStringLiteral("text"), QStringLiteral("Créer votre compte"),
-                         timeoutMs))
-        return m_error = QStringLiteral("the login screen did not switch to account creation"), false;
+    if (!waitForProperty(QStringLiteral("subtitle"), QStringLiteral("text"),
+                         QStringLiteral("Créer votre compte"), timeoutMs))
+        return m_error = QStringLiteral("the login screen did not switch to account creation"),
+               false;
     const std::pair<const char*, QString> fields[] = {
         {"emailField", email}, {"passwordField", password}, {"confirmationField", password}};
     for (const auto& [field, text] : fields) {
         if (!fill(QString::fromLatin1(field), text, timeoutMs))
             return false;
     }
-    if (!click(QStringLiteral("termsBox"), timeoutMs)
-        || !waitForProperty(QStringLiteral("termsBox"), QStringLiteral("checked"), QStringLiteral("true"), timeoutMs))
+    if (!click(QStringLiteral("termsBox"), timeoutMs) ||
+        !waitForProperty(QStringLiteral("termsBox"), QStringLiteral("checked"),
+                         QStringLiteral("true"), timeoutMs))
         return m_error = QStringLiteral("the terms box did not tick"), false;
     if (!click(QStringLiteral("submitButton"), timeoutMs))
         return false;
@@ -454,17 +496,18 @@ bool AppSession::quitApp(int timeoutMs)
         m_app->waitForFinished(timeoutMs);
     }
     drainAppOutput();
-    return m_app->state() == QProcess::NotRunning && m_app->exitStatus() == QProcess::NormalExit
-           && m_app->exitCode() == 0;
+    return m_app->state() == QProcess::NotRunning && m_app->exitStatus() == QProcess::NormalExit &&
+           m_app->exitCode() == 0;
 }
 
 QStringList AppSession::appProblems() const
 {
     QStringList problems;
     for (const QString& line : QString::fromUtf8(m_appErr).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("qt.warning")) || line.startsWith(QLatin1String("qt.critical"))
-            || line.startsWith(QLatin1String("qt.fatal"))
-            || (!line.startsWith(QLatin1Char('[')) && line.contains(QLatin1String(".qml"))))
+        if (line.startsWith(QLatin1String("qt.warning")) ||
+            line.startsWith(QLatin1String("qt.critical")) ||
+            line.startsWith(QLatin1String("qt.fatal")) ||
+            (!line.startsWith(QLatin1Char('[')) && line.contains(QLatin1String(".qml"))))
             problems << line;
     }
     return problems;
