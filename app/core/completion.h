@@ -5,7 +5,7 @@
 // which they started waiting, from inside complete() / fail().
 //
 // QCoro::Task has a single awaiter and cannot be shared; this can (the shared
-// connect attempt, the identification in flight, a pending request).
+// connect attempt, the identification in flight).
 //
 // It is also the one way of waiting with a time-out: `waitFor` on a
 // completion, `completionOf(task).waitFor(d)` for a task, `pauseFor(d)` for a
@@ -77,11 +77,6 @@ public:
     // co_await c.wait(): the value, or the failure rethrown.
     auto wait() const { return Awaiter{m_state}; }
 
-    // co_await c.take(): like wait(), but the value is moved out instead of
-    // copied, so only for a completion that one coroutine alone awaits (a
-    // pending request's reply).
-    auto take() const { return TakingAwaiter{m_state}; }
-
     // co_await c.waitFor(d): like wait(), but nullopt (void: false) when `d`
     // passes first. A negative duration waits for ever.
     auto waitFor(std::chrono::milliseconds timeout) const { return TimedAwaiter{m_state, timeout}; }
@@ -110,16 +105,6 @@ private:
                 std::rethrow_exception(state->error);
             if constexpr (!std::is_void_v<T>)
                 return *state->value;
-        }
-    };
-
-    struct TakingAwaiter : Awaiter {
-        auto await_resume() const
-        {
-            if (this->state->error)
-                std::rethrow_exception(this->state->error);
-            if constexpr (!std::is_void_v<T>)
-                return T(std::move(*this->state->value));
         }
     };
 

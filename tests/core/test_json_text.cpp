@@ -269,6 +269,37 @@ private Q_SLOTS:
         QCOMPARE(JsonUtil::dump(Json{{"clé", "été"}}), QStringLiteral("{\"clé\":\"été\"}"));
     }
 
+    // A QString (a frame as the socket hands it) reads as its UTF-8 does,
+    // whether it is all ASCII or not, one after another on one thread.
+    void aTextReadsAsItsUtf8()
+    {
+        const QString texts[] = {
+            QStringLiteral("{\"id\":\"crm.list_1\",\"result\":{\"n\":[1,2.5,null]}}"),
+            QStringLiteral("{\"nom\":\"Société Générale\",\"note\":\"déjà vu ✓\"}"),
+            QStringLiteral("{\"id\":\"x\"}"),
+            QStringLiteral("{\"a\":\"\\u00e9\"}"),
+            QStringLiteral("{\"a\":\"") + QChar(0xD800) + QStringLiteral("\"}"),
+            QStringLiteral("{\"cut\":"),
+            QStringLiteral("{\"cut\":\"é"),
+        };
+        for (const QString& text : texts) {
+            const QByteArray utf8 = text.toUtf8();
+            std::optional<Json> expected;
+            std::optional<Json> got;
+            try {
+                expected = Json::parse(utf8.toStdString());
+            } catch (const Json::exception&) {
+            }
+            try {
+                got = JsonUtil::parse(text);
+            } catch (const JsonUtil::ParseError&) {
+            }
+            QVERIFY2(expected.has_value() == got.has_value(), qPrintable(text));
+            if (expected)
+                QCOMPARE(got->dump(), expected->dump());
+        }
+    }
+
     // Texts damaged at random (a byte changed, added or dropped) are read, or
     // refused, as nlohmann does.
     void damagedTextsAgree()

@@ -1,11 +1,12 @@
 #include "daemon_frame.h"
 
-#include "pending_requests.h"
-
 #include "core/json_writer.h"
 #include "core/request_error.h"
 
 namespace {
+// A kept buffer grown past this for a large request is given back after it.
+constexpr size_t kKeptTextCapacity = 64 * 1024;
+
 DaemonFrame malformed(const QString& error)
 {
     DaemonFrame frame;
@@ -19,8 +20,17 @@ QString DaemonFrame::requestText(const std::string& id, const QString& method, c
 {
     std::string name;
     appendUtf8(name, method);
-    std::string text;
-    text.reserve(id.size() + name.size() + 64);
+    // Written into a buffer this thread keeps (the text is then converted
+    // once, into the QString that the socket sends).
+    thread_local std::string text;
+    struct Trim {
+        ~Trim()
+        {
+            if (text.capacity() > kKeptTextCapacity)
+                std::string().swap(text);
+        }
+    } trim;
+    text.clear();
     text += "{\"id\":";
     JsonWriter::appendString(text, id);
     text += ",\"method\":";
@@ -31,7 +41,7 @@ QString DaemonFrame::requestText(const std::string& id, const QString& method, c
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-DaemonFrame DaemonFrame::read(const QString& text, const PendingRequests& pending)
+DaemonFrame DaemonFrame::read(const QString& text)
 {
     DaemonFrame frame;
     try {
@@ -49,10 +59,9 @@ DaemonFrame DaemonFrame::read(const QString& text, const PendingRequests& pendin
     if (eventType != object.end() && !eventType->is_string() && !eventType->is_null())
         return malformed(QStringLiteral("\"event_type\" n'est pas un texte"));
 
-    if (id != object.end() && pending.contains(id->get_ref<const std::string&>())) {
-        frame.kind = Kind::Reply;
+    if (id != object.end())
         frame.id = id->get_ref<const std::string&>();
-    } else if (eventType != object.end()) {
+    if (eventType != object.end()) {
         frame.kind = Kind::Event;
         frame.eventType = eventType->is_string() ? eventType->get<std::string>() : std::string();
     } else {

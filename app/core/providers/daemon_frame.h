@@ -1,9 +1,10 @@
 #pragma once
 // Reading one incoming text frame of the daemon link (and writing the text
-// of a request): a reply to a pending
-// request, a pushed event, a message nobody waits for, or a malformed frame
-// (not JSON, not an object, a non-text "id" or "event_type", larger than
+// of a request): a pushed event, another message, or a malformed frame (not
+// JSON, not an object, a non-text "id" or "event_type", larger than
 // JsonLimits::kMaxMessageBytes or nested deeper than JsonLimits::kMaxDepth).
+// A message whose id a pending request has is that request's reply, whatever
+// else it holds: the link asks its table with `id` before anything else.
 
 #include "core/json.h"
 
@@ -11,18 +12,16 @@
 #include <string>
 #include <string_view>
 
-class PendingRequests;
-
 struct DaemonFrame {
-    enum class Kind { Reply, Event, Unhandled, Malformed };
+    enum class Kind { Event, Unhandled, Malformed };
 
     Kind kind = Kind::Malformed;
     Json object;           // the whole message (all kinds but Malformed)
-    std::string_view id;   // Reply: the pending request's id, inside `object` (moved or not)
+    std::string_view id;   // its "id" (empty when absent), inside `object` while not moved
     std::string eventType; // Event: "" when null
     QString error;         // Malformed: why
 
-    static DaemonFrame read(const QString& text, const PendingRequests& pending);
+    static DaemonFrame read(const QString& text);
 
     // The text of a request frame, {"id": id, "method": method, "params":
     // params}, as JsonUtil::dump writes it, without building the envelope.

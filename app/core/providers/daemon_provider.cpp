@@ -443,19 +443,36 @@ void DaemonProvider::sendRaw(const Json& message)
         m_channel->sendTextMessage(JsonUtil::dump(message));
 }
 
-// The coroutine keeps only what lives across its waits (its frame is
-// allocated per request, thousands of them may be in flight); the rest is
-// done by the plain functions below.
+// Not a coroutine itself: the one that waits keeps in its frame only what
+// lives across the wait (the frame is allocated per request, thousands of
+// them may be in flight, and it is read again when the reply comes).
 QCoro::Task<Json> DaemonProvider::sendMcpRequest(const QString& method, Json params,
                                                  std::chrono::milliseconds timeout)
 {
     if (m_identify)
-        co_await waitForIdentification();
+        return sendAfterIdentification(method, std::move(params), timeout);
+    return awaitReply(method, std::move(params), timeout);
+}
+
+QCoro::Task<Json> DaemonProvider::sendAfterIdentification(QString method, Json params,
+                                                          std::chrono::milliseconds timeout)
+{
+    co_await waitForIdentification();
+    co_return co_await awaitReply(method, std::move(params), timeout);
+}
+
+// `method` and `params` are used before the first wait only (a coroutine
+// runs at once up to it), while the caller's still exist.
+QCoro::Task<Json> DaemonProvider::awaitReply(const QString& method, Json&& params,
+                                             std::chrono::milliseconds timeout)
+{
     // A reply, the deadline, or the link's failure ends the wait; each of
     // them has removed the entry already.
-    Json reply = co_await startRequest(method, params, timeout).take();
-    throwIfErrorReply(reply);
-    co_return reply;
+    PendingRequests::ReplySlot slot;
+    startRequest(method, std::move(params), timeout, slot);
+    co_await slot.outcome();
+    throwIfErrorReply(slot.reply());
+    co_return std::move(slot.reply());
 }
 
 QCoro::Task<> DaemonProvider::waitForIdentification()
@@ -467,23 +484,27 @@ QCoro::Task<> DaemonProvider::waitForIdentification()
         throw RequestError::general(QStringLiteral("Connexion fermée"));
 }
 
-Completion<Json> DaemonProvider::startRequest(const QString& method, Json& params,
-                                              std::chrono::milliseconds timeout)
+void DaemonProvider::startRequest(const QString& method, Json&& params,
+                                  std::chrono::milliseconds timeout,
+                                  PendingRequests::ReplySlot& slot)
 {
+    // The parameters go once written, not with the reply: thousands of
+    // requests may wait, and theirs would be cold by then.
+    const Json sent = std::move(params);
     if (!m_connected)
         throw RequestError::general(QStringLiteral("Daemon non connecté"));
-    PendingRequests::Entry entry = m_pending.add(method, timeout);
-    if (params.is_null())
-        params = Json::object();
+    static const Json noParams = Json::object();
+    const std::string id = m_pending.add(method, timeout, slot);
     if (m_channel)
-        m_channel->sendTextMessage(DaemonFrame::requestText(entry.id, method, params));
-    return std::move(entry.reply);
+        m_channel->sendTextMessage(
+            DaemonFrame::requestText(id, method, sent.is_null() ? noParams : sent));
 }
 
 void DaemonProvider::throwIfErrorReply(const Json& reply)
 {
     const auto status = reply.find("status");
-    if (status == reply.end() || !status->is_string() || *status != "error")
+    if (status == reply.end() || !status->is_string() ||
+        status->get_ref<const std::string&>() != "error") // no Json made for "error"
         return;
     QString message;
     const auto error = reply.find("error");
@@ -507,13 +528,16 @@ void DaemonProvider::onBinaryMessage(const QByteArray& frame)
 
 void DaemonProvider::onMessage(const QString& text)
 {
-    DaemonFrame frame = DaemonFrame::read(text, m_pending);
-    switch (frame.kind) {
-    case DaemonFrame::Kind::Malformed:
+    DaemonFrame frame = DaemonFrame::read(text);
+    if (frame.kind == DaemonFrame::Kind::Malformed) {
         logMalformed(frame.error, text);
         return;
-    case DaemonFrame::Kind::Reply:
-        m_pending.complete(frame.id, std::move(frame.object));
+    }
+    // The reply is moved to its waiter, which the table finds by the id.
+    if (!frame.id.empty() && m_pending.complete(frame.id, std::move(frame.object)))
+        return;
+    switch (frame.kind) {
+    case DaemonFrame::Kind::Malformed:
         return;
     case DaemonFrame::Kind::Event:
         onEvent(frame.object, frame.eventType, text);

@@ -153,8 +153,12 @@ private:
 
     void sendRaw(const Json& message);
     QCoro::Task<> waitForIdentification();
-    Completion<Json> startRequest(const QString& method, Json& params,
-                                  std::chrono::milliseconds timeout);
+    QCoro::Task<Json> sendAfterIdentification(QString method, Json params,
+                                              std::chrono::milliseconds timeout);
+    QCoro::Task<Json> awaitReply(const QString& method, Json&& params,
+                                 std::chrono::milliseconds timeout);
+    void startRequest(const QString& method, Json&& params, std::chrono::milliseconds timeout,
+                      PendingRequests::ReplySlot& slot);
     static void throwIfErrorReply(const Json& reply);
     void onMessage(const QString& frame);
     void onBinaryMessage(const QByteArray& frame);

@@ -4,23 +4,83 @@
 #include "core/request_error.h"
 #include "core/timing.h"
 
+#include <QAnyStringView>
+#include <QUtf8StringView>
+
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <utility>
-#include <vector>
 
 namespace {
+// Deadlines of entries gone that the queues may hold beyond twice the
+// entries, before they are all dropped at once.
+constexpr size_t kGoneDeadlinesSlack = 1024;
+
 qint64 steadyMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The number that ends a request id, written as the ids write it (no sign,
+// no leading zero), and the length of the method before its "_"; 0 when
+// `id` is no request id.
+qint64 keyOf(std::string_view id, size_t& methodLength)
+{
+    const size_t underscore = id.rfind('_');
+    if (underscore == std::string_view::npos)
+        return 0;
+    const std::string_view digits = id.substr(underscore + 1);
+    if (digits.empty() || digits.front() < '1' || digits.front() > '9')
+        return 0;
+    qint64 key = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, key);
+    if (error != std::errc() || stop != end)
+        return 0;
+    methodLength = underscore;
+    return key;
+}
 } // namespace
+
+// ---------------------------------------------------------------------------
+// A request's slot
+
+PendingRequests::ReplySlot::~ReplySlot()
+{
+    if (m_table)
+        m_table->forget(m_key);
+}
+
+void PendingRequests::ReplySlot::finish()
+{
+    m_table = nullptr;
+    m_done = true;
+    if (m_waiter)
+        std::exchange(m_waiter, nullptr).resume();
+}
+
+// ---------------------------------------------------------------------------
+// The table
 
 PendingRequests::PendingRequests()
 {
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { onDeadline(); });
+}
+
+PendingRequests::~PendingRequests()
+{
+    // Their waiters are not resumed (the link fails them all before it goes).
+    for (Pending& entry : m_entries.takeAll())
+        entry.slot->m_table = nullptr;
+}
+
+void PendingRequests::forget(qint64 key)
+{
+    if (Entries::Slot* slot = m_entries.find(key))
+        m_entries.erase(slot);
 }
 
 QString PendingRequests::timeoutMessage(const QString& method, std::chrono::milliseconds timeout)
@@ -30,7 +90,7 @@ QString PendingRequests::timeoutMessage(const QString& method, std::chrono::mill
         .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
 }
 
-std::string PendingRequests::nextId(const QString& method)
+std::string PendingRequests::nextId(const QString& method, qint64& key)
 {
     // Two requests in one microsecond must not share an id (the second would
     // replace the first's entry).
@@ -38,6 +98,7 @@ std::string PendingRequests::nextId(const QString& method)
     if (micros <= m_lastMicros)
         micros = m_lastMicros + 1;
     m_lastMicros = micros;
+    key = micros;
     std::string id;
     id.reserve(size_t(method.size()) + 21);
     appendUtf8(id, method);
@@ -46,58 +107,104 @@ std::string PendingRequests::nextId(const QString& method)
     return id;
 }
 
-PendingRequests::Entry PendingRequests::add(const QString& method,
-                                            std::chrono::milliseconds timeout)
+const PendingRequests::Entries::Slot* PendingRequests::find(std::string_view id) const
 {
-    Entry entry{nextId(method), Completion<Json>()};
-    const qint64 deadline = steadyMs() + Timing::scaled(timeout).count();
-    auto [it, added] = m_entries.try_emplace(entry.id, Pending{entry.reply, {}, method, timeout});
-    if (!added) { // replaced, as the protocol says (ids never repeat here)
-        erase(it);
-        it = m_entries.try_emplace(entry.id, Pending{entry.reply, {}, method, timeout}).first;
-    }
-    it->second.deadline = m_deadlines.emplace(deadline, &it->first);
+    size_t methodLength = 0;
+    const qint64 key = keyOf(id, methodLength);
+    const Entries::Slot* slot = key ? m_entries.find(key) : nullptr;
+    if (!slot || !QAnyStringView::equal(QUtf8StringView(id.data(), qsizetype(methodLength)),
+                                        slot->pending->method))
+        return nullptr;
+    return slot;
+}
+
+std::string PendingRequests::add(const QString& method, std::chrono::milliseconds timeout,
+                                ReplySlot& slot)
+{
+    qint64 key = 0;
+    std::string id = nextId(method, key);
+    const qint64 timeoutMs = Timing::scaled(timeout).count();
+    const qint64 deadline = steadyMs() + timeoutMs;
+    // The keys grow with every request: never one already in the table.
+    m_entries.insert(key, Pending{&slot, method, timeout});
+    slot.m_table = this;
+    slot.m_key = key;
+    queueFor(timeoutMs).deadlines.push_back({deadline, key});
+    ++m_queued;
     // Most requests share one time-out, so their deadlines come in order and
     // the timer already runs for an earlier one.
     if (!m_timer.isActive() || deadline < m_armedFor)
         armTimer();
-    return entry;
+    return id;
 }
 
 bool PendingRequests::complete(std::string_view id, Json&& reply)
 {
-    auto it = m_entries.find(id);
-    if (it == m_entries.end())
+    auto* found = const_cast<Entries::Slot*>(find(id));
+    if (!found)
         return false;
-    Completion<Json> slot = it->second.reply;
-    erase(it);
-    slot.complete(std::move(reply));
+    ReplySlot* slot = found->pending->slot;
+    m_entries.erase(found);
+    if (m_queued > 2 * m_entries.size() + kGoneDeadlinesSlack)
+        dropGoneDeadlines();
+    slot->m_reply = std::move(reply);
+    slot->finish();
     return true;
 }
 
 void PendingRequests::failAll(const std::exception_ptr& error)
 {
     // Emptied first: a waiter resumed below may add a request of its own.
-    Entries entries = std::exchange(m_entries, {});
-    m_deadlines.clear();
+    std::vector<Pending> entries = m_entries.takeAll();
+    m_queues.clear();
+    m_queued = 0;
     m_timer.stop();
-    for (auto& [id, entry] : entries)
-        entry.reply.fail(error);
+    for (Pending& entry : entries)
+        entry.slot->m_table = nullptr;
+    for (Pending& entry : entries) {
+        entry.slot->m_error = error;
+        entry.slot->finish();
+    }
 }
 
-void PendingRequests::erase(Entries::iterator it)
+PendingRequests::DeadlineQueue& PendingRequests::queueFor(qint64 timeoutMs)
 {
-    m_deadlines.erase(it->second.deadline);
-    m_entries.erase(it);
+    for (DeadlineQueue& queue : m_queues)
+        if (queue.timeoutMs == timeoutMs)
+            return queue;
+    return m_queues.emplace_back(DeadlineQueue{timeoutMs, {}});
+}
+
+void PendingRequests::dropGoneDeadlines()
+{
+    m_queued = 0;
+    for (DeadlineQueue& queue : m_queues) {
+        std::erase_if(queue.deadlines,
+                      [this](const Deadline& d) { return !m_entries.find(d.key); });
+        m_queued += queue.deadlines.size();
+    }
+    std::erase_if(m_queues, [](const DeadlineQueue& q) { return q.deadlines.empty(); });
 }
 
 void PendingRequests::armTimer()
 {
-    if (m_deadlines.empty()) {
+    bool any = false;
+    qint64 first = std::numeric_limits<qint64>::max();
+    for (DeadlineQueue& queue : m_queues) {
+        auto& deadlines = queue.deadlines;
+        while (!deadlines.empty() && !m_entries.find(deadlines.front().key)) {
+            deadlines.pop_front();
+            --m_queued;
+        }
+        if (!deadlines.empty()) {
+            any = true;
+            first = std::min(first, deadlines.front().at);
+        }
+    }
+    if (!any) {
         m_timer.stop();
         return;
     }
-    const qint64 first = m_deadlines.begin()->first;
     if (m_timer.isActive() && m_armedFor <= first)
         return;
     const qint64 wait = std::max<qint64>(0, first - steadyMs());
@@ -108,18 +215,134 @@ void PendingRequests::armTimer()
 void PendingRequests::onDeadline()
 {
     const qint64 now = steadyMs();
-    std::vector<std::pair<Completion<Json>, QString>> expired;
-    while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
-        auto it = m_entries.find(*m_deadlines.begin()->second);
-        if (it == m_entries.end()) {
-            m_deadlines.erase(m_deadlines.begin());
-            continue;
+    struct Expired {
+        qint64 at;
+        ReplySlot* slot;
+        QString message;
+    };
+    std::vector<Expired> expired;
+    for (DeadlineQueue& queue : m_queues) {
+        auto& deadlines = queue.deadlines;
+        while (!deadlines.empty()) {
+            const Deadline d = deadlines.front();
+            if (Entries::Slot* slot = m_entries.find(d.key)) {
+                if (d.at > now)
+                    break;
+                slot->pending->slot->m_table = nullptr;
+                expired.push_back({d.at, slot->pending->slot,
+                                   timeoutMessage(slot->pending->method, slot->pending->timeout)});
+                m_entries.erase(slot);
+            }
+            deadlines.pop_front();
+            --m_queued;
         }
-        expired.emplace_back(it->second.reply,
-                             timeoutMessage(it->second.method, it->second.timeout));
-        erase(it);
     }
+    std::erase_if(m_queues, [](const DeadlineQueue& q) { return q.deadlines.empty(); });
     armTimer();
-    for (auto& [reply, message] : expired)
-        reply.fail(std::make_exception_ptr(RequestError::timeout(message)));
+    // Failed in the order of their deadlines, whatever their time-outs.
+    std::stable_sort(expired.begin(), expired.end(),
+                     [](const Expired& a, const Expired& b) { return a.at < b.at; });
+    for (Expired& e : expired) {
+        e.slot->m_error = std::make_exception_ptr(RequestError::timeout(e.message));
+        e.slot->finish();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The entries' table
+
+size_t PendingRequests::Entries::home(qint64 key) const
+{
+    // The keys are microseconds: those of a burst follow one another and
+    // take neighbouring slots (written in order, not at random), those made
+    // apart differ in their low bits anyway.
+    return size_t(key) & (m_slots.size() - 1);
+}
+
+size_t PendingRequests::Entries::distance(size_t index) const
+{
+    return (index - home(m_slots[index].key)) & (m_slots.size() - 1);
+}
+
+// Robin Hood order: along a run, no entry sits farther from its home slot
+// than the one after it would, so that a look-up for an id that is not
+// there stops at the first entry nearer to its home than the look-up is
+// (a late or made-up reply does not scan a burst's whole run).
+
+const PendingRequests::Entries::Slot* PendingRequests::Entries::find(qint64 key) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = home(key), probed = 0;; i = (i + 1) & mask, ++probed) {
+        if (m_slots[i].key == key)
+            return &m_slots[i];
+        if (m_slots[i].key == 0 || distance(i) < probed)
+            return nullptr;
+    }
+}
+
+PendingRequests::Entries::Slot* PendingRequests::Entries::find(qint64 key)
+{
+    return const_cast<Slot*>(std::as_const(*this).find(key));
+}
+
+void PendingRequests::Entries::insert(qint64 key, Pending pending)
+{
+    if (2 * (m_count + 1) > m_slots.size())
+        rehash(std::max<size_t>(16, 2 * m_slots.size()));
+    place(Slot{key, std::move(pending)});
+    ++m_count;
+}
+
+void PendingRequests::Entries::place(Slot&& incoming)
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = home(incoming.key), probed = 0;; i = (i + 1) & mask, ++probed) {
+        if (m_slots[i].key == 0) {
+            m_slots[i] = std::move(incoming);
+            return;
+        }
+        const size_t theirs = distance(i);
+        if (theirs < probed) { // the nearer one moves on
+            std::swap(m_slots[i], incoming);
+            probed = theirs;
+        }
+    }
+}
+
+void PendingRequests::Entries::erase(Slot* slot)
+{
+    // The entries after it that are not at home move back one slot.
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = size_t(slot - m_slots.data());
+    for (size_t next = (hole + 1) & mask; m_slots[next].key != 0 && distance(next) > 0;
+         next = (next + 1) & mask) {
+        m_slots[hole] = std::move(m_slots[next]);
+        hole = next;
+    }
+    m_slots[hole].key = 0;
+    m_slots[hole].pending.reset();
+    --m_count;
+}
+
+std::vector<PendingRequests::Pending> PendingRequests::Entries::takeAll()
+{
+    std::vector<Pending> all;
+    all.reserve(m_count);
+    for (Slot& slot : m_slots)
+        if (slot.key != 0)
+            all.push_back(std::move(*slot.pending));
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_count = 0;
+    return all;
+}
+
+void PendingRequests::Entries::rehash(size_t capacity)
+{
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(capacity));
+    for (Slot& slot : old)
+        if (slot.key != 0)
+            place(std::move(slot));
 }

@@ -1,39 +1,77 @@
 #pragma once
 // The daemon link's table of requests awaiting their reply: the request ids,
-// one completion slot per request, the deadlines on one timer (a timer each
-// would cost a linear search per reply with thousands in flight), and the
-// failing of everything when the link goes down. It knows nothing of the
-// socket, so tests drive it on its own.
+// the place where each reply lands (in the frame of the coroutine that waits
+// for it), the deadlines on one timer (a timer each would cost a linear
+// search per reply with thousands in flight), and the failing of everything
+// when the link goes down. It knows nothing of the socket, so tests drive it
+// on its own.
 
-#include "core/completion.h"
 #include "core/json.h"
 
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
-#include <map>
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 class PendingRequests {
 public:
-    struct Entry {
-        std::string id;
-        Completion<Json> reply; // completed by the reply map, failed by a time-out or the link
+    // Where one request's outcome lands: a local of the coroutine that waits
+    // (`co_await slot.outcome()` throws the failure; the reply map is then in
+    // `reply()`), so that a reply is moved straight into the frame it
+    // resumes, with nothing allocated or shared for it. One waiter; it stays
+    // in place (neither copied nor moved) while its request is pending.
+    class ReplySlot {
+    public:
+        ReplySlot() = default;
+        ReplySlot(const ReplySlot&) = delete;
+        ReplySlot& operator=(const ReplySlot&) = delete;
+        ~ReplySlot();
+
+        struct Awaiter {
+            ReplySlot* slot;
+            bool await_ready() const noexcept { return slot->m_done; }
+            void await_suspend(std::coroutine_handle<> waiter) noexcept { slot->m_waiter = waiter; }
+            void await_resume() const
+            {
+                if (slot->m_error)
+                    std::rethrow_exception(slot->m_error);
+            }
+        };
+        Awaiter outcome() { return Awaiter{this}; }
+        Json& reply() { return m_reply; }
+
+    private:
+        friend class PendingRequests;
+        void finish();
+
+        PendingRequests* m_table = nullptr; // while pending
+        qint64 m_key = 0;
+        bool m_done = false;
+        Json m_reply;
+        std::exception_ptr m_error;
+        std::coroutine_handle<> m_waiter;
     };
 
     PendingRequests();
+    ~PendingRequests();
+    PendingRequests(const PendingRequests&) = delete;
+    PendingRequests& operator=(const PendingRequests&) = delete;
 
-    // Records a request of `method` under a fresh id: the method, "_" and
-    // the wall-clock time in microseconds, never the same twice. After
-    // `timeout` (nominal; waited for scaled) the entry fails with the
-    // time-out error and is removed.
-    Entry add(const QString& method, std::chrono::milliseconds timeout);
-    bool contains(std::string_view id) const { return m_entries.find(id) != m_entries.end(); }
-    // Removes the entry of `id` and completes it with `reply` (moved from
-    // only then); false when no such request is pending.
+    // Records a request of `method` whose outcome goes to `slot`, under a
+    // fresh id (returned): the method, "_" and the wall-clock time in
+    // microseconds, never the same twice. After `timeout` (nominal; waited
+    // for scaled) the slot gets the time-out error and the entry goes.
+    std::string add(const QString& method, std::chrono::milliseconds timeout, ReplySlot& slot);
+    bool contains(std::string_view id) const { return find(id) != nullptr; }
+    // Removes the entry of `id` and gives its slot `reply` (moved from only
+    // then), resuming the waiter; false when no such request is pending.
     bool complete(std::string_view id, Json&& reply);
     // Fails every entry with `error` and empties the table.
     void failAll(const std::exception_ptr& error);
@@ -43,28 +81,66 @@ public:
     static QString timeoutMessage(const QString& method, std::chrono::milliseconds timeout);
 
 private:
-    // steady ms → the request id, as the key of its entry (nodes of an
-    // unordered_map stay in place)
-    using Deadlines = std::multimap<qint64, const std::string*>;
     struct Pending {
-        Completion<Json> reply;
-        Deadlines::iterator deadline;
+        ReplySlot* slot;
         QString method;
         std::chrono::milliseconds timeout; // nominal, for the failure text
     };
-    struct IdHash {
-        using is_transparent = void; // found by a view into the reply, not a copy
-        size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-    };
-    using Entries = std::unordered_map<std::string, Pending, IdHash, std::equal_to<>>;
+    // Keyed by the number that ends the id (never 0, unique in the table);
+    // the method before it is checked on each look-up. Open addressing in
+    // one array: with thousands in flight and replies in any order, a reply
+    // finds its entry in one cache line, where a node table reads two or
+    // three scattered nodes. It keeps the size of its busiest moment (as a
+    // node table keeps its buckets) until the link fails everything.
+    class Entries {
+    public:
+        struct alignas(64) Slot {
+            qint64 key = 0; // 0: free
+            std::optional<Pending> pending;
+        };
+        Slot* find(qint64 key);
+        const Slot* find(qint64 key) const;
+        void insert(qint64 key, Pending pending);
+        void erase(Slot* slot);
+        size_t size() const { return m_count; }
+        // Empties the table; the entries it had, in no particular order.
+        std::vector<Pending> takeAll();
 
-    std::string nextId(const QString& method);
-    void erase(Entries::iterator it);
+    private:
+        size_t home(qint64 key) const;
+        size_t distance(size_t index) const; // from the home of the entry there
+        void place(Slot&& incoming);
+        void rehash(size_t capacity);
+
+        std::vector<Slot> m_slots; // a power of two, at most half used; empty at first
+        size_t m_count = 0;
+    };
+
+    // The deadlines of one (scaled) time-out, in the order the requests were
+    // made, which is their deadlines' order. A reply leaves its deadline in
+    // place (removing it would cost a search per reply); the deadlines of
+    // entries gone are dropped when they reach the front, or all at once
+    // when they outnumber the entries.
+    struct Deadline {
+        qint64 at; // steady ms
+        qint64 key;
+    };
+    struct DeadlineQueue {
+        qint64 timeoutMs;
+        std::deque<Deadline> deadlines;
+    };
+
+    std::string nextId(const QString& method, qint64& key);
+    void forget(qint64 key); // a slot that goes while pending
+    const Entries::Slot* find(std::string_view id) const;
+    DeadlineQueue& queueFor(qint64 timeoutMs);
+    void dropGoneDeadlines();
     void armTimer();
     void onDeadline();
 
     Entries m_entries;
-    Deadlines m_deadlines;
+    std::vector<DeadlineQueue> m_queues; // one per time-out in use: a few
+    size_t m_queued = 0;                 // deadlines in all queues
     QTimer m_timer;
     qint64 m_armedFor = 0; // the deadline the running timer fires for
     qint64 m_lastMicros = 0;
