@@ -410,8 +410,9 @@ bool AppSession::fill(const QString& objectName, const QString& text, int timeou
         if (waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs / 3))
             return true;
     }
-    return m_error =
-               QStringLiteral("could not fill %1: its text is not \"%2\"").arg(objectName, text),
+    const QByteArray held = ask("prop " + objectName.toUtf8() + " text", timeoutMs);
+    return m_error = QStringLiteral("could not fill %1: it holds \"%2\", not \"%3\"")
+                         .arg(objectName, QString::fromUtf8(held.mid(5)), text),
            false;
 }
 
