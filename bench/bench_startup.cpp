@@ -134,7 +134,8 @@ int main(int argc, char* argv[])
                       .floorWhat = "bare Qt Quick window with one text",
                       .floor = median(bare.frameMs),
                       .ratioTarget = renderers[r] ? kFirstFrameRatioTarget : 0,
-                      .valueTarget = kFirstFrameTargetMs});
+                      // software OpenGL keeps even the bare window over it here
+                      .valueTarget = renderers[r] ? kFirstFrameTargetMs : 0});
         Bench::print({.what = "first frame, test variant",
                       .value = median(series[r][2].frameMs),
                       .unit = "ms",
