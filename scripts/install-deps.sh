@@ -29,6 +29,8 @@ APT_PACKAGES=(
   fonts-roboto-unhinted fonts-noto-color-emoji librsvg2-bin
   # local services and tests: emulators, D-Bus, keychain, display
   openjdk-17-jre-headless dbus dbus-x11 gnome-keyring curl
+  # the throwaway certificate of the secure link test
+  openssl
   xvfb xauth xdotool x11-utils imagemagick
   # the Windows program: cross-compiler and wine
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64

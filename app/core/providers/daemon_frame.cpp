@@ -16,12 +16,12 @@ DaemonFrame malformed(const QString& error)
 
 } // namespace
 
-QString DaemonFrame::requestText(const std::string& id, const QString& method, const Json& params)
+QByteArray DaemonFrame::requestText(const std::string& id, const QString& method, const Json& params)
 {
     std::string name;
     appendUtf8(name, method);
-    // Written into a buffer this thread keeps (the text is then converted
-    // once, into the QString that the socket sends).
+    // Written into a buffer this thread keeps (then copied once, into the
+    // bytes that the socket frames).
     thread_local std::string text;
     struct Trim {
         ~Trim()
@@ -38,14 +38,14 @@ QString DaemonFrame::requestText(const std::string& id, const QString& method, c
     text += ",\"params\":";
     JsonWriter::append(text, params);
     text += '}';
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-DaemonFrame DaemonFrame::read(const QString& text)
+DaemonFrame DaemonFrame::read(const QByteArray& utf8)
 {
     DaemonFrame frame;
     try {
-        frame.object = JsonUtil::parse(text);
+        frame.object = JsonUtil::parse(utf8);
     } catch (const JsonUtil::ParseError& e) {
         return malformed(RequestError::textOf(e));
     }

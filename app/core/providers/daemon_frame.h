@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -21,11 +22,13 @@ struct DaemonFrame {
     std::string eventType; // Event: "" when null
     QString error;         // Malformed: why
 
-    static DaemonFrame read(const QString& text);
+    // `utf8` is the message as the socket received it.
+    static DaemonFrame read(const QByteArray& utf8);
 
-    // The text of a request frame, {"id": id, "method": method, "params":
-    // params}, as JsonUtil::dump writes it, without building the envelope.
-    static QString requestText(const std::string& id, const QString& method, const Json& params);
+    // The UTF-8 text of a request frame, {"id": id, "method": method,
+    // "params": params}, as JsonUtil::dump writes it, without building the
+    // envelope.
+    static QByteArray requestText(const std::string& id, const QString& method, const Json& params);
 
     // The tool of a "tool.done" event: empty when the payload or the tool is
     // absent or null. Throws JsonUtil::ParseError when the payload is not an

@@ -7,6 +7,7 @@
 #include "daemon_frame.h"
 
 #include "core/build_config.h"
+#include "core/platform/daemon_socket.h"
 #include "core/log.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
@@ -14,7 +15,6 @@
 #include "core/timing.h"
 
 #include <QUrl>
-#include <QWebSocket>
 
 namespace {
 
@@ -187,18 +187,17 @@ QCoro::Task<> DaemonProvider::connectInner(quint64 epoch)
     }
 }
 
-QCoro::Task<bool> DaemonProvider::openSocket(QWebSocket* socket, quint64 epoch)
+QCoro::Task<bool> DaemonProvider::openSocket(DaemonSocket* socket, quint64 epoch)
 {
     QPointer<DaemonProvider> self(this);
-    QPointer<QWebSocket> guard(socket);
+    QPointer<DaemonSocket> guard(socket);
     Completion<bool> opened;
-    const auto c1 = QObject::connect(socket, &QWebSocket::connected, socket,
+    const auto c1 = QObject::connect(socket, &DaemonSocket::connected, socket,
                                      [opened]() mutable { opened.complete(true); });
-    const auto c2 = QObject::connect(socket, &QWebSocket::disconnected, socket,
+    const auto c2 = QObject::connect(socket, &DaemonSocket::disconnected, socket,
                                      [opened]() mutable { opened.complete(false); });
-    const auto c3 = QObject::connect(
-        socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-        [opened](QAbstractSocket::SocketError) mutable { opened.complete(false); });
+    const auto c3 = QObject::connect(socket, &DaemonSocket::errorOccurred, socket,
+                                     [opened](const QString&) mutable { opened.complete(false); });
     m_opening = socket;
     m_openingDone = opened;
     socket->open(QUrl(daemonUrl()));
@@ -223,8 +222,7 @@ QCoro::Task<bool> DaemonProvider::openSocket(QWebSocket* socket, quint64 epoch)
         co_return false;
     }
     // A disconnect() while the socket was opening wins.
-    co_return *result&& epoch == m_epoch&& guard &&
-        guard->state() == QAbstractSocket::ConnectedState;
+    co_return *result&& epoch == m_epoch&& guard && guard->isOpen();
 }
 
 QCoro::Task<bool> DaemonProvider::tryConnect(quint64 epoch)
@@ -235,9 +233,8 @@ QCoro::Task<bool> DaemonProvider::tryConnect(quint64 epoch)
         m_channel->deleteLater();
     m_channel = nullptr;
 
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setMaxAllowedIncomingMessageSize(quint64(kSocketMessageCap));
-    socket->setMaxAllowedIncomingFrameSize(quint64(kSocketMessageCap));
+    auto* socket = new DaemonSocket(this);
+    socket->setMaxMessageBytes(kSocketMessageCap);
     bool ok = co_await openSocket(socket, epoch);
     if (!self)
         co_return false;
@@ -286,17 +283,16 @@ QCoro::Task<bool> DaemonProvider::tryConnect(quint64 epoch)
     co_return true;
 }
 
-void DaemonProvider::subscribe(QWebSocket* socket)
+void DaemonProvider::subscribe(DaemonSocket* socket)
 {
-    m_subscription.push_back(QObject::connect(socket, &QWebSocket::textMessageReceived, this,
+    m_subscription.push_back(QObject::connect(socket, &DaemonSocket::textMessageReceived, this,
                                               &DaemonProvider::onMessage));
-    m_subscription.push_back(QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
+    m_subscription.push_back(QObject::connect(socket, &DaemonSocket::binaryMessageReceived, this,
                                               &DaemonProvider::onBinaryMessage));
     m_subscription.push_back(
-        QObject::connect(socket, &QWebSocket::disconnected, this, &DaemonProvider::onDone));
-    m_subscription.push_back(QObject::connect(
-        socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-        [this, socket](QAbstractSocket::SocketError) { onError(socket->errorString()); }));
+        QObject::connect(socket, &DaemonSocket::disconnected, this, &DaemonProvider::onDone));
+    m_subscription.push_back(QObject::connect(socket, &DaemonSocket::errorOccurred, this,
+                                              &DaemonProvider::onError));
 }
 
 void DaemonProvider::unsubscribe()
@@ -439,8 +435,10 @@ void DaemonProvider::dispose()
 
 void DaemonProvider::sendRaw(const Json& message)
 {
-    if (m_channel)
-        m_channel->sendTextMessage(JsonUtil::dump(message));
+    if (!m_channel)
+        return;
+    const std::string text = JsonUtil::dumpUtf8(message);
+    m_channel->sendText(QByteArray(text.data(), qsizetype(text.size())));
 }
 
 // Not a coroutine itself: the one that waits keeps in its frame only what
@@ -496,8 +494,7 @@ void DaemonProvider::startRequest(const QString& method, Json&& params,
     static const Json noParams = Json::object();
     const std::string id = m_pending.add(method, timeout, slot);
     if (m_channel)
-        m_channel->sendTextMessage(
-            DaemonFrame::requestText(id, method, sent.is_null() ? noParams : sent));
+        m_channel->sendText(DaemonFrame::requestText(id, method, sent.is_null() ? noParams : sent));
 }
 
 void DaemonProvider::throwIfErrorReply(const Json& reply)
@@ -515,22 +512,22 @@ void DaemonProvider::throwIfErrorReply(const Json& reply)
     throw RequestError::general(message);
 }
 
-void DaemonProvider::logMalformed(const QString& error, const QString& raw)
+void DaemonProvider::logMalformed(const QString& error, const QString& rawExcerpt)
 {
-    log(QStringLiteral("Erreur parsing : ") + error + QStringLiteral("\nRaw: ") +
-        Log::excerpt(raw));
+    log(QStringLiteral("Erreur parsing : ") + error + QStringLiteral("\nRaw: ") + rawExcerpt);
 }
 
 void DaemonProvider::onBinaryMessage(const QByteArray& frame)
 {
-    logMalformed(QStringLiteral("trame binaire inattendue"), QString::fromUtf8(frame.left(1024)));
+    logMalformed(QStringLiteral("trame binaire inattendue"),
+                 Log::excerpt(QString::fromUtf8(frame.left(1024))));
 }
 
-void DaemonProvider::onMessage(const QString& text)
+void DaemonProvider::onMessage(const QByteArray& utf8)
 {
-    DaemonFrame frame = DaemonFrame::read(text);
+    DaemonFrame frame = DaemonFrame::read(utf8);
     if (frame.kind == DaemonFrame::Kind::Malformed) {
-        logMalformed(frame.error, text);
+        logMalformed(frame.error, Log::excerptUtf8(utf8));
         return;
     }
     // The reply is moved to its waiter, which the table finds by the id.
@@ -540,7 +537,7 @@ void DaemonProvider::onMessage(const QString& text)
     case DaemonFrame::Kind::Malformed:
         return;
     case DaemonFrame::Kind::Event:
-        onEvent(frame.object, frame.eventType, text);
+        onEvent(frame.object, frame.eventType, utf8);
         return;
     case DaemonFrame::Kind::Unhandled:
         log(QStringLiteral("Message non géré : ") + Log::excerpt(JsonUtil::dump(frame.object)));
@@ -548,7 +545,7 @@ void DaemonProvider::onMessage(const QString& text)
     }
 }
 
-void DaemonProvider::onEvent(const Json& event, const std::string& type, const QString& raw)
+void DaemonProvider::onEvent(const Json& event, const std::string& type, const QByteArray& raw)
 {
     if (type == "ping") {
         sendRaw(Json{{"method", "pong"}, {"id", "heartbeat"}, {"params", Json::object()}});
@@ -566,10 +563,10 @@ void DaemonProvider::onEvent(const Json& event, const std::string& type, const Q
         if (onPushEvent)
             onPushEvent(event);
     } catch (const std::exception& e) {
-        logMalformed(RequestError::textOf(e), raw);
+        logMalformed(RequestError::textOf(e), Log::excerptUtf8(raw));
         return;
     } catch (...) {
-        logMalformed(QStringLiteral("exception inconnue"), raw);
+        logMalformed(QStringLiteral("exception inconnue"), Log::excerptUtf8(raw));
         return;
     }
     if (type != "tool.done")
@@ -578,7 +575,7 @@ void DaemonProvider::onEvent(const Json& event, const std::string& type, const Q
     try {
         tool = DaemonFrame::toolOf(event);
     } catch (const JsonUtil::ParseError& e) {
-        logMalformed(RequestError::textOf(e), raw);
+        logMalformed(RequestError::textOf(e), Log::excerptUtf8(raw));
         return;
     }
     if (!tool.isEmpty() && !m_disposed)

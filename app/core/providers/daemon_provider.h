@@ -36,7 +36,7 @@
 #include <vector>
 
 class IdentityService;
-class QWebSocket;
+class DaemonSocket;
 
 class DaemonProvider : public QObject {
     Q_OBJECT
@@ -139,8 +139,8 @@ private:
     QCoro::Task<> connectInner(quint64 epoch);
     QCoro::Task<bool> tryConnect(quint64 epoch);
     bool tryAutoLaunchDaemon() { return m_launcher.launch(); }
-    QCoro::Task<bool> openSocket(QWebSocket* socket, quint64 epoch);
-    void subscribe(QWebSocket* socket);
+    QCoro::Task<bool> openSocket(DaemonSocket* socket, quint64 epoch);
+    void subscribe(DaemonSocket* socket);
     void unsubscribe();
 
     void resetWatchdog();
@@ -160,10 +160,10 @@ private:
     void startRequest(const QString& method, Json&& params, std::chrono::milliseconds timeout,
                       PendingRequests::ReplySlot& slot);
     static void throwIfErrorReply(const Json& reply);
-    void onMessage(const QString& frame);
+    void onMessage(const QByteArray& utf8);
     void onBinaryMessage(const QByteArray& frame);
-    void onEvent(const Json& event, const std::string& type, const QString& raw);
-    void logMalformed(const QString& error, const QString& raw);
+    void onEvent(const Json& event, const std::string& type, const QByteArray& raw);
+    void logMalformed(const QString& error, const QString& rawExcerpt);
 
     // --- identification (daemon_provider_identification.cpp) ---
     QCoro::Task<> sendAuthIdentify();
@@ -181,9 +181,9 @@ private:
     bool m_useTls;
     DaemonLauncher m_launcher;
 
-    QPointer<QWebSocket> m_channel;
+    QPointer<DaemonSocket> m_channel;
     std::vector<QMetaObject::Connection> m_subscription;
-    QPointer<QWebSocket> m_opening;
+    QPointer<DaemonSocket> m_opening;
     std::optional<Completion<bool>> m_openingDone;
     bool m_connected = false;
     // Raised by every disconnect(): an attempt, an identification or a
