@@ -12,8 +12,8 @@
 #include "core/timing.h"
 #include "ui/pelumar_app.h"
 
-#include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QQuickWindow>
 #include <QTimer>
@@ -109,9 +109,9 @@ int main(int argc, char* argv[])
     // the peak with the shell shown.
     mallopt(M_ARENA_MAX, 1);
 #endif
-    // 1. The UI engine. A QApplication, because the desktop's print dialog
-    //    is a widget (it is made only when the user prints).
-    QApplication app(argc, argv);
+    // 1. The UI engine. A QGuiApplication: no widget library is loaded (the
+    //    desktop's print dialog is a widget, shown by the print helper).
+    QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("QUORVAL"));
     QGuiApplication::setOrganizationName(QStringLiteral("QUORVAL"));
 

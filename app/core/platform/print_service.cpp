@@ -1,19 +1,24 @@
 #include "print_service.h"
 
+#include "core/completion.h"
 #include "core/log.h"
+#include "core/text_cut.h"
+#include "core/timing.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QCoroSignal>
-#include <QLibraryInfo>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTranslator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QWindow>
-#include <algorithm>
 #include <utility>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -23,59 +28,16 @@ std::unique_ptr<PrintService>& installed()
     return service;
 }
 
-// Pages are drawn as pictures: at most this many dots per inch, so that a
-// page stays a few tens of megabytes whatever the printer claims.
-constexpr int kMaxDotsPerInch = 300;
-
 PrintService::Outcome failed(const QString& message)
 {
     Log::line(u"PrintService", message);
     return {PrintService::Outcome::Kind::Failed, message};
 }
 
-// Qt's own texts in French (the print dialog is Qt's), loaded with the first
-// dialog rather than at every start-up.
-void translateQtOnce()
-{
-    static bool done = false;
-    if (std::exchange(done, true))
-        return;
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        Log::line(u"PrintService", QStringLiteral("Textes français de Qt introuvables"));
-}
+// What the screen shows of the helper's reason: one sentence, not a page.
+constexpr qsizetype kMaxShownMessage = 300;
 
 } // namespace
-
-QString DesktopPrintService::drawPages(QPdfDocument& document, QPrinter& printer, int from, int to)
-{
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return QStringLiteral("L'imprimante refuse le document");
-    const int dpi = std::min(printer.resolution(), kMaxDotsPerInch);
-    for (int page = from; page <= to; ++page) {
-        if (page > from && !printer.newPage())
-            return QStringLiteral("L'imprimante refuse une nouvelle page");
-        const QSizeF points = document.pagePointSize(page - 1);
-        const QRectF area = painter.viewport();
-        // The page scaled to fit the printable area, its proportions kept.
-        const qreal scale =
-            std::min(area.width() / points.width(), area.height() / points.height());
-        const QSizeF shown = points * scale;
-        const QRectF target(area.x() + (area.width() - shown.width()) / 2, area.y(), shown.width(),
-                            shown.height());
-        const QSize pixels = (points * dpi / 72.0).toSize();
-        const QImage picture = document.render(page - 1, pixels);
-        if (picture.isNull())
-            return QStringLiteral("Page %1 illisible").arg(page);
-        painter.drawImage(target, picture);
-    }
-    painter.end();
-    return {};
-}
 
 PrintService& PrintService::instance()
 {
@@ -91,53 +53,101 @@ void PrintService::setInstance(std::unique_ptr<PrintService> service)
     installed() = std::move(service);
 }
 
+DesktopPrintService::DesktopPrintService(QString helper) : m_helper(std::move(helper)) {}
+
 QCoro::Task<PrintService::Outcome> DesktopPrintService::print(const QByteArray& pdf,
                                                               const QString& jobName)
 {
     const QByteArray bytes = pdf;
     const QString name = jobName;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        co_return failed(QStringLiteral("Impression indisponible dans cette application"));
-
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        co_return failed(QStringLiteral("PDF illisible, impression impossible"));
-
-    translateQtOnce();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(name);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(false);
-
-    // Kept until the answer is read: the signal's waiter resumes through the
-    // event loop, and a dialog deleted on close would take that with it.
-    const auto dialog = std::make_unique<QPrintDialog>(&printer);
-    dialog->setWindowTitle(QStringLiteral("Imprimer ") + name);
-    dialog->setMinMax(1, document.pageCount());
-    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
-    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->winId(); // makes its window, so that it can stay above the application's
-    if (QWindow* above = QGuiApplication::focusWindow(); above && dialog->windowHandle())
-        dialog->windowHandle()->setTransientParent(above);
-    dialog->open();
-    const int result = co_await qCoro(dialog.get(), &QDialog::finished);
-    if (result != QDialog::Accepted)
-        co_return Outcome{Outcome::Kind::Cancelled, {}};
-
-    int from = 1;
-    int to = document.pageCount();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::clamp(printer.fromPage(), 1, to);
-        to = std::clamp(printer.toPage() > 0 ? printer.toPage() : to, from, to);
+    const QString helper =
+        m_helper.isEmpty()
+            ? QCoreApplication::applicationDirPath() + QStringLiteral("/quorval-print")
+            : m_helper;
+    if (!QFileInfo(helper).isExecutable()) {
+        Log::line(u"PrintService", QStringLiteral("Module d'impression introuvable : ") + helper);
+        co_return Outcome{Outcome::Kind::Failed,
+                          QStringLiteral("Module d'impression introuvable")};
     }
-    if (const QString problem = drawPages(document, printer, from, to); !problem.isEmpty())
-        co_return failed(problem);
-    Log::line(u"PrintService", QStringLiteral("Envoyé à l'impression : %1").arg(name));
-    co_return Outcome{Outcome::Kind::Printed, {}};
+
+    // Readable by this user only (QTemporaryFile's mode), removed when the
+    // print ends.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/quorval-print-XXXXXX.pdf"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        co_return failed(QStringLiteral("Fichier temporaire impossible à écrire"));
+    file.close();
+
+    // The application's window, for the dialog to stay above it.
+    const QWindow* above = QGuiApplication::focusWindow();
+    const WId aboveId = above ? above->winId() : 0;
+
+    // Before the process: it may still report output while it is deleted.
+    QByteArray answer;
+    bool tooLong = false;
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(helper);
+    process->setArguments({file.fileName(), name, QString::number(aboveId)});
+    // Its diagnostics join ours; its standard input is not the application's.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // The dialog goes away with the application, even one that crashed.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+    const auto readAnswer = [&] {
+        answer += process->readAllStandardOutput();
+        if (answer.size() > kMaxAnswerBytes) {
+            tooLong = true;
+            answer.clear();
+        }
+    };
+    QObject::connect(process.get(), &QProcess::readyReadStandardOutput, process.get(), readAnswer);
+    // Queued, on the application object: the waiter resumes outside the
+    // process's signal and may delete it.
+    Completion<> ended;
+    QObject::connect(process.get(), &QProcess::finished, QCoreApplication::instance(),
+                     [ended]() mutable { ended.complete(); }, Qt::QueuedConnection);
+    QObject::connect(
+        process.get(), &QProcess::errorOccurred, QCoreApplication::instance(),
+        [ended](QProcess::ProcessError error) mutable {
+            if (error == QProcess::FailedToStart)
+                ended.complete();
+        },
+        Qt::QueuedConnection);
+    // An application that quits with the dialog open takes it along.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process.get(),
+                     &QProcess::kill);
+    process->start(QIODevice::ReadOnly);
+
+    if (!co_await ended.waitFor(Timing::scaled(kAnswerAtMost))) {
+        process->kill();
+        process->waitForFinished();
+        co_return failed(QStringLiteral("Le module d'impression ne répond plus"));
+    }
+    if (process->error() == QProcess::FailedToStart)
+        co_return failed(QStringLiteral("Le module d'impression ne démarre pas (%1)")
+                             .arg(process->errorString()));
+    if (process->exitStatus() == QProcess::CrashExit)
+        co_return failed(QStringLiteral("Le module d'impression s'est arrêté"));
+    readAnswer();
+    const std::optional<PrintAnswer> read =
+        tooLong ? std::nullopt : PrintAnswer::read(process->exitCode(), answer);
+    if (!read) {
+        Log::line(u"PrintService",
+                  QStringLiteral("Réponse illisible du module d'impression (code %1) : %2")
+                      .arg(process->exitCode())
+                      .arg(Log::excerpt(
+                      QString::fromUtf8(answer).replace(QLatin1Char('\n'), QStringLiteral("\\n")))));
+        co_return Outcome{Outcome::Kind::Failed,
+                          QStringLiteral("Réponse illisible du module d'impression")};
+    }
+    switch (read->kind) {
+    case Outcome::Kind::Printed:
+        Log::line(u"PrintService", QStringLiteral("Envoyé à l'impression : %1").arg(name));
+        co_return *read;
+    case Outcome::Kind::Cancelled:
+        co_return *read;
+    case Outcome::Kind::Failed:
+        break;
+    }
+    co_return failed(TextCut::shorten(read->message, kMaxShownMessage, kMaxShownMessage));
 }

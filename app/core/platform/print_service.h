@@ -1,27 +1,23 @@
 #pragma once
-// Printing a PDF through the desktop's print dialog. The desktop one shows
-// the dialog (printer, pages, copies) and draws each chosen page of the PDF
-// on the printer; tests install one that records what it was given, since
-// no test can answer a dialog.
+// Printing a PDF through the desktop's print dialog. The desktop one hands
+// the PDF to the print helper (quorval-print), which shows the dialog
+// (printer, pages, copies) and draws each chosen page; tests install one
+// that records what it was given when no dialog is wanted.
 //
-// The dialog is a widget: it needs the application object to be a
-// QApplication (main makes it one). It is created only when asked for.
+// The dialog is a widget: it lives in the helper, so that the application
+// is a QGuiApplication and loads no widget or print library.
+
+#include "print/print_answer.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <chrono>
 #include <memory>
-
-class QPdfDocument;
-class QPrinter;
 
 class PrintService {
 public:
-    struct Outcome {
-        enum class Kind { Printed, Cancelled, Failed };
-        Kind kind = Kind::Cancelled;
-        QString message; // why it failed
-    };
+    using Outcome = PrintAnswer; // Printed, Cancelled or Failed with why
 
     virtual ~PrintService() = default;
 
@@ -33,13 +29,21 @@ public:
     static void setInstance(std::unique_ptr<PrintService> service); // nullptr: the desktop one
 };
 
-// QPrintDialog over a QPrinter; the pages rendered by Qt PDF.
+// The PDF in a private temporary file, the helper started on it, its answer
+// awaited without blocking the event loop.
 class DesktopPrintService : public PrintService {
 public:
+    // The helper beside the running program, unless `helper` names another.
+    explicit DesktopPrintService(QString helper = {});
+
     QCoro::Task<Outcome> print(const QByteArray& pdf, const QString& jobName) override;
 
-    // What follows the dialog: pages [from, to] (1-based, within the
-    // document) drawn on `printer`, each fitted to its printable area.
-    // "" once drawn, else why not.
-    static QString drawPages(QPdfDocument& document, QPrinter& printer, int from, int to);
+    // A person choosing a printer takes a while: after this the helper is
+    // taken for stuck, and ended.
+    static constexpr std::chrono::hours kAnswerAtMost{1};
+    // Its answer is one short line; more is no answer.
+    static constexpr qsizetype kMaxAnswerBytes = 4096;
+
+private:
+    QString m_helper;
 };
