@@ -1,9 +1,13 @@
 // A desktop keychain that never answers (a keyring whose creation dialog
 // stays open, a Secret Service that hangs) holds neither the start-up nor a
 // sign-in. Runs on a private session bus (quorval_add_test ... SESSION_BUS)
-// where this test owns the Secret Service's name and never replies.
+// where this test owns the Secret Service's name and never replies: the
+// keychain helper waits, and whoever stops waiting for it ends it.
 
 #include "core/platform/identity_client.h"
+#include "core/platform/session_keychain.h"
+#include "helper_processes.h"
+#include "keyring/keyring_protocol.h"
 #include "core/timing.h"
 #include "support/fixtures/emulators.h"
 #include "support/task_wait.h"
@@ -15,6 +19,8 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+
+#include <signal.h>
 
 namespace {
 const QString kEmail = QStringLiteral("silent@quorval.test");
@@ -69,6 +75,8 @@ private Q_SLOTS:
         QVERIFY(logs.contains(QStringLiteral(
             "[IdentityClient] the keychain did not answer within 5 s: nobody is signed in")));
         QVERIFY(m_service.calls > 0); // it was asked, and said nothing
+        // The read's helper was ended when the wait for it did.
+        QTRY_VERIFY(HelperProcesses::running().isEmpty());
     }
 
     void signInDoesNotWaitForTheKeychain()
@@ -84,6 +92,40 @@ private Q_SLOTS:
         TaskWait::result(client.signOut());
         QVERIFY(!client.currentUser());
         QCOMPARE(accountChanges.count(), 2);
+    }
+
+    void theSecretIsNeverOnTheHelpersCommandLine()
+    {
+        const QString secret = QStringLiteral("never-on-a-command-line-7f3a");
+        const SessionKeychain keychain(kEntry);
+        const Completion<QString> write = completionOf(keychain.write(secret));
+        QTRY_COMPARE(HelperProcesses::running().size(), 1);
+        const HelperProcesses::Helper helper = HelperProcesses::running().first();
+        QCOMPARE(helper.arguments,
+                 QStringList{KeyringHelper::program()} + KeyringHelper::arguments(
+                                                             KeyringProtocol::kWrite, kEntry));
+        QVERIFY(!helper.arguments.join(u' ').contains(QStringLiteral("7f3a")));
+
+        // A helper killed from outside is an error of its operation.
+        QCOMPARE(::kill(pid_t(helper.pid), SIGKILL), 0);
+        QCOMPARE(TaskWait::done(write), QStringLiteral("the keychain helper ended abnormally"));
+        QVERIFY(keychain.idle().isDone());
+    }
+
+    void helpersEndWithTheirOwner()
+    {
+        std::optional<Completion<QString>> write;
+        std::optional<Completion<SessionKeychain::Read>> read;
+        {
+            const SessionKeychain keychain(kEntry);
+            write = completionOf(keychain.write(QStringLiteral("kept")));
+            keychain.remove(); // queued behind the write: never started
+            read = completionOf(keychain.read());
+            QTRY_COMPARE(HelperProcesses::running().size(), 2);
+        }
+        QCOMPARE(TaskWait::done(*write), QStringLiteral("the keychain helper ended abnormally"));
+        QVERIFY(!TaskWait::done(*read).ok);
+        QTRY_VERIFY(HelperProcesses::running().isEmpty());
     }
 };
 

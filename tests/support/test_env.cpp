@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include "core/log.h"
+#include "core/platform/keyring_helper.h"
 #include "core/platform/preferences.h"
 #include "core/timing.h"
 
@@ -32,6 +33,8 @@ void TestEnv::prepareProcess()
     bool ok = false;
     const double scale = qEnvironmentVariable("QUORVAL_TEST_TIME_SCALE").toDouble(&ok);
     Timing::setScale(ok && scale > 0 ? scale : 0.01);
+    // The keychain helper of this build, not one beside the test.
+    KeyringHelper::setProgram(QStringLiteral(QUORVAL_KEYRING_HELPER));
 }
 
 void TestEnv::installWarningGuard()

@@ -406,6 +406,7 @@ QCoro::Task<> IdentityClient::restoreSession()
         if (!self)
             co_return;
         if (!read) {
+            m_keychain->stopReads(); // its helper is not left behind
             Log::line(kLog,
                       QStringLiteral("the keychain did not answer within %1 s: nobody is signed in")
                           .arg(std::chrono::seconds(kKeychainReadTimeout).count()));

@@ -1,43 +1,31 @@
 #include "session_keychain.h"
 
-#include <QCoroSignal>
-#include <qt6keychain/keychain.h>
+#include "keyring/keyring_protocol.h"
 
 #include <utility>
 
 namespace {
-const QString kService = QStringLiteral("QUORVAL");
+using Kind = KeyringHelper::Answer::Kind;
 
-template <class JobT>
-JobT* prepared(const QString& entry)
+// Runs `operation` once the one before it in `tail` has ended.
+QCoro::Task<QString> runQueued(const std::shared_ptr<Completion<>>& tailOf,
+                               const std::shared_ptr<KeyringHelper::Runs>& runsOf,
+                               QLatin1StringView operationOf, const QString& entryOf,
+                               const QByteArray& inputOf)
 {
-    auto* job = new JobT(kService);
-    job->setAutoDelete(false); // deleted once its result is read
-    job->setInsecureFallback(false);
-    job->setKey(entry);
-    return job;
-}
-
-QCoro::Task<QKeychain::Error> run(QKeychain::Job* job)
-{
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    co_return job->error();
-}
-
-// Runs `job` once the operation before it in `tail` has ended.
-QCoro::Task<QString> runQueued(std::shared_ptr<Completion<>> tail, QKeychain::Job* job,
-                               bool removal)
-{
+    // Copied before the first suspension: the arguments may be temporaries.
+    const std::shared_ptr<Completion<>> tail = tailOf;
+    const std::shared_ptr<KeyringHelper::Runs> runs = runsOf;
+    const QString entry = entryOf;
+    const QByteArray input = inputOf;
+    const QLatin1StringView operation = operationOf;
     Completion<> mine;
     const Completion<> previous = std::exchange(*tail, mine);
     co_await previous.wait();
-    const QKeychain::Error error = co_await run(job);
-    const bool fine = error == QKeychain::NoError || (removal && error == QKeychain::EntryNotFound);
-    const QString text = fine ? QString() : job->errorString();
-    job->deleteLater();
+    const KeyringHelper::Answer answer = co_await KeyringHelper::run(runs, operation, entry, input);
     mine.complete();
-    co_return text;
+    // A removal of an entry that is not there has done its work.
+    co_return answer.kind == Kind::Failed ? answer.text : QString();
 }
 
 Completion<> done()
@@ -49,35 +37,45 @@ Completion<> done()
 } // namespace
 
 SessionKeychain::SessionKeychain(QString entry)
-    : m_entry(std::move(entry)), m_tail(std::make_shared<Completion<>>(done()))
+    : m_entry(std::move(entry)), m_tail(std::make_shared<Completion<>>(done())),
+      m_runs(std::make_shared<KeyringHelper::Runs>())
 {
+}
+
+SessionKeychain::~SessionKeychain()
+{
+    m_runs->killAll();
 }
 
 QCoro::Task<SessionKeychain::Read> SessionKeychain::read() const
 {
-    auto* job = prepared<QKeychain::ReadPasswordJob>(m_entry);
-    const QKeychain::Error error = co_await run(job);
-    job->deleteLater();
+    const KeyringHelper::Answer answer =
+        co_await KeyringHelper::run(m_runs, KeyringProtocol::kRead, m_entry);
     Read out;
-    if (error == QKeychain::NoError) {
+    switch (answer.kind) {
+    case Kind::Found:
         out.ok = true;
-        out.secret = job->textData();
-    } else if (error == QKeychain::EntryNotFound) {
+        out.secret = answer.text;
+        break;
+    case Kind::Absent:
         out.ok = true;
-    } else {
-        out.error = job->errorString();
+        break;
+    case Kind::Done: // not an answer to a read
+        out.error = QStringLiteral("the keychain helper's answer is unreadable");
+        break;
+    case Kind::Failed:
+        out.error = answer.text;
+        break;
     }
     co_return out;
 }
 
 QCoro::Task<QString> SessionKeychain::write(const QString& secret) const
 {
-    auto* job = prepared<QKeychain::WritePasswordJob>(m_entry);
-    job->setTextData(secret);
-    return runQueued(m_tail, job, false);
+    return runQueued(m_tail, m_runs, KeyringProtocol::kWrite, m_entry, secret.toUtf8());
 }
 
 QCoro::Task<QString> SessionKeychain::remove() const
 {
-    return runQueued(m_tail, prepared<QKeychain::DeletePasswordJob>(m_entry), true);
+    return runQueued(m_tail, m_runs, KeyringProtocol::kRemove, m_entry, {});
 }

@@ -3,10 +3,13 @@
 // desktop's keychain (Secret Service on Linux). Never a plain file: without a
 // usable keychain the session is simply not kept.
 //
-// A keychain may prompt the user or never answer: nothing here bounds a
-// wait, so callers never make the account state wait for it.
+// Each operation runs in the keychain helper program (KeyringHelper), so that
+// the application never loads the keychain's libraries. A keychain may
+// prompt the user or never answer: only the helper's own generous limit
+// bounds an operation, so callers never make the account state wait for it.
 
 #include "core/completion.h"
+#include "core/platform/keyring_helper.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -23,6 +26,10 @@ public:
 
     // `entry` names the entry inside the application's keychain service.
     explicit SessionKeychain(QString entry);
+    // The helpers still running are killed: nothing outlives its owner.
+    ~SessionKeychain();
+    SessionKeychain(const SessionKeychain&) = delete;
+    SessionKeychain& operator=(const SessionKeychain&) = delete;
 
     QString entry() const { return m_entry; }
 
@@ -34,8 +41,12 @@ public:
     QCoro::Task<QString> remove() const;
     // Completes once every write and removal asked so far has ended.
     Completion<> idle() const { return *m_tail; }
+    // Ends the reads under way (their helper is killed, their result is an
+    // error): for a caller that stopped waiting for them.
+    void stopReads() const { m_runs->killReads(); }
 
 private:
     QString m_entry;
     std::shared_ptr<Completion<>> m_tail; // the last write or removal asked
+    std::shared_ptr<KeyringHelper::Runs> m_runs;
 };
