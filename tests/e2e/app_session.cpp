@@ -367,6 +367,14 @@ bool AppSession::keyToWindow(const QString& title, const QString& keyName, int t
                timeoutMs);
 }
 
+bool AppSession::waitForWindow(const QString& title, int timeoutMs)
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--name"), QLatin1Char('^') + QRegularExpression::escape(title)},
+               timeoutMs);
+}
+
 bool AppSession::scroll(const QString& objectName, int notches, int timeoutMs)
 {
     const auto rect = waitForItem(objectName, timeoutMs);

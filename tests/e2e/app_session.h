@@ -84,6 +84,9 @@ public:
     // A key typed into the top-level window whose title starts with
     // `title` (a dialog of the desktop's own, which the hook cannot see).
     bool keyToWindow(const QString& title, const QString& keyName, int timeoutMs = 10000);
+    // Waits until a top-level window whose title starts with `title` is shown
+    // (one of another process, such as the print helper's dialog).
+    bool waitForWindow(const QString& title, int timeoutMs = 10000);
     // Turns the mouse wheel `notches` times downwards over the item.
     bool scroll(const QString& objectName, int notches, int timeoutMs = 10000);
     // Clicks a text field, selects what it holds, types `text` in its place

@@ -148,6 +148,9 @@ private Q_SLOTS:
         QVERIFY2(session.waitForProperty(QStringLiteral("printButton"), QStringLiteral("enabled"),
                                          QStringLiteral("false"), kStepMs),
                  qPrintable(session.appLog()));
+        // The dialog is the print helper's own window, shown once that has started.
+        QVERIFY2(session.waitForWindow(QStringLiteral("Imprimer "), kStepMs),
+                 qPrintable(session.error() + QLatin1Char('\n') + session.appLog()));
         QVERIFY2(session.screenshot(shot("8b-devis-print-dialog")), qPrintable(session.error()));
         QVERIFY2(session.keyToWindow(QStringLiteral("Imprimer "), QStringLiteral("Escape")),
                  qPrintable(session.error()));
