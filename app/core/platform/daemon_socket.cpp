@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/timing.h"
+#include "core/utf8_sequence.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -598,37 +599,15 @@ bool DaemonSocket::isValidUtf8(const char* bytes, qsizetype size)
         }
         if (s == end)
             break;
-        const unsigned lead = *s;
-        if (lead < 0x80) {
+        if (*s < 0x80) {
             ++s;
             continue;
         }
-        int more = 0;
-        quint32 cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            cp = lead & 0x07;
-        } else {
+        const int length = Utf8::sequenceLength(reinterpret_cast<const char*>(s),
+                                                reinterpret_cast<const char*>(end));
+        if (length == 0)
             return false;
-        }
-        if (end - s <= more)
-            return false;
-        for (int i = 1; i <= more; ++i) {
-            if ((s[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (s[i] & 0x3F);
-        }
-        if (more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
-            return false;
-        if (more == 3 && (cp < 0x10000 || cp > 0x10FFFF))
-            return false;
-        s += more + 1;
+        s += length;
     }
     return true;
 }

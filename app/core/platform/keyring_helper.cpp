@@ -1,12 +1,10 @@
 #include "keyring_helper.h"
 
-#include "core/completion.h"
+#include "core/platform/helper_process.h"
 #include "core/text_cut.h"
 #include "core/timing.h"
 #include "keyring/keyring_protocol.h"
 
-#include <QCoreApplication>
-#include <QDir>
 
 namespace {
 QString& chosenProgram()
@@ -66,7 +64,7 @@ QString KeyringHelper::program()
 {
     if (!chosenProgram().isEmpty())
         return chosenProgram();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quorval-keyring"));
+    return HelperProcess::besideApplication(QStringLiteral("quorval-keyring"));
 }
 
 void KeyringHelper::setProgram(const QString& path)
@@ -86,60 +84,31 @@ QCoro::Task<KeyringHelper::Answer> KeyringHelper::run(const std::shared_ptr<Runs
     const std::shared_ptr<Runs> owner = runs; // the argument may be a temporary
     if (owner->m_closed)
         co_return failed(QStringLiteral("the keychain is no longer used"));
-    // Deleted later, not here: this may run inside one of its signals.
-    auto* process = new QProcess;
-    Completion<> ended;
-    QByteArray output;
-    bool overflowed = false;
-    const auto collect = [process, &output, &overflowed] {
-        if (overflowed)
-            return;
-        output += process->read(KeyringProtocol::kMaxAnswerBytes + 1 - output.size());
-        if (output.size() > KeyringProtocol::kMaxAnswerBytes) {
-            overflowed = true;
-            process->kill();
-        }
-    };
-    QObject::connect(process, &QProcess::readyReadStandardOutput, process, collect);
-    QObject::connect(process, &QProcess::finished, process, [ended]() mutable { ended.complete(); });
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [ended](QProcess::ProcessError error) mutable {
-                         if (error == QProcess::FailedToStart)
-                             ended.complete();
-                     });
     const bool isRead = operation == KeyringProtocol::kRead;
-    owner->m_runs.append({process, isRead});
+    const QStringList args = arguments(operation, entry);
+    QProcess* mine = nullptr;
+    const auto track = [&owner, &mine, isRead](QProcess* process) {
+        mine = process;
+        owner->m_runs.append({process, isRead});
+    };
+    const HelperProcess::Result run = co_await HelperProcess::run(
+        program(), args, input, KeyringProtocol::kMaxAnswerBytes, Timing::scaled(kLimit), track);
+    owner->m_runs.removeIf([mine](const Runs::Run& r) { return r.process == mine; });
 
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setReadChannel(QProcess::StandardOutput);
-    process->start(program(), arguments(operation, entry));
-    if (!input.isEmpty())
-        process->write(input);
-    process->closeWriteChannel();
-
-    const bool answered = co_await ended.waitFor(Timing::scaled(kLimit));
-    if (!answered) {
-        process->kill();
-        co_await ended.wait();
+    using End = HelperProcess::Result::End;
+    switch (run.end) {
+    case End::FailedToStart:
+        co_return failed(
+            QStringLiteral("the keychain helper could not be started: %1").arg(run.error));
+    case End::TimedOut:
+        co_return failed(QStringLiteral("the keychain helper did not answer within %1 s")
+                             .arg(std::chrono::seconds(kLimit).count()));
+    case End::TooMuchOutput:
+        co_return failed(QStringLiteral("the keychain helper's answer is too long"));
+    case End::Crashed:
+        co_return failed(QStringLiteral("the keychain helper ended abnormally"));
+    case End::Exited:
+        break;
     }
-    collect();
-
-    Answer answer;
-    if (process->error() == QProcess::FailedToStart)
-        answer = failed(QStringLiteral("the keychain helper could not be started: %1")
-                            .arg(process->errorString()));
-    else if (!answered)
-        answer = failed(QStringLiteral("the keychain helper did not answer within %1 s")
-                            .arg(std::chrono::seconds(kLimit).count()));
-    else if (overflowed)
-        answer = failed(QStringLiteral("the keychain helper's answer is too long"));
-    else if (process->exitStatus() != QProcess::NormalExit)
-        answer = failed(QStringLiteral("the keychain helper ended abnormally"));
-    else
-        answer = readAnswer(output, process->exitCode());
-
-    owner->m_runs.removeIf([process](const Runs::Run& run) { return run.process == process; });
-    process->disconnect();
-    process->deleteLater();
-    co_return answer;
+    co_return readAnswer(run.output, run.exitCode);
 }

@@ -1,6 +1,6 @@
 #include "print_service.h"
 
-#include "core/completion.h"
+#include "core/platform/helper_process.h"
 #include "core/log.h"
 #include "core/text_cut.h"
 #include "core/timing.h"
@@ -9,16 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QWindow>
 #include <utility>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
@@ -62,7 +56,7 @@ QCoro::Task<PrintService::Outcome> DesktopPrintService::print(const QByteArray& 
     const QString name = jobName;
     const QString helper =
         m_helper.isEmpty()
-            ? QCoreApplication::applicationDirPath() + QStringLiteral("/quorval-print")
+            ? HelperProcess::besideApplication(QStringLiteral("quorval-print"))
             : m_helper;
     if (!QFileInfo(helper).isExecutable()) {
         Log::line(u"PrintService", QStringLiteral("Module d'impression introuvable : ") + helper);
@@ -81,60 +75,34 @@ QCoro::Task<PrintService::Outcome> DesktopPrintService::print(const QByteArray& 
     const QWindow* above = QGuiApplication::focusWindow();
     const WId aboveId = above ? above->winId() : 0;
 
-    // Before the process: it may still report output while it is deleted.
-    QByteArray answer;
-    bool tooLong = false;
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(helper);
-    process->setArguments({file.fileName(), name, QString::number(aboveId)});
-    // Its diagnostics join ours; its standard input is not the application's.
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-#ifdef Q_OS_LINUX
-    // The dialog goes away with the application, even one that crashed.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-#endif
-    const auto readAnswer = [&] {
-        answer += process->readAllStandardOutput();
-        if (answer.size() > kMaxAnswerBytes) {
-            tooLong = true;
-            answer.clear();
-        }
-    };
-    QObject::connect(process.get(), &QProcess::readyReadStandardOutput, process.get(), readAnswer);
-    // Queued, on the application object: the waiter resumes outside the
-    // process's signal and may delete it.
-    Completion<> ended;
-    QObject::connect(process.get(), &QProcess::finished, QCoreApplication::instance(),
-                     [ended]() mutable { ended.complete(); }, Qt::QueuedConnection);
-    QObject::connect(
-        process.get(), &QProcess::errorOccurred, QCoreApplication::instance(),
-        [ended](QProcess::ProcessError error) mutable {
-            if (error == QProcess::FailedToStart)
-                ended.complete();
-        },
-        Qt::QueuedConnection);
+    const QStringList arguments{file.fileName(), name, QString::number(aboveId)};
     // An application that quits with the dialog open takes it along.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process.get(),
-                     &QProcess::kill);
-    process->start(QIODevice::ReadOnly);
-
-    if (!co_await ended.waitFor(Timing::scaled(kAnswerAtMost))) {
-        process->kill();
-        process->waitForFinished();
+    const auto killAtQuit = [](QProcess* process) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process,
+                         &QProcess::kill);
+    };
+    const HelperProcess::Result run = co_await HelperProcess::run(
+        helper, arguments, QByteArray(), kMaxAnswerBytes, Timing::scaled(kAnswerAtMost), killAtQuit);
+    using End = HelperProcess::Result::End;
+    switch (run.end) {
+    case End::TimedOut:
         co_return failed(QStringLiteral("Le module d'impression ne répond plus"));
-    }
-    if (process->error() == QProcess::FailedToStart)
-        co_return failed(QStringLiteral("Le module d'impression ne démarre pas (%1)")
-                             .arg(process->errorString()));
-    if (process->exitStatus() == QProcess::CrashExit)
+    case End::FailedToStart:
+        co_return failed(
+            QStringLiteral("Le module d'impression ne démarre pas (%1)").arg(run.error));
+    case End::Crashed:
         co_return failed(QStringLiteral("Le module d'impression s'est arrêté"));
-    readAnswer();
+    case End::TooMuchOutput:
+    case End::Exited:
+        break;
+    }
+    const QByteArray& answer = run.output;
     const std::optional<PrintAnswer> read =
-        tooLong ? std::nullopt : PrintAnswer::read(process->exitCode(), answer);
+        run.end == End::TooMuchOutput ? std::nullopt : PrintAnswer::read(run.exitCode, answer);
     if (!read) {
         Log::line(u"PrintService",
                   QStringLiteral("Réponse illisible du module d'impression (code %1) : %2")
-                      .arg(process->exitCode())
+                      .arg(run.exitCode)
                       .arg(Log::excerpt(
                       QString::fromUtf8(answer).replace(QLatin1Char('\n'), QStringLiteral("\\n")))));
         co_return Outcome{Outcome::Kind::Failed,
