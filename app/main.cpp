@@ -94,8 +94,8 @@ void afterFirstFrame(QQuickWindow& window, std::chrono::milliseconds atTheLatest
 }
 
 // The kept session is read, and the desktop notifications set up, once the
-// first frame is shown: the keychain's set-up (its library, the session bus)
-// and the notification service's are not needed for that frame.
+// first frame is shown: the keychain helper's run and the notification
+// service's set-up (the session bus) are not needed for that frame.
 constexpr std::chrono::milliseconds kSessionRestoreAtTheLatest{500};
 
 } // namespace
