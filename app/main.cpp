@@ -16,13 +16,10 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <functional>
 #include <memory>
-#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -70,33 +67,6 @@ void waitAtMost(const Completion<>& done, std::chrono::milliseconds limit)
     }(done, limit, &loop);
     loop.exec();
 }
-
-// Runs `work` once, on the GUI thread, after the window's first frame, or
-// after `atTheLatest` when no frame comes (a window never exposed).
-void afterFirstFrame(QQuickWindow& window, std::chrono::milliseconds atTheLatest,
-                     std::function<void()> work)
-{
-    struct Pending {
-        std::function<void()> work;
-        QMetaObject::Connection frames;
-    };
-    auto pending = std::make_shared<Pending>(Pending{std::move(work), {}});
-    const auto run = [pending] {
-        if (!pending->work)
-            return;
-        QObject::disconnect(pending->frames);
-        std::exchange(pending->work, nullptr)();
-    };
-    // frameSwapped may come from the render thread: queued to the window's.
-    pending->frames =
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, run, Qt::QueuedConnection);
-    QTimer::singleShot(atTheLatest, &window, run);
-}
-
-// The kept session is read, and the desktop notifications set up, once the
-// first frame is shown: the keychain helper's run and the notification
-// service's set-up (the session bus) are not needed for that frame.
-constexpr std::chrono::milliseconds kSessionRestoreAtTheLatest{500};
 
 } // namespace
 
@@ -157,7 +127,10 @@ int main(int argc, char* argv[])
         &auth, [](bool focused) { NotificationService::appFocused = focused; });
     if (!root.start())
         return 1;
-    afterFirstFrame(*root.window(), Timing::scaled(kSessionRestoreAtTheLatest), [&identity] {
+    // The kept session is read, and the desktop notifications set up, once
+    // the first frame is shown: the keychain helper's run and the
+    // notification service's set-up (the session bus) are not needed for it.
+    root.afterFirstFrame([&identity] {
         identity.restoreSession();
         // Started, not awaited: it never fails, and a session bus that does
         // not answer must not hold the screens back.

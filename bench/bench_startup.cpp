@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr int kRuns = 9;
+// A start's time varies by a tenth from one run to the next on this machine:
+// fifteen runs of each program keep the medians' ratio within a few hundredths.
+constexpr int kRuns = 15;
 // The first run warms the file cache (libraries, fonts) and is not counted.
 constexpr int kWarmUpRuns = 1;
 constexpr int kStepMs = 30000;
@@ -73,7 +75,9 @@ std::optional<Sample> startOnce(Program program, bool softwareRenderer, QString&
         }
     }
     sample.residentMib = double(session.peakResidentKib()) / 1024.0;
-    if (program != Program::Shipped) // the shipped one has no hook: ended with the session
+    if (program == Program::Shipped) // no hook to ask it to quit
+        session.stopApp();
+    else
         session.quitApp();
     return sample;
 }

@@ -43,6 +43,10 @@ Rectangle {
                 anchors.centerIn: parent
                 size: 100
                 asynchronous: true // the content fades in from nothing
+                // Read once the window's first frame is out: the first
+                // picture that a run reads makes Qt load every
+                // picture-format plugin, which that frame does not need.
+                active: screen.Window.window?.firstFrameShown ?? true
             }
 
             SequentialAnimation {

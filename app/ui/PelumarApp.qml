@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quorval
 
 // The root of the screen tree: one window that shows the router's pages,
@@ -10,6 +9,10 @@ Window {
     objectName: "pelumarApp"
     visible: false  // titled, sized, placed and shown by WindowSetup
     color: Theme.surface
+
+    // Set by the root once the window's first frame is shown; what that
+    // frame does not need waits for it (the loading screen's logo).
+    property bool firstFrameShown: false
 
     // A message that a closing page leaves for the one under it
     // (Router.pop({ snack: text })): shown by the window, since the page

@@ -1,7 +1,8 @@
 #pragma once
 // The root of the screen tree: wires the router's redirect to the account
-// state, loads the window (PelumarApp.qml), places and shows it, and
-// registers the focus observer once the window is shown.
+// state, loads the window (PelumarApp.qml), places and shows it, registers
+// the focus observer once the window is shown, and runs what waits for the
+// window's first frame.
 
 #include "ui/focus_observer.h"
 #include "ui/router.h"
@@ -11,6 +12,9 @@
 #include <QQmlApplicationEngine>
 
 #include <QQuickWindow>
+
+#include <chrono>
+#include <functional>
 
 class PelumarApp : public QObject {
     Q_OBJECT
@@ -22,7 +26,16 @@ public:
     ~PelumarApp() override;
 
     // Loads and shows the window; false when the window could not be built.
+    // What the loading screen's first frame does not need waits until that
+    // frame is shown: the font faces it does not draw, and the reading of
+    // its logo (the window's `firstFrameShown`).
     bool start();
+
+    // Runs `work` once, on the GUI thread, after the window's first frame,
+    // or `kFirstFrameAtTheLatest` after start() when no frame comes (a
+    // window never exposed). Call it after start().
+    void afterFirstFrame(std::function<void()> work);
+    static constexpr std::chrono::milliseconds kFirstFrameAtTheLatest{500};
 
     QQmlApplicationEngine& engine() { return m_engine; }
     QQuickWindow* window() const { return m_window; }

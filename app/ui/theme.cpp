@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QResource>
 
+#include <iterator>
+
 namespace {
 
 QPointer<ThemeProvider>& followedProvider()
@@ -21,16 +23,37 @@ QPointer<ThemeProvider>& followedProvider()
     return provider;
 }
 
+struct FontFace {
+    const char* file;
+    bool firstFrame;
+};
+constexpr FontFace kFontFaces[] = {
+    {"Regular", true}, {"Bold", true}, {"Italic", false}, {"Medium", false}, {"Black", false}};
+
+bool& faceRegistered(size_t index)
+{
+    static bool registered[std::size(kFontFaces)] = {};
+    return registered[index];
+}
+
+bool anyFaceRegistered()
+{
+    for (size_t i = 0; i < std::size(kFontFaces); ++i)
+        if (faceRegistered(i))
+            return true;
+    return false;
+}
+
 } // namespace
 
-void Theme::registerFonts()
+void Theme::registerFonts(Faces faces)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    for (const char* file : {"Regular", "Italic", "Medium", "Bold", "Black"}) {
-        const QString path = QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(file));
+    for (size_t i = 0; i < std::size(kFontFaces); ++i) {
+        if (faceRegistered(i) || (faces == Faces::FirstFrame && !kFontFaces[i].firstFrame))
+            continue;
+        faceRegistered(i) = true;
+        const QString path =
+            QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(kFontFaces[i].file));
         // Read where the resource lies when it is stored as it is: the font
         // database keeps its data, and a copy would stay on the heap.
         const QResource resource(path);
@@ -94,7 +117,9 @@ Theme::Theme()
       m_darkScheme(ColorScheme::tonalSpot(ColorScheme::appSeed, true)),
       m_catalogue(catalogueRoles(m_darkScheme, this))
 {
-    registerFonts();
+    // The root registers the faces itself, around its first frame.
+    if (!anyFaceRegistered())
+        registerFonts(Faces::All);
     for (int i = 0; i < ColorScheme::roleCount; ++i)
         m_colors[size_t(i)] = m_darkScheme.color(ColorScheme::Role(i));
     m_fade.setStartValue(0.0);

@@ -35,10 +35,14 @@ public:
     // The desktop's light/dark preference as Qt 6.4 sees it.
     static bool systemPrefersDark();
 
-    // The application's Roboto faces, once; the theme does it on its
-    // creation, the root before its window, so that no text is laid out
-    // twice.
-    static void registerFonts();
+    // The application's Roboto faces, each once. Fontconfig scans every
+    // glyph of a face it is given, so the root registers before its window
+    // only the faces that the loading screen draws (`FirstFrame`: regular
+    // and bold) and the others once that screen is shown; no other text is
+    // laid out before then. A theme made without the root (tests, pictures)
+    // registers them all on its creation.
+    enum class Faces { FirstFrame, All };
+    static void registerFonts(Faces faces = Faces::All);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

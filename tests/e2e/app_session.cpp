@@ -495,6 +495,11 @@ qint64 AppSession::peakResidentKib() const
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
+void AppSession::stopApp()
+{
+    stop(m_app);
+}
+
 bool AppSession::quitApp(int timeoutMs)
 {
     if (!m_app)

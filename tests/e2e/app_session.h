@@ -116,6 +116,8 @@ public:
 
     // Ends the application through its hook and waits for it.
     bool quitApp(int timeoutMs = 10000);
+    // Stops the application by its process id: a program without the hook.
+    void stopApp();
     // The application's standard error so far.
     QString appLog() const { return QString::fromUtf8(m_appErr); }
     // Lines of it that are Qt warnings, errors or QML diagnostics.

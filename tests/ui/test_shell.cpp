@@ -55,6 +55,13 @@ class TestShell : public QObject {
         QTest::mouseClick(m_app->window(), Qt::LeftButton, {}, centre.toPoint());
     }
 
+    // The root as main makes it.
+    void makeRoot()
+    {
+        m_app = std::make_unique<PelumarApp>([this] { return m_account; }, nullptr,
+                                             [this](bool focused) { m_focus << focused; });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -72,8 +79,7 @@ private Q_SLOTS:
         IdentityService::setInstance(&m_identity);
         HolderRegistry::instance().setAuth(std::make_unique<AuthProvider>());
         HolderRegistry::instance().build();
-        m_app = std::make_unique<PelumarApp>([this] { return m_account; }, nullptr,
-                                             [this](bool focused) { m_focus << focused; });
+        makeRoot();
         QVERIFY(m_app->start());
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     }
@@ -96,6 +102,31 @@ private Q_SLOTS:
         QCOMPARE(Router::instance().location(), QStringLiteral("/loading"));
         QVERIFY(find(QStringLiteral("loadingScreen")));
         QVERIFY(!find(QStringLiteral("appShell")));
+    }
+
+    void theLogoIsReadOnceTheFirstFrameIsShown()
+    {
+        // A new root, looked at before any of its events has run.
+        m_app.reset();
+        Router::instance().reset();
+        makeRoot();
+        QVERIFY(m_app->start());
+        int runs = 0;
+        m_app->afterFirstFrame([&runs] { ++runs; });
+        QQuickItem* logo = find(QStringLiteral("loadingLogo"));
+        QVERIFY(logo);
+        QQuickItem* image = findIn(logo, QStringLiteral("pelumarLogoImage"));
+        QCOMPARE(logo->property("active").toBool(), false);
+        QCOMPARE(image->property("status").toInt(), 0); // Image.Null: nothing read
+        QCOMPARE(runs, 0);
+
+        QTRY_VERIFY(m_app->window()->property("firstFrameShown").toBool());
+        QCOMPARE(runs, 1);
+        QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+        // Neither a later frame nor the time limit runs the work again.
+        m_app->window()->update();
+        QTest::qWait(int(Timing::scaled(PelumarApp::kFirstFrameAtTheLatest).count()) * 4 + 50);
+        QCOMPARE(runs, 1);
     }
 
     void onlyTheEagerHoldersExistBeforeAnyScreenAsks()
@@ -184,7 +215,8 @@ private Q_SLOTS:
 
         // Twelve files announced by the daemon.
         for (int i = 0; i < 12; ++i) {
-            Json event = {{"event_type", "sandbox.file_changed"}, {"payload", {{"name", "f" + std::to_string(i)}}}};
+            Json event = {{"event_type", "sandbox.file_changed"},
+                          {"payload", {{"name", "f" + std::to_string(i)}}}};
             HolderRegistry::instance().sandbox()._handleFileEvent(event);
         }
         QTRY_VERIFY(find(QStringLiteral("navBadge2"))->isVisible());
@@ -218,14 +250,17 @@ private Q_SLOTS:
         m_account = {false, true, true};
         Router& router = Router::instance();
         router.go(QStringLiteral("/"));
-        const auto bar = [this] { return m_app->window()->property("handoverSnack").value<QObject*>(); };
+        const auto bar = [this] {
+            return m_app->window()->property("handoverSnack").value<QObject*>();
+        };
         // At the tests' time scale the bar's 4 s would be over before it is seen.
         const double scale = Timing::scale();
         Timing::setScale(1.0);
         const auto restore = qScopeGuard([scale] { Timing::setScale(scale); });
         QVERIFY(!bar());
 
-        for (const QString& message : {QStringLiteral("Devis enregistré"), QStringLiteral("Supprimé")}) {
+        for (const QString& message :
+             {QStringLiteral("Devis enregistré"), QStringLiteral("Supprimé")}) {
             router.push(QStringLiteral("/legal"));
             QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_/legal"));
             router.pop(QVariantMap{{QStringLiteral("snack"), message},

@@ -8,6 +8,8 @@ Item {
     // Decoded off the GUI thread: for a logo that fades in, so that its
     // decoding does not hold back the first frame.
     property alias asynchronous: image.asynchronous
+    // False: the picture is not read (yet).
+    property bool active: true
 
     // The side of the decoded image, in device pixels.
     readonly property int pixels: Math.ceil(size * Math.max(1, Screen.devicePixelRatio))
@@ -19,7 +21,7 @@ Item {
         id: image
         objectName: "pelumarLogoImage"
         anchors.fill: parent
-        source: "qrc:/assets/icons/pelumar_logo.png"
+        source: root.active ? "qrc:/assets/icons/pelumar_logo.png" : ""
         fillMode: Image.PreserveAspectFit
         // Decoded at the size shown: the asset is drawn for the largest use
         // on the densest screen, and kept at full size it would hold about
