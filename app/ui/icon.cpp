@@ -1,9 +1,9 @@
 #include "icon.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSvgRenderer>
 #include <QtMath>
 
 Icon::Icon(QQuickItem* parent) : QQuickPaintedItem(parent)
@@ -79,15 +79,14 @@ QImage Icon::coverage(const QString& name, bool filled, int pixels)
     const QString path = resourcePath(name, filled);
     if (pixels <= 0 || !QFile::exists(path))
         return {};
-    QSvgRenderer svg(path);
-    if (!svg.isValid())
+    // Drawn by Qt's SVG picture plugin, which loads Qt SVG with the first
+    // icon shown rather than with the program.
+    QImageReader reader(path, "svg");
+    reader.setScaledSize(QSize(pixels, pixels));
+    const QImage image = reader.read();
+    if (image.isNull())
         return {};
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    svg.render(&p, QRectF(0, 0, pixels, pixels));
-    return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage Icon::tinted(const QImage& coverage, const QColor& color)
