@@ -7,6 +7,12 @@
 // shell is shown after a sign-up, and of the bare window. Runs interleaved,
 // each on a fresh preferences file; medians. Not a test: run it with
 // `make bench` (under the shared lock: it uses the emulators' ports).
+//
+// The first frames are timed before the identity and document emulators
+// start: no program reaches them before its first frame, and their virtual
+// machine's background work (collector, compiler) lands on a run now and
+// then, which moved a set's ratio by up to 0.07. The sign-ups that the
+// memory figure needs come after, with the emulators.
 
 #include "app_session.h"
 #include "bench_report.h"
@@ -20,11 +26,14 @@
 
 namespace {
 
-// A start's time varies by a tenth from one run to the next on this machine:
-// fifteen runs of each program keep the medians' ratio within a few hundredths.
-constexpr int kRuns = 15;
+// A start's time varies by a tenth or more from one run to the next on this
+// machine, and sets of fifteen runs gave ratios up to 0.07 apart: twenty-one
+// runs of each program.
+constexpr int kRuns = 21;
 // The first run warms the file cache (libraries, fonts) and is not counted.
 constexpr int kWarmUpRuns = 1;
+// The peak memory varies by less than 1 %.
+constexpr int kMemoryRuns = 5;
 constexpr int kStepMs = 30000;
 constexpr double kFirstFrameTargetMs = 300;
 constexpr double kResidentTargetMib = 120;
@@ -38,10 +47,10 @@ struct Sample {
     double residentMib = 0;
 };
 
-// One start of `program`: its first frame and its peak memory (the test
-// variant's with the shell shown after a sign-up; the others' at their
-// first frame).
-std::optional<Sample> startOnce(Program program, bool softwareRenderer, QString& error)
+// One start of `program`: its first frame and its peak memory, at its first
+// frame or, with `signUp` (the test variant), with the shell shown after a
+// sign-up.
+std::optional<Sample> startOnce(Program program, bool softwareRenderer, bool signUp, QString& error)
 {
     AppSession::Options options;
     options.appBinary = program == Program::Bare      ? QStringLiteral(QUORVAL_BARE_QUICK)
@@ -64,7 +73,7 @@ std::optional<Sample> startOnce(Program program, bool softwareRenderer, QString&
                      qPrintable(session.firstFrameLocation()));
     Sample sample;
     sample.frameMs = double(*session.firstFrameAfterStartNs()) / 1e6;
-    if (program == Program::TestVariant) {
+    if (signUp) {
         const QString email = QStringLiteral("bench-%1@example.com")
                                   .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
         if (!session.finishOnboarding(kStepMs) ||
@@ -97,37 +106,59 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
 
-    LocalEmulators emulators;
-    if (!emulators.start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(emulators.error()));
-        return 1;
-    }
-
     const bool renderers[] = {true, false};
+    const char* const rendererNames[] = {"software", "default"};
     const Program programs[] = {Program::Bare, Program::Shipped, Program::TestVariant};
     const char* const names[] = {"bare", "shipped", "test variant"};
+    // The first frames (and the memory at them) of the three programs.
     Series series[2][3];
     for (int run = -kWarmUpRuns; run < kRuns; ++run) {
         for (int r = 0; r < 2; ++r) {
-            for (int p = 0; p < 3; ++p) {
+            // Each program takes each place in the order in turn, so that
+            // none always starts right after the same one.
+            for (int place = 0; place < 3; ++place) {
+                const int p = (place + run + kWarmUpRuns) % 3;
                 QString error;
-                const auto sample = startOnce(programs[p], renderers[r], error);
+                const auto sample = startOnce(programs[p], renderers[r], false, error);
                 if (!sample) {
                     std::fprintf(stderr, "run %d (%s, %s) failed: %s\n", run, names[p],
-                                 renderers[r] ? "software" : "default", qPrintable(error));
+                                 rendererNames[r], qPrintable(error));
                     return 1;
                 }
                 std::fprintf(stderr, "run %d%s, %s renderer, %s: first frame %.1f ms, %.1f MiB\n",
-                             run, run < 0 ? " (warm-up)" : "",
-                             renderers[r] ? "software" : "default", names[p], sample->frameMs,
-                             sample->residentMib);
+                             run, run < 0 ? " (warm-up)" : "", rendererNames[r], names[p],
+                             sample->frameMs, sample->residentMib);
                 if (run >= 0)
                     series[r][p].add(*sample);
             }
         }
     }
 
-    std::printf("bench_startup: median of %d runs, Xvfb, 1280 x 800\n", kRuns);
+    // The test variant's memory with the shell shown, after a sign-up.
+    LocalEmulators emulators;
+    if (!emulators.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(emulators.error()));
+        return 1;
+    }
+    std::vector<double> shellMib[2];
+    for (int run = 0; run < kMemoryRuns; ++run) {
+        for (int r = 0; r < 2; ++r) {
+            QString error;
+            const auto sample = startOnce(Program::TestVariant, renderers[r], true, error);
+            if (!sample) {
+                std::fprintf(stderr, "sign-up run %d (%s) failed: %s\n", run, rendererNames[r],
+                             qPrintable(error));
+                return 1;
+            }
+            std::fprintf(stderr, "sign-up run %d, %s renderer: %.1f MiB with the shell shown\n",
+                         run, rendererNames[r], sample->residentMib);
+            shellMib[r].push_back(sample->residentMib);
+        }
+    }
+
+    std::printf("bench_startup: Xvfb, 1280 x 800; first frames: median of %d runs; memory with "
+                "the shell shown: median of %d runs\n",
+                kRuns, kMemoryRuns);
     for (int r = 0; r < 2; ++r) {
         const Series& bare = series[r][0];
         std::printf(" %s renderer:\n",
@@ -146,7 +177,7 @@ int main(int argc, char* argv[])
                       .floorWhat = "bare Qt Quick window with one text",
                       .floor = median(bare.frameMs)});
         Bench::print({.what = "peak resident memory, shell shown after a sign-up",
-                      .value = median(series[r][2].residentMib),
+                      .value = median(shellMib[r]),
                       .unit = "MiB",
                       .floorWhat = "bare window",
                       .floor = median(bare.residentMib),
