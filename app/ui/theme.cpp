@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QResource>
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -30,28 +32,17 @@ struct FontFace {
 constexpr FontFace kFontFaces[] = {
     {"Regular", true}, {"Bold", true}, {"Italic", false}, {"Medium", false}, {"Black", false}};
 
-bool& faceRegistered(size_t index)
-{
-    static bool registered[std::size(kFontFaces)] = {};
-    return registered[index];
-}
-
-bool anyFaceRegistered()
-{
-    for (size_t i = 0; i < std::size(kFontFaces); ++i)
-        if (faceRegistered(i))
-            return true;
-    return false;
-}
+// Which of kFontFaces have been given to the font database.
+std::array<bool, std::size(kFontFaces)> registeredFaces{};
 
 } // namespace
 
 void Theme::registerFonts(Faces faces)
 {
     for (size_t i = 0; i < std::size(kFontFaces); ++i) {
-        if (faceRegistered(i) || (faces == Faces::FirstFrame && !kFontFaces[i].firstFrame))
+        if (registeredFaces[i] || (faces == Faces::FirstFrame && !kFontFaces[i].firstFrame))
             continue;
-        faceRegistered(i) = true;
+        registeredFaces[i] = true;
         const QString path =
             QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(kFontFaces[i].file));
         // Read where the resource lies when it is stored as it is: the font
@@ -118,7 +109,7 @@ Theme::Theme()
       m_catalogue(catalogueRoles(m_darkScheme, this))
 {
     // The root registers the faces itself, around its first frame.
-    if (!anyFaceRegistered())
+    if (std::none_of(registeredFaces.begin(), registeredFaces.end(), [](bool r) { return r; }))
         registerFonts(Faces::All);
     for (int i = 0; i < ColorScheme::roleCount; ++i)
         m_colors[size_t(i)] = m_darkScheme.color(ColorScheme::Role(i));

@@ -215,8 +215,7 @@ private Q_SLOTS:
 
         // Twelve files announced by the daemon.
         for (int i = 0; i < 12; ++i) {
-            Json event = {{"event_type", "sandbox.file_changed"},
-                          {"payload", {{"name", "f" + std::to_string(i)}}}};
+            Json event = {{"event_type", "sandbox.file_changed"}, {"payload", {{"name", "f" + std::to_string(i)}}}};
             HolderRegistry::instance().sandbox()._handleFileEvent(event);
         }
         QTRY_VERIFY(find(QStringLiteral("navBadge2"))->isVisible());
@@ -250,17 +249,14 @@ private Q_SLOTS:
         m_account = {false, true, true};
         Router& router = Router::instance();
         router.go(QStringLiteral("/"));
-        const auto bar = [this] {
-            return m_app->window()->property("handoverSnack").value<QObject*>();
-        };
+        const auto bar = [this] { return m_app->window()->property("handoverSnack").value<QObject*>(); };
         // At the tests' time scale the bar's 4 s would be over before it is seen.
         const double scale = Timing::scale();
         Timing::setScale(1.0);
         const auto restore = qScopeGuard([scale] { Timing::setScale(scale); });
         QVERIFY(!bar());
 
-        for (const QString& message :
-             {QStringLiteral("Devis enregistré"), QStringLiteral("Supprimé")}) {
+        for (const QString& message : {QStringLiteral("Devis enregistré"), QStringLiteral("Supprimé")}) {
             router.push(QStringLiteral("/legal"));
             QTRY_COMPARE(topPage()->objectName(), QStringLiteral("page_/legal"));
             router.pop(QVariantMap{{QStringLiteral("snack"), message},
