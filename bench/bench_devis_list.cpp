@@ -9,7 +9,7 @@
 #include "bench_report.h"
 
 #include "core/models/devis_document.h"
-#include "ui/screens/devis_list_model.h"
+#include "ui/screens/documents/devis_list_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -28,25 +28,25 @@ struct RouteDef {
 // Full-window routes first, then the routes shown inside the shell.
 constexpr std::array<RouteDef, 20> kRoutes{{
     {"/loading", "LoadingScreen", "LoadingScreen.qml", false},
-    {"/onboarding", "OnboardingScreen", "screens/OnboardingScreen.qml", false},
-    {"/login", "LoginScreen", "screens/LoginScreen.qml", false},
+    {"/onboarding", "OnboardingScreen", "screens/start/OnboardingScreen.qml", false},
+    {"/login", "LoginScreen", "screens/start/LoginScreen.qml", false},
     {"/admin", "AdminScreen", "", false},
-    {"/legal", "LegalScreen", "screens/LegalScreen.qml", false},
+    {"/legal", "LegalScreen", "screens/start/LegalScreen.qml", false},
     {"/crm/:id", "ContactDetailScreen", "", false},
-    {"/devis/from_image", "DevisFromImageContent", "screens/DevisFromImageContent.qml", false},
-    {"/devis/new", "DevisFormScreen", "screens/DevisFormScreen.qml", false},
-    {"/devis/:id", "DevisFormScreen", "screens/DevisFormScreen.qml", false},
+    {"/devis/from_image", "DevisFromImageContent", "screens/documents/DevisFromImageContent.qml", false},
+    {"/devis/new", "DevisFormScreen", "screens/documents/DevisFormScreen.qml", false},
+    {"/devis/:id", "DevisFormScreen", "screens/documents/DevisFormScreen.qml", false},
     {"/", "HomeScreen", "", true},
-    {"/agents", "AgentsScreen", "screens/AgentsScreen.qml", true},
-    {"/sandbox", "SandboxScreen", "screens/SandboxScreen.qml", true},
+    {"/agents", "AgentsScreen", "screens/agents/AgentsScreen.qml", true},
+    {"/sandbox", "SandboxScreen", "screens/sandbox/SandboxScreen.qml", true},
     {"/settings", "SettingsScreen", "", true},
-    {"/scheduler", "SchedulerScreen", "screens/SchedulerScreen.qml", true},
-    {"/procedures", "ProceduresScreen", "screens/ProceduresScreen.qml", true},
+    {"/scheduler", "SchedulerScreen", "screens/scheduler/SchedulerScreen.qml", true},
+    {"/procedures", "ProceduresScreen", "screens/procedures/ProceduresScreen.qml", true},
     {"/crm", "CrmScreen", "", true},
-    {"/devis", "DevisScreen", "screens/DevisScreen.qml", true},
+    {"/devis", "DevisScreen", "screens/documents/DevisScreen.qml", true},
     {"/tresorerie", "TresorerieScreen", "", true},
     {"/coffre", "CoffreScreen", "", true},
-    {"/catalogue", "CatalogueScreen", "screens/CatalogueScreen.qml", true},
+    {"/catalogue", "CatalogueScreen", "screens/catalogue/CatalogueScreen.qml", true},
 }};
 
 constexpr std::array<const char*, Router::tabCount> kTabPaths{{"/", "/agents", "/sandbox", "/settings"}};
@@ -269,6 +269,15 @@ std::optional<RouteMatch> Router::match(const QString& location, const QVariant&
         }
     }
     return std::nullopt;
+}
+
+QString Router::screenFileOf(const QString& screen)
+{
+    for (const RouteDef& route : kRoutes) {
+        if (screen == QLatin1String(route.screen))
+            return QString::fromLatin1(route.file);
+    }
+    return {};
 }
 
 int Router::tabForLocation(const QString& location)

@@ -89,6 +89,8 @@ public:
     static std::optional<QString> redirect(const QString& location, const RedirectState& state);
     static std::optional<RouteMatch> match(const QString& location, const QVariant& extra = {});
     static int tabForLocation(const QString& location);
+    // The QML file the route table names for a screen (empty when none does).
+    static QString screenFileOf(const QString& screen);
     static QString tabPath(int index);
     static constexpr int tabCount = 4;
 

@@ -5,7 +5,7 @@
 #include "core/timing.h"
 #include "support/fixtures/emulators.h"
 #include "support/test_main.h"
-#include "ui/login_form.h"
+#include "ui/screens/start/login_form.h"
 #include "ui/router.h"
 
 #include <QQuickItem>
@@ -71,7 +71,7 @@ private Q_SLOTS:
         m_view = std::make_unique<QQuickView>();
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorval/screens/LoginScreen.qml")));
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorval/screens/start/LoginScreen.qml")));
         QCOMPARE(m_view->status(), QQuickView::Ready);
         m_view->resize(600, 900);
         m_view->show();

@@ -12,7 +12,7 @@
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
-#include "ui/screens/agents_screen_state.h"
+#include "ui/screens/agents/agents_screen_state.h"
 
 #include <QDir>
 #include <QSignalSpy>

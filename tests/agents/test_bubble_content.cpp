@@ -4,7 +4,7 @@
 #include "sample_files.h"
 #include "support/test_main.h"
 #include "ui/markdown_style.h"
-#include "ui/screens/bubble_content.h"
+#include "ui/screens/agents/bubble_content.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>

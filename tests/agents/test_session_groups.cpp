@@ -3,7 +3,7 @@
 // message count, from session maps of any shape.
 #include "support/json_compare.h"
 #include "support/test_main.h"
-#include "ui/screens/session_list_model.h"
+#include "ui/screens/agents/session_list_model.h"
 
 #include <QTimeZone>
 

@@ -1,5 +1,5 @@
 #include "core/providers/catalogue_provider.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "settings/holder_fixture.h"
 #include "support/held_requests.h"
 #include "support/test_main.h"

@@ -1,5 +1,5 @@
 #include "core/models/crm_contact.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "support/json_compare.h"
 #include "support/test_main.h"
 

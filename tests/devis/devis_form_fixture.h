@@ -14,7 +14,7 @@
 #include "settings/holder_fixture.h"
 #include "stored_documents.h"
 #include "tresorerie_records.h"
-#include "ui/screens/devis_form.h"
+#include "ui/screens/documents/devis_form.h"
 
 #include <QSignalSpy>
 

@@ -2,8 +2,8 @@
 #include "core/services/formats.h"
 #include "devis_form_fixture.h"
 #include "support/test_main.h"
-#include "ui/screens/devis_form.h"
-#include "ui/screens/template_picker_state.h"
+#include "ui/screens/documents/devis_form.h"
+#include "ui/screens/documents/template_picker_state.h"
 
 #include <QSignalSpy>
 

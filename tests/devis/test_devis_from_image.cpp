@@ -8,7 +8,7 @@
 #include "support/registry_link.h"
 #include "support/test_main.h"
 #include "ui/folder_listing.h"
-#include "ui/screens/devis_from_image_content_state.h"
+#include "ui/screens/documents/devis_from_image_content_state.h"
 
 #include <QDir>
 #include <QImage>

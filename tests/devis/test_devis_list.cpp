@@ -2,8 +2,8 @@
 #include "core/providers/devis_provider.h"
 #include "settings/holder_fixture.h"
 #include "support/test_main.h"
-#include "ui/screens/devis_list_model.h"
-#include "ui/screens/devis_screen_state.h"
+#include "ui/screens/documents/devis_list_model.h"
+#include "ui/screens/documents/devis_screen_state.h"
 
 #include <QSignalSpy>
 

@@ -8,7 +8,7 @@
 #include "support/pdf_samples.h"
 #include "support/recording_launcher.h"
 #include "support/test_main.h"
-#include "ui/screens/devis_pdf_page_state.h"
+#include "ui/screens/documents/devis_pdf_page_state.h"
 
 #include <QFile>
 #include <QSignalSpy>

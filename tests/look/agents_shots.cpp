@@ -13,7 +13,7 @@
 #include "support/fake_identity.h"
 #include "support/qml_find.h"
 #include "ui/router.h"
-#include "ui/screens/bubble_content.h"
+#include "ui/screens/agents/bubble_content.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -146,7 +146,7 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
 
     Router::instance().go(QStringLiteral("/agents")); // the shell's "Agent" tab selected
     const QByteArray shell = "import Quorval\nAppShell { screen: \"AgentsScreen\"; screenFile: "
-                             "\"screens/AgentsScreen.qml\" }";
+                             "\"" + Router::screenFileOf(QStringLiteral("AgentsScreen")).toUtf8() + "\" }";
     const auto conversation = [](QQuickItem* root) {
         waitForShown(root, QStringLiteral("messageList"));
     };

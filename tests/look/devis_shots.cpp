@@ -11,6 +11,7 @@
 #include "support/daemon_peer.h"
 #include "support/qml_find.h"
 #include "ui/theme.h"
+#include "ui/router.h"
 
 #include <QTest>
 #include <QTimer>
@@ -25,7 +26,7 @@ QByteArray editorOf(const QString& id)
 }
 
 const QByteArray kList = "import Quorval\nAppShell { screen: \"DevisScreen\"; screenFile: "
-                         "\"screens/DevisScreen.qml\" }";
+                         "\"" + Router::screenFileOf(QStringLiteral("DevisScreen")).toUtf8() + "\" }";
 const QByteArray kNewInvoice =
     "import Quorval\nDevisFormScreen { routeArguments: ({ typeDoc: \"facture\" }) }";
 

@@ -12,6 +12,7 @@
 #include "support/daemon_peer.h"
 #include "support/qml_find.h"
 #include "ui/theme.h"
+#include "ui/router.h"
 
 #include <QImage>
 #include <QQuickWindow>
@@ -69,7 +70,7 @@ bool captureQuoteScreens(const QString& out, const Capture& capture)
 
     const QByteArray catalogueScreen =
         "import Quorval\nAppShell { screen: \"CatalogueScreen\"; screenFile: "
-        "\"screens/CatalogueScreen.qml\" }";
+        "\"" + Router::screenFileOf(QStringLiteral("CatalogueScreen")).toUtf8() + "\" }";
     const QByteArray photoScreen = "import Quorval\nDevisFromImageContent {}";
     bool ok = true;
     for (const bool dark : {false, true}) {

@@ -181,7 +181,8 @@ bool capture(QQmlEngine& engine, const QByteArray& qml, const QString& file,
 QByteArray inShell(const char* screen)
 {
     return QByteArrayLiteral("import Quorval\nAppShell { screen: \"") + screen +
-           QByteArrayLiteral("\"; screenFile: \"screens/") + screen + QByteArrayLiteral(".qml\" }");
+           QByteArrayLiteral("\"; screenFile: \"") + Router::screenFileOf(QString::fromLatin1(screen)).toUtf8() +
+           QByteArrayLiteral("\" }");
 }
 
 // Calls a function of the screen shown in the shell with an item of it (or

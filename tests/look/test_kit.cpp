@@ -7,9 +7,9 @@
 #include "core/providers/theme_provider.h"
 #include "qml_window.h"
 #include "support/test_main.h"
-#include "ui/centred_flow.h"
+#include "ui/screens/agents/centred_flow.h"
 #include "ui/icon.h"
-#include "ui/rounded_image.h"
+#include "ui/screens/agents/rounded_image.h"
 #include "ui/theme.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "core/models/business_procedure.h"
 #include "core/providers/procedures_provider.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "support/json_compare.h"
 #include "support/test_main.h"
 

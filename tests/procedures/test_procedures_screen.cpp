@@ -3,8 +3,8 @@
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
-#include "ui/screens/procedure_form.h"
-#include "ui/screens/procedures_screen_state.h"
+#include "ui/screens/procedures/procedure_form.h"
+#include "ui/screens/procedures/procedures_screen_state.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 #include "support/qml_find.h"
 #include "support/test_env.h"
 #include "support/test_main.h"
-#include "ui/html_preview.h"
+#include "ui/screens/sandbox/html_preview.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -47,7 +47,7 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
-        source: "qrc:/Quorval/screens/SandboxHtmlView.qml"
+        source: "qrc:/Quorval/screens/sandbox/SandboxHtmlView.qml"
     }
     Connections {
         target: loader.item

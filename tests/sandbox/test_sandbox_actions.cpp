@@ -2,7 +2,7 @@
 #include "scripted_dialogs.h"
 #include "settings/holder_fixture.h"
 #include "support/test_main.h"
-#include "ui/sandbox_screen_state.h"
+#include "ui/screens/sandbox/sandbox_screen_state.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

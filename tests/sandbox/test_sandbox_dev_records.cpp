@@ -2,7 +2,7 @@
 #include "sandbox_records.h"
 #include "settings/holder_fixture.h"
 #include "support/test_main.h"
-#include "ui/sandbox_screen_state.h"
+#include "ui/screens/sandbox/sandbox_screen_state.h"
 
 #include <QSet>
 

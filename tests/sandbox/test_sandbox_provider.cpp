@@ -1,5 +1,5 @@
 #include "core/models/sandbox_file.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "core/providers/sandbox_provider.h"
 #include "core/services/notification_service.h"
 #include "settings/holder_fixture.h"

@@ -7,7 +7,7 @@
 #include "support/registry_link.h"
 #include "support/test_main.h"
 #include "ui/quick_file_dialogs.h"
-#include "ui/sandbox_explorer_model.h"
+#include "ui/screens/sandbox/sandbox_explorer_model.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -88,7 +88,7 @@ class TestSandboxScreen : public QObject {
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->engine()->addImportPath(QStringLiteral("qrc:/"));
         m_view->resize(900, 700);
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorval/screens/SandboxScreen.qml")));
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Quorval/screens/sandbox/SandboxScreen.qml")));
         QCOMPARE(m_view->status(), QQuickView::Ready);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

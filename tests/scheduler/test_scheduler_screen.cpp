@@ -3,7 +3,7 @@
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
-#include "ui/screens/task_editor.h"
+#include "ui/screens/scheduler/task_editor.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 

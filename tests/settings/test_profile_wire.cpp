@@ -1,5 +1,5 @@
 #include "core/providers/profile_provider.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "support/test_main.h"
 
 // The business profile's wire form, read and written by ProfileProvider.

@@ -1,4 +1,4 @@
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "core/providers/tresorerie_provider.h"
 #include "settings/holder_fixture.h"
 #include "support/json_compare.h"

@@ -2,7 +2,7 @@
 
 #include "core/models/devis_document.h"
 #include "core/models/devis_template.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "support/daemon_peer.h"
 
 #include <QDateTime>

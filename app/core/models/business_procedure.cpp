@@ -1,7 +1,7 @@
 #include "business_procedure.h"
 
 #include "core/clock.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "core/services/formats.h"
 
 const QString BusinessProcedure::kDefaultCategory = QStringLiteral("Général");

@@ -1,7 +1,7 @@
 #include "crm_contact.h"
 
 #include "core/models/wire_read.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 
 #include <limits>
 

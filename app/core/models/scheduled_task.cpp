@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/models/schedule_string.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "core/services/formats.h"
 
 ScheduledTask ScheduledTask::fromJson(const Json& object)

@@ -5,7 +5,7 @@
 // fails the whole record's read.
 
 #include "core/json.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 
 #include <QString>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "chat_provider.h"
 
 #include "daemon_provider.h"
-#include "reply_shape.h"
+#include "core/models/reply_shape.h"
 
 #include "core/clock.h"
 #include "core/json_variant.h"

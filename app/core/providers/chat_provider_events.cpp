@@ -4,7 +4,7 @@
 
 #include "chat_provider.h"
 
-#include "reply_shape.h"
+#include "core/models/reply_shape.h"
 
 #include "core/log.h"
 #include "core/platform/url_launcher.h"

@@ -3,7 +3,7 @@
 #include "core/log.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "core/request_error.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 
 #include "daemon_provider.h"
 
-#include "reply_shape.h"
+#include "core/models/reply_shape.h"
 
 #include "core/log.h"
 #include "core/request_error.h"

@@ -11,7 +11,7 @@
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/profile_provider.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "core/providers/tresorerie_provider.h"
 #include "core/request_error.h"
 #include "core/services/devis_email.h"

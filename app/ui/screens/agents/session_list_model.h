@@ -9,7 +9,7 @@
 // clock is 23 or 25 hours long.
 
 #include "core/json.h"
-#include "ui/screens/id_list_model.h"
+#include "ui/id_list_model.h"
 
 #include <QDateTime>
 #include <QTimeZone>

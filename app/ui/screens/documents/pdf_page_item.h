@@ -3,7 +3,7 @@
 // the screen's scale included). The page is drawn again only when the size
 // or the page changes.
 
-#include "ui/pdf_pages.h"
+#include "ui/screens/documents/pdf_pages.h"
 
 #include <QImage>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
-#include "core/providers/reply_shape.h"
+#include "core/models/reply_shape.h"
 #include "core/request_error.h"
 #include "core/services/formats.h"
 

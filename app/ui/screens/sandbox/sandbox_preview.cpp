@@ -6,7 +6,7 @@
 #include "core/providers/sandbox_provider.h"
 #include "core/request_error.h"
 #include "core/services/csv_table.h"
-#include "ui/html_preview.h"
+#include "ui/screens/sandbox/html_preview.h"
 #include "ui/markdown_style.h"
 
 #include <QBuffer>

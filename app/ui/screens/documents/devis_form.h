@@ -34,7 +34,7 @@
 #include "core/models/devis_document.h"
 #include "core/models/devis_template.h"
 #include "core/models/profile_data.h"
-#include "ui/screens/devis_form_lines.h"
+#include "ui/screens/documents/devis_form_lines.h"
 
 #include <QCoroTask>
 #include <QObject>

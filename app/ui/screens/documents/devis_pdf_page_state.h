@@ -14,7 +14,7 @@
 
 #include "core/models/devis_document.h"
 #include "core/models/profile_data.h"
-#include "ui/pdf_pages.h"
+#include "ui/screens/documents/pdf_pages.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 // holder.
 
 #include "core/providers/catalogue_provider.h"
-#include "ui/screens/id_list_model.h"
+#include "ui/id_list_model.h"
 
 #include <QList>
 #include <QtQml/qqml.h>

@@ -3,7 +3,7 @@
 // each, following every notification of the holder.
 
 #include "core/models/scheduled_task.h"
-#include "ui/screens/id_list_model.h"
+#include "ui/id_list_model.h"
 
 #include <QList>
 #include <QtQml/qqml.h>

@@ -5,7 +5,7 @@
 // plain text. Lives as long as its page: a reply that comes back after the
 // page closed is dropped.
 
-#include "ui/csv_table_model.h"
+#include "ui/screens/sandbox/csv_table_model.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 // search applied), one row each, following every notification of the holder.
 
 #include "core/models/business_procedure.h"
-#include "ui/screens/id_list_model.h"
+#include "ui/id_list_model.h"
 
 #include <QList>
 #include <QtQml/qqml.h>
