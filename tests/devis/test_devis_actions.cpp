@@ -247,8 +247,8 @@ private Q_SLOTS:
         const QString quoteId =
             f.firstId("devis", how == u"converted meanwhile" ? "envoyé" : "facturé");
         if (how == u"put back") // what a save over an invoiced quote's status once left
-            QVERIFY(TaskWait::result(
-                f.devis->updateDocument(quoteId, parse("{'status':'accepté'}"))));
+            QVERIFY(
+                TaskWait::result(f.devis->updateDocument(quoteId, parse("{'status':'accepté'}"))));
         auto form = f.open(quoteId);
         QVERIFY(form);
         if (how == u"converted meanwhile") {

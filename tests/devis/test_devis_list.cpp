@@ -148,9 +148,8 @@ private Q_SLOTS:
         QTest::newRow("cancelled invoice")
             << QByteArray("{'type_doc':'facture','status':'annulée'}") << false << false << false
             << false;
-        QTest::newRow("issued credit note")
-            << QByteArray("{'type_doc':'avoir','status':'envoyé'}") << false << false << true
-            << false;
+        QTest::newRow("issued credit note") << QByteArray("{'type_doc':'avoir','status':'envoyé'}")
+                                            << false << false << true << false;
     }
 
     void eachCardOffersItsActions()

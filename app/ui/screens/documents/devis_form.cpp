@@ -231,8 +231,7 @@ QString DevisForm::lockedNotice() const
 
 QSet<QString> DevisForm::invoicedQuotes() const
 {
-    return DevisDocument::invoicedQuoteIds(m_devis ? m_devis->documents()
-                                                   : QList<DevisDocument>());
+    return DevisDocument::invoicedQuoteIds(m_devis ? m_devis->documents() : QList<DevisDocument>());
 }
 
 bool DevisForm::isInvoicedQuote() const

@@ -93,6 +93,6 @@ private:
     QString m_loweredQuery;
     QList<DevisDocument> m_all;
     QSet<QString> m_invoicedQuotes; // of m_all, every type
-    QList<Entry> m_entries; // the documents of the type
-    QList<int> m_shown;     // indexes into m_entries, ascending
+    QList<Entry> m_entries;         // the documents of the type
+    QList<int> m_shown;             // indexes into m_entries, ascending
 };
