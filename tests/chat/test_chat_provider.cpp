@@ -295,6 +295,39 @@ private Q_SLOTS:
         QCOMPARE(n.shown().front(), kTaskDone + QStringLiteral("|3 factures en retard."));
     }
 
+    // A reply whose guard has fired finishes only its own exchange's tool
+    // steps: the next exchange's running steps and its wait stay as they are.
+    void aLateReplyLeavesTheNextExchangeAlone()
+    {
+        ChatFixture f;
+        QVERIFY(f.ready);
+        f.chat->setExchangeDurations(3000s, 100s);
+        f.hold(QStringLiteral("agent.chat"));
+        f.chat->send(QStringLiteral("Analyse mes impayés"));
+        QVERIFY(f.waitHeld(1));
+        QVERIFY(f.waitIdle()); // the guard has fired
+        // Its agent is still at work.
+        f.push(QStringLiteral("tool.use"), Json{{"name", "fs_read_file"}});
+
+        f.chat->setExchangeDurations(3000s, 3000s);
+        f.chat->send(QStringLiteral("Et mes devis ?"));
+        QVERIFY(f.waitHeld(2));
+        f.push(QStringLiteral("tool.use"), Json{{"name", "devis_list"}});
+        f.release(0, QStringLiteral("3 factures en retard."));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f.last() == QStringLiteral("agent|3 factures en retard.||"); }));
+        QVERIFY(f.chat->isThinking());
+        QStringList conversation = f.conversation();
+        QVERIFY(conversation.contains(QStringLiteral("toolUse|fs_read_file|done|")));
+        QVERIFY(conversation.contains(QStringLiteral("toolUse|devis_list|executing|")));
+
+        f.release(1, QStringLiteral("2 devis en attente."));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f.last() == QStringLiteral("agent|2 devis en attente.||"); }));
+        QVERIFY(!f.chat->isThinking());
+        QVERIFY(f.conversation().contains(QStringLiteral("toolUse|devis_list|done|")));
+    }
+
     // A stop belongs to its exchange: its late reply answers nothing, ends
     // no later wait and cancels no later guard; its agent's events are dropped.
     void aStoppedReplyNeverAnswersTheNextMessage()

@@ -223,6 +223,93 @@ private Q_SLOTS:
         QVERIFY(form->actionsEnabled());
     }
 
+    // A quote is invoiced once: whatever its chips show, a quote stored as
+    // invoiced, with an invoice made from it, or converted while the editor
+    // is open, is neither offered nor sent a conversion, and a save leaves
+    // its status to the daemon.
+    void anInvoicedQuoteIsNeverConvertedAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("storedStatus"); // after the save
+        QTest::newRow("stored as invoiced") << "stored" << QStringLiteral("facturé");
+        QTest::newRow("its status put back, its invoice still there")
+            << "put back" << QStringLiteral("accepté");
+        QTest::newRow("converted while the editor was open")
+            << "converted meanwhile" << QStringLiteral("facturé");
+    }
+
+    void anInvoicedQuoteIsNeverConvertedAgain()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, storedStatus);
+        FormFixture f;
+        QVERIFY(f.ready);
+        const QString quoteId =
+            f.firstId("devis", how == u"converted meanwhile" ? "envoyé" : "facturé");
+        if (how == u"put back") // what a save over an invoiced quote's status once left
+            QVERIFY(
+                TaskWait::result(f.devis->updateDocument(quoteId, parse("{'status':'accepté'}"))));
+        auto form = f.open(quoteId);
+        QVERIFY(form);
+        if (how == u"converted meanwhile") {
+            QVERIFY(form->offersConversion());
+            QVERIFY(TaskWait::result(f.devis->convertToFacture(quoteId, 30)));
+        }
+        QVERIFY(f.stored([&](const DevisDocument& d) { return d.devisOrigineId() == quoteId; }));
+        const qsizetype invoices = f.devis->factures().size();
+        QVERIFY(!form->offersConversion());
+        form->setStatus(QStringLiteral("accepté")); // one tap on "Accepté"
+        QVERIFY(!form->offersConversion());
+        ActionSpies spies(*form);
+        const int conversions = f.peer.countOf(QStringLiteral("devis.to_facture"));
+        form->convertToFacture(30);
+        QVERIFY(form->actionsEnabled());
+
+        const Json saved = f.saveAndWait(*form, QStringLiteral("devis.update"));
+        QVERIFY(saved.is_object() && !saved.contains("status"));
+        QCOMPARE(f.peer.countOf(QStringLiteral("devis.to_facture")), conversions);
+        QCOMPARE(spies.closes.count(), 0);
+        QCOMPARE(f.devis->factures().size(), invoices);
+        QCOMPARE(f.stored([&](const DevisDocument& d) { return d.id() == quoteId; })->status(),
+                 storedStatus);
+    }
+
+    // The conversion converts the quote the form holds, whatever the save's
+    // reply says; a save answered without the document fails it, so that
+    // nothing is converted, above all not the id "".
+    void theConversionConvertsTheQuoteTheFormHolds_data()
+    {
+        QTest::addColumn<QByteArray>("updateResult");
+        QTest::addColumn<bool>("converted");
+        QTest::newRow("no document") << QByteArray("null") << false;
+        QTest::newRow("a document without its id") << QByteArray("{'numero':'D-1'}") << false;
+        QTest::newRow("another document") << QByteArray("{'id':'doc_999'}") << true;
+    }
+
+    void theConversionConvertsTheQuoteTheFormHolds()
+    {
+        QFETCH(QByteArray, updateResult);
+        QFETCH(bool, converted);
+        FormFixture f;
+        QVERIFY(f.ready);
+        const QString quoteId = f.firstId("devis", "envoyé");
+        auto form = f.open(quoteId);
+        QVERIFY(form && form->offersConversion());
+        ActionSpies spies(*form);
+        f.answerWith(QStringLiteral("devis.update"), parse(updateResult.constData()));
+        form->convertToFacture(30);
+        QVERIFY(QTest::qWaitFor([&] { return form->actionsEnabled(); }));
+        if (!converted) {
+            QCOMPARE(spies.lastMessage(), QStringLiteral("Réponse du daemon sans document"));
+            QCOMPARE(f.peer.countOf(QStringLiteral("devis.to_facture")), 0);
+            QCOMPARE(spies.closes.count(), 0);
+            return;
+        }
+        QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("devis.to_facture"))->at("params"),
+                      Json({{"id", toStd(quoteId)}, {"echeance_jours", 30}}));
+        QVERIFY(QTest::qWaitFor([&] { return spies.closes.count() == 1; }));
+    }
+
     // --- e-mail ---
 
     void anEmailCarriesTheDaemonsPdfAndTheFormsContent()

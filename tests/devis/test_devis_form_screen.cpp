@@ -177,6 +177,30 @@ private Q_SLOTS:
         QVERIFY(find("origineChip")->isVisible());
     }
 
+    // The path that once made a second invoice: an invoiced quote, one tap
+    // on "Accepté", then the conversion. It stays hidden, and the save
+    // leaves "facturé" stored.
+    void anInvoicedQuoteOffersNoSecondInvoice()
+    {
+        const QString quoteId = firstId("devis", "facturé");
+        openEditor("{ documentId: '" + quoteId.toUtf8() + "', typeDoc: 'devis' }");
+        QTRY_VERIFY(find("factureLieeChip")->isVisible());
+        QVERIFY(!find("convertButton")->isVisible());
+        QVERIFY(!find("status_accepté")->isEnabled());
+        click("status_accepté");
+        QVERIFY(!find("status_accepté")->property("checked").toBool());
+        QVERIFY(!find("convertButton")->isVisible());
+
+        const int from = m_link->peer.frames().size();
+        click("saveButton");
+        const Json params = m_link->peer.waitForMethod("devis.update", from).at("params");
+        QVERIFY(!params.contains("status"));
+        QTRY_COMPARE(Router::instance().location(), QStringLiteral("/devis"));
+        QCOMPARE(m_link->peer.countOf("devis.to_facture"), 0);
+        const Json stored = m_records->handle("devis.get", Json{{"id", toStd(quoteId)}}).result;
+        QCOMPARE_JSON(stored["status"], Json("facturé"));
+    }
+
     void theContactPickerSearchesAndLinks()
     {
         openEditor("{ typeDoc: 'facture' }");

@@ -126,35 +126,53 @@ private Q_SLOTS:
         QVERIFY(removed.count() > 0);
     }
 
+    // The card reads its menu from the model, which knows every type's
+    // documents: an invoice made from a quote takes its conversion away.
     void eachCardOffersItsActions_data()
     {
         QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("madeAnInvoice"); // an invoice names it as its origin
         QTest::addColumn<bool>("convert");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<bool>("remove");
-        QTest::newRow("quote") << QByteArray("{'status':'envoyé'}") << true << false << true;
+        QTest::newRow("quote") << QByteArray("{'status':'envoyé'}") << false << true << false
+                               << true;
         QTest::newRow("invoiced quote: no second invoice")
-            << QByteArray("{'status':'facturé'}") << false << false << true;
+            << QByteArray("{'status':'facturé'}") << false << false << false << true;
+        QTest::newRow("quote with an invoice made from it, whatever its status")
+            << QByteArray("{'status':'accepté'}") << true << false << false << true;
         QTest::newRow("draft invoice")
-            << QByteArray("{'type_doc':'facture'}") << false << false << true;
-        QTest::newRow("issued invoice")
-            << QByteArray("{'type_doc':'facture','status':'envoyée'}") << false << true << false;
+            << QByteArray("{'type_doc':'facture'}") << false << false << false << true;
+        QTest::newRow("issued invoice") << QByteArray("{'type_doc':'facture','status':'envoyée'}")
+                                        << false << false << true << false;
         QTest::newRow("cancelled invoice")
-            << QByteArray("{'type_doc':'facture','status':'annulée'}") << false << false << false;
-        QTest::newRow("issued credit note")
-            << QByteArray("{'type_doc':'avoir','status':'envoyé'}") << false << true << false;
+            << QByteArray("{'type_doc':'facture','status':'annulée'}") << false << false << false
+            << false;
+        QTest::newRow("issued credit note") << QByteArray("{'type_doc':'avoir','status':'envoyé'}")
+                                            << false << false << true << false;
     }
 
     void eachCardOffersItsActions()
     {
         QFETCH(QByteArray, document);
+        QFETCH(bool, madeAnInvoice);
         QFETCH(bool, convert);
         QFETCH(bool, cancel);
         QFETCH(bool, remove);
-        const auto actions = DevisListModel::actionsFor(doc(document.constData()));
-        QCOMPARE(actions.convert, convert);
-        QCOMPARE(actions.cancel, cancel);
-        QCOMPARE(actions.remove, remove);
+        Json card = parse(document.constData());
+        card["id"] = "d1";
+        QList<DevisDocument> all{DevisDocument::fromJson(card)};
+        if (madeAnInvoice)
+            all.append(doc("{'id':'f1','type_doc':'facture','status':'envoyée',"
+                           "'devis_origine_id':'d1'}"));
+        DevisListModel model(nullptr, nullptr);
+        model.setTypeDoc(all.first().typeDoc());
+        model.setDocuments(all);
+        QCOMPARE(shownIds(model), QStringList{"d1"});
+        const QModelIndex row = model.index(0);
+        QCOMPARE(model.data(row, DevisListModel::CanConvertRole).toBool(), convert);
+        QCOMPARE(model.data(row, DevisListModel::CanCancelRole).toBool(), cancel);
+        QCOMPARE(model.data(row, DevisListModel::CanDeleteRole).toBool(), remove);
     }
 
     void theModelFollowsTheHolder()

@@ -148,6 +148,47 @@ private Q_SLOTS:
                                  DevisDocument::fromJson(parse(json.constData())));
     }
 
+    // A fractional number beyond the qint64 range has no integer value: it
+    // must fail even where the caller accepts the whole qint64 range (a
+    // conversion would wrap it to one of the ends, which such a range keeps).
+    void integersAreCheckedBeforeTheyAreTruncated_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("min");
+        QTest::addColumn<qint64>("max");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("expected");
+        constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+        constexpr qint64 highest = std::numeric_limits<qint64>::max();
+        QTest::newRow("2^63 in the whole range")
+            << QByteArray("9223372036854775808.0") << lowest << highest << false << qint64(0);
+        QTest::newRow("1e19 in the whole range")
+            << QByteArray("1e19") << lowest << highest << false << qint64(0);
+        QTest::newRow("-1e19 in the whole range")
+            << QByteArray("-1e19") << lowest << highest << false << qint64(0);
+        QTest::newRow("-2^63 is the lowest qint64")
+            << QByteArray("-9223372036854775808.0") << lowest << highest << true << lowest;
+        QTest::newRow("truncated, then held to the field's range")
+            << QByteArray("100.7") << qint64(0) << qint64(100) << true << qint64(100);
+        QTest::newRow("past the field's range once truncated")
+            << QByteArray("101.2") << qint64(0) << qint64(100) << false << qint64(0);
+    }
+
+    void integersAreCheckedBeforeTheyAreTruncated()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, min);
+        QFETCH(qint64, max);
+        QFETCH(bool, valid);
+        QFETCH(qint64, expected);
+        const Json value = Json::parse(json.toStdString());
+        QVERIFY(value.is_number_float());
+        if (valid)
+            QCOMPARE(WireRead::integer(value, "n", min, max), expected);
+        else
+            QVERIFY_THROWS_EXCEPTION(ReplyShape::Error, WireRead::integer(value, "n", min, max));
+    }
+
     void lineAmounts_data()
     {
         QTest::addColumn<QByteArray>("json");

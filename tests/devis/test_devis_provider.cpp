@@ -292,11 +292,6 @@ private Q_SLOTS:
         QVERIFY(TaskWait::result(p->updateDocument("d1", parse("{'notes':'y','id':'d9'}"))));
         QCOMPARE_JSON(f.peer.frameOf("devis.update", from)->at("params"),
                       parse("{'id':'d9','notes':'y'}"));
-        // An update answered without the document still happened.
-        f.peer.replyOk("devis.update", Json());
-        const auto updated = TaskWait::result(p->updateDocument("d1", parse("{'notes':'z'}")));
-        QVERIFY(updated);
-        QVERIFY(updated->id().isEmpty());
 
         // Duplicate and convert.
         f.peer.replyOk("devis.duplicate", parse("{'id':'d4','numero':'D-2026-004'}"));
@@ -337,7 +332,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QByteArray>("reply"); // merged into {"id", "status": "ok"}
         for (const char* method :
-             {"devis.get", "devis.create", "devis.duplicate", "devis.to_facture"}) {
+             {"devis.get", "devis.create", "devis.update", "devis.duplicate", "devis.to_facture"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, no result").arg(QLatin1String(method))))
                 << QString::fromLatin1(method) << QByteArray("{}");
             QTest::newRow(qPrintable(QStringLiteral("%1, null result").arg(QLatin1String(method))))
@@ -365,6 +360,8 @@ private Q_SLOTS:
             got = TaskWait::result(p->getDocument("d1"));
         else if (method == u"devis.create")
             got = TaskWait::result(p->createDocument(Json::object()));
+        else if (method == u"devis.update")
+            got = TaskWait::result(p->updateDocument("d1", parse("{'notes':'z'}")));
         else if (method == u"devis.duplicate")
             got = TaskWait::result(p->duplicateDocument("d1"));
         else

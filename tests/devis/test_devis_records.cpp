@@ -155,6 +155,14 @@ private Q_SLOTS:
         QVERIFY(!TaskWait::result(s.p->convertToFacture(quote.id(), 30)));
         QCOMPARE(s.p->error().value_or(QString()), QStringLiteral("Ce devis a déjà été facturé"));
         QVERIFY(!TaskWait::result(s.p->convertToFacture(invoice->id(), 30)));
+
+        // A status put back by an update does not undo the invoice: the
+        // invoice made from the quote still refuses a second one.
+        QVERIFY(TaskWait::result(s.p->updateDocument(quote.id(), parse("{'status':'accepté'}"))));
+        const qsizetype invoices = s.p->factures().size();
+        QVERIFY(!TaskWait::result(s.p->convertToFacture(quote.id(), 30)));
+        QCOMPARE(s.p->error().value_or(QString()), QStringLiteral("Ce devis a déjà été facturé"));
+        QCOMPARE(s.p->factures().size(), invoices);
     }
 
     void issuedInvoicesKeepTheirContents()

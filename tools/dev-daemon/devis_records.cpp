@@ -275,7 +275,15 @@ DevisRecords::Outcome DevisRecords::toFacture(const Json& params)
         return {Json::object(), kUnknownDocument};
     if ((*quote)["type_doc"] != "devis")
         return {Json::object(), QStringLiteral("Seul un devis se transforme en facture")};
-    if ((*quote)["status"] == "facturé")
+    // Its stored state decides: the status, which a later update may have
+    // changed, and the invoices made from it.
+    const Json quoteId = (*quote)["id"];
+    const bool invoiced = (*quote)["status"] == "facturé" ||
+                          std::any_of(m_documents.begin(), m_documents.end(), [&](const Json& d) {
+                              return d.value("type_doc", "") == "facture" &&
+                                     d.value("devis_origine_id", Json()) == quoteId;
+                          });
+    if (invoiced)
         return {Json::object(), QStringLiteral("Ce devis a déjà été facturé")};
     const auto days = params.find("echeance_jours");
     if (days == params.end() || !days->is_number_integer() || days->get<qint64>() < 0 ||

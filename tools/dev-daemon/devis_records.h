@@ -7,7 +7,9 @@
 // "A-2026-002"), given at creation and never reused. An issued invoice or
 // credit note (not "brouillon") cannot be deleted, put back to draft, or
 // have its contents changed; only its status, notes, contact and due date.
-// A quote converts once into an invoice, which it is then marked "facturé".
+// A quote converts once into an invoice, and is then marked "facturé"; a
+// quote with an invoice made from it is refused a second one whatever its
+// status says.
 
 #include "core/json.h"
 

@@ -224,6 +224,26 @@ bool DevisDocument::isLocked() const
            m_status != QLatin1String("brouillon");
 }
 
+bool DevisDocument::isInvoiced() const
+{
+    return m_typeDoc == QLatin1String("devis") && m_status == QStringView(u"facturé");
+}
+
+QSet<QString> DevisDocument::invoicedQuoteIds(const QList<DevisDocument>& documents)
+{
+    QSet<QString> ids;
+    for (const DevisDocument& d : documents) {
+        if (d.m_typeDoc == QLatin1String("facture") && d.m_devisOrigineId)
+            ids.insert(*d.m_devisOrigineId);
+    }
+    return ids;
+}
+
+bool DevisDocument::canBecomeInvoice(const QSet<QString>& invoicedQuotes) const
+{
+    return m_typeDoc == QLatin1String("devis") && !isInvoiced() && !invoicedQuotes.contains(m_id);
+}
+
 QString DevisDocument::statusLabel() const
 {
     return labelOfStatus(m_status);

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -110,6 +111,16 @@ public:
     // An issued invoice or credit note: type "facture" or "avoir" and a
     // status other than "brouillon".
     bool isLocked() const;
+    // A quote stored as "facturé": it became an invoice.
+    bool isInvoiced() const;
+    // The quotes that an invoice among `documents` was made from (their
+    // `devisOrigineId`).
+    static QSet<QString> invoicedQuoteIds(const QList<DevisDocument>& documents);
+    // A quote that may still become an invoice: not stored as "facturé" and
+    // named by no invoice of `invoicedQuotes` (from invoicedQuoteIds). The
+    // one rule of the list's card and of the editor, whatever status the
+    // form shows, so that a quote is invoiced once.
+    bool canBecomeInvoice(const QSet<QString>& invoicedQuotes) const;
 
     QString statusLabel() const;
     QString typeLabel() const;

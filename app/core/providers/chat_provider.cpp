@@ -194,6 +194,15 @@ bool ChatProvider::onlyStaleExchangesInFlight() const
     return stale;
 }
 
+ChatProvider::Exchange* ChatProvider::stepOwner() const
+{
+    for (auto it = m_exchanges.rbegin(); it != m_exchanges.rend(); ++it) {
+        if (isCurrent(*it->second))
+            return it->second.get();
+    }
+    return nullptr;
+}
+
 void ChatProvider::onReplyGuard(quint64 seq)
 {
     const auto it = m_exchanges.find(seq);
@@ -201,7 +210,7 @@ void ChatProvider::onReplyGuard(quint64 seq)
         return;
     // The exchange is no longer waited for; a reply that still comes is shown.
     log(QStringLiteral("Timeout — reset du state isThinking"));
-    _finalizeToolMessages(QStringLiteral("error"));
+    _finalizeToolMessages(*it->second, QStringLiteral("error"));
     stopAwaiting(*it->second);
     _append(ChatMessage::error(kGuardExpired));
     notify();
@@ -263,14 +272,14 @@ QCoro::Task<> ChatProvider::sendMessage(const QString& textIn, const QVariantLis
 
     std::optional<QString> answer;
     if (reply) {
-        _finalizeToolMessages(QStringLiteral("done"));
+        _finalizeToolMessages(*exchange, QStringLiteral("done"));
         answer = replyText(*reply);
         if (answer && !answer->isEmpty())
             _append(ChatMessage::agent(*answer));
         else
             _append(ChatMessage::error(kEmptyReply));
     } else {
-        _finalizeToolMessages(QStringLiteral("error"));
+        _finalizeToolMessages(*exchange, QStringLiteral("error"));
         _append(_errorMessage(failure));
     }
     notify();
@@ -289,9 +298,9 @@ void ChatProvider::stopGeneration()
         if (exchange->awaited) {
             exchange->stopped = true;
             stopAwaiting(*exchange);
+            _finalizeToolMessages(*exchange, QStringLiteral("error"));
         }
     }
-    _finalizeToolMessages(QStringLiteral("error"));
     _append(ChatMessage::agent(kStopped));
     notify();
     _saveHistory();
@@ -319,11 +328,14 @@ void ChatProvider::_append(ChatMessage message)
     m_model.append(std::move(message));
 }
 
-void ChatProvider::_finalizeToolMessages(const QString& status)
+void ChatProvider::_finalizeToolMessages(const Exchange& exchange, const QString& status)
 {
+    if (exchange.toolIds.isEmpty())
+        return;
     for (int row = 0; row < m_model.count(); ++row) {
         const ChatMessage& m = m_model.at(row);
-        if (m.type() == ChatMessageType::toolUse && m.toolStatus() == QStringLiteral("executing"))
+        if (m.type() == ChatMessageType::toolUse && m.toolStatus() == QStringLiteral("executing") &&
+            exchange.toolIds.contains(m.id()))
             m_model.replace(row, m.withStatus(status));
     }
 }
@@ -632,7 +644,7 @@ QCoro::Task<> ChatProvider::triggerDailyBriefing()
         co_return;
     }
     if (reply) {
-        _finalizeToolMessages(QStringLiteral("done"));
+        _finalizeToolMessages(*exchange, QStringLiteral("done"));
         const std::optional<QString> text = replyText(*reply);
         if (text && !text->isEmpty()) {
             _append(ChatMessage::agent(*text));
@@ -645,7 +657,7 @@ QCoro::Task<> ChatProvider::triggerDailyBriefing()
             NotificationService::showDailyBriefing(*text);
         }
     } else {
-        _finalizeToolMessages(QStringLiteral("error"));
+        _finalizeToolMessages(*exchange, QStringLiteral("error"));
     }
     notify();
     _saveHistory();

@@ -149,6 +149,9 @@ private:
         bool stopped = false;
         bool awaited = true; // counts for isThinking
         std::unique_ptr<QTimer> guard;
+        // The tool chips begun while it was the newest exchange shown: the
+        // ones its end finishes.
+        QStringList toolIds;
     };
     using ExchangePtr = std::shared_ptr<Exchange>;
 
@@ -164,11 +167,15 @@ private:
     // True when agent events now can only come from exchanges that are no
     // longer current (stopped, or of another account or session).
     bool onlyStaleExchangesInFlight() const;
+    // The exchange a tool step begun now belongs to: the newest current one
+    // in flight, or none (a scheduled task's step, or no exchange).
+    Exchange* stepOwner() const;
 
     void _append(ChatMessage message);
-    // Running tool steps take `status`: "done" after a reply, "error" when
-    // the exchange failed, timed out or was stopped.
-    void _finalizeToolMessages(const QString& status = QStringLiteral("done"));
+    // The running tool steps of `exchange` take `status`: "done" after its
+    // reply, "error" when it failed, timed out or was stopped. The steps of
+    // other exchanges (a late reply's next one) and of scheduled tasks stay.
+    void _finalizeToolMessages(const Exchange& exchange, const QString& status);
     ChatMessage _errorMessage(const QString& text) const;
     int userMessageCount() const;
     int lastToolRow(const QString& name) const;

@@ -212,7 +212,10 @@ void ChatProvider::onToolUse(const Json& payload)
                 m_model.remove(row);
         }
     }
-    _append(ChatMessage::toolUse(name, kExecuting, detail));
+    ChatMessage step = ChatMessage::toolUse(name, kExecuting, detail);
+    if (Exchange* owner = stepOwner())
+        owner->toolIds.append(step.id());
+    _append(std::move(step));
     notify();
 }
 

@@ -355,7 +355,7 @@ QCoro::Task<std::optional<DevisDocument>> DevisProvider::getDocument(const QStri
 }
 
 QCoro::Task<std::optional<DevisDocument>>
-DevisProvider::_documentOperation(const QString& methodName, const Json& request, ResultRule rule)
+DevisProvider::_documentOperation(const QString& methodName, const Json& request)
 {
     // Copied before the first suspension: the caller's values may be gone by then.
     const QString method = methodName;
@@ -368,10 +368,10 @@ DevisProvider::_documentOperation(const QString& methodName, const Json& request
     try {
         const Json reply = co_await m_daemon.sendMcpRequest(method, std::move(params));
         // A document the daemon did not send is no document: an empty id
-        // would make the caller edit or show nothing real.
-        if (rule == ResultRule::AbsentIsDefaults || hasResult(reply)) {
+        // would make the caller edit, convert or show nothing real.
+        if (hasResult(reply)) {
             document = documentOfReply(reply);
-            if (rule == ResultRule::AbsentFails && document->id().isEmpty())
+            if (document->id().isEmpty())
                 document.reset();
         }
     } catch (const ReplyShape::Error& e) {
@@ -391,8 +391,7 @@ DevisProvider::_documentOperation(const QString& methodName, const Json& request
 
 QCoro::Task<std::optional<DevisDocument>> DevisProvider::createDocument(const Json& fields)
 {
-    co_return co_await _documentOperation(QStringLiteral("devis.create"), fields,
-                                          ResultRule::AbsentFails);
+    co_return co_await _documentOperation(QStringLiteral("devis.create"), fields);
 }
 
 QCoro::Task<std::optional<DevisDocument>> DevisProvider::updateDocument(const QString& id,
@@ -403,17 +402,13 @@ QCoro::Task<std::optional<DevisDocument>> DevisProvider::updateDocument(const QS
         for (auto it = fields.begin(); it != fields.end(); ++it)
             params[it.key()] = it.value();
     }
-    // The daemon may answer an update without the document: the update
-    // still happened, so the all-defaults document stands for it.
-    co_return co_await _documentOperation(QStringLiteral("devis.update"), params,
-                                          ResultRule::AbsentIsDefaults);
+    co_return co_await _documentOperation(QStringLiteral("devis.update"), params);
 }
 
 QCoro::Task<std::optional<DevisDocument>> DevisProvider::duplicateDocument(const QString& id)
 {
     Json params = idParams(id);
-    co_return co_await _documentOperation(QStringLiteral("devis.duplicate"), params,
-                                          ResultRule::AbsentFails);
+    co_return co_await _documentOperation(QStringLiteral("devis.duplicate"), params);
 }
 
 QCoro::Task<std::optional<DevisDocument>> DevisProvider::convertToFacture(const QString& id,
@@ -421,8 +416,7 @@ QCoro::Task<std::optional<DevisDocument>> DevisProvider::convertToFacture(const 
 {
     Json params = idParams(id);
     params["echeance_jours"] = echeanceJours;
-    co_return co_await _documentOperation(QStringLiteral("devis.to_facture"), params,
-                                          ResultRule::AbsentFails);
+    co_return co_await _documentOperation(QStringLiteral("devis.to_facture"), params);
 }
 
 QCoro::Task<bool> DevisProvider::_sendDeletion(const QString& methodName, const QString& id)

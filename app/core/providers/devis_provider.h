@@ -76,7 +76,8 @@ public:
     // "devis.create" with `fields` as params, unchanged; then a refresh.
     QCoro::Task<std::optional<DevisDocument>> createDocument(const Json& fields);
     // "devis.update" with {"id": id} followed by `fields` in their order;
-    // then a refresh.
+    // then a refresh. Like the other operations below, a reply without the
+    // document is a failure.
     QCoro::Task<std::optional<DevisDocument>> updateDocument(const QString& id, const Json& fields);
     // Removes the document locally once the daemon has deleted it.
     QCoro::Task<bool> deleteDocument(const QString& id);
@@ -125,16 +126,15 @@ Q_SIGNALS:
     void changed();
 
 private:
-    enum class ResultRule { AbsentIsDefaults, AbsentFails };
-
     void _onDaemonChanged();
     void _onToolDone(const QString& tool);
     void _onIdTokenChanged();
     void _refreshStatuses();
     // Sends one request and reads the document of its reply, then awaits a
-    // refresh; sets `error` on failure.
-    QCoro::Task<std::optional<DevisDocument>>
-    _documentOperation(const QString& method, const Json& params, ResultRule rule);
+    // refresh; sets `error` on failure, a reply without a document (absent,
+    // null, or without an id) included.
+    QCoro::Task<std::optional<DevisDocument>> _documentOperation(const QString& method,
+                                                                 const Json& params);
     // Sends a deletion by id; true once the daemon accepted it.
     QCoro::Task<bool> _sendDeletion(const QString& method, const QString& id);
     void _fail(const QString& message);

@@ -229,6 +229,17 @@ QString DevisForm::lockedNotice() const
                           "un avoir pour la corriger.");
 }
 
+QSet<QString> DevisForm::invoicedQuotes() const
+{
+    return DevisDocument::invoicedQuoteIds(m_devis ? m_devis->documents() : QList<DevisDocument>());
+}
+
+bool DevisForm::isInvoicedQuote() const
+{
+    return m_doc && m_doc->typeDoc() == QLatin1String("devis") &&
+           !m_doc->canBecomeInvoice(invoicedQuotes());
+}
+
 bool DevisForm::canSave() const
 {
     return !m_loading && m_loadError.isEmpty() && !m_saving && (isLocked() || m_lignes.allValid());
@@ -240,6 +251,8 @@ void DevisForm::setStatus(const QString& status)
 {
     if (isLocked() && status == QLatin1String("brouillon"))
         return; // an issued number stays in the sequence
+    if (isInvoicedQuote())
+        return; // its status is the daemon's: its invoice exists
     if (m_status == status)
         return;
     m_status = status;
@@ -250,12 +263,14 @@ QVariantList DevisForm::statusChips() const
 {
     QVariantList chips;
     const bool locked = isLocked();
+    const bool invoiced = isInvoicedQuote();
     for (const QString& value : DevisChoices::statusesFor(effectiveTypeDoc())) {
         chips.append(QVariantMap{
             {QStringLiteral("value"), value},
             {QStringLiteral("label"), DevisDocument::labelOfStatus(value)},
             {QStringLiteral("selected"), value == m_status},
-            {QStringLiteral("enabled"), !(locked && value == QLatin1String("brouillon"))}});
+            {QStringLiteral("enabled"),
+             !invoiced && !(locked && value == QLatin1String("brouillon"))}});
     }
     return chips;
 }
@@ -621,7 +636,10 @@ Json DevisForm::saveFields() const
         fields["notes"] = toStd(trimmed(m_notes));
     } else {
         fields["type_doc"] = toStd(effectiveTypeDoc());
-        fields["status"] = toStd(m_status);
+        // An invoiced quote's status stays the daemon's: a stale form never
+        // puts "facturé" back to another status.
+        if (!isInvoicedQuote())
+            fields["status"] = toStd(m_status);
         fields["objet"] = toStd(trimmed(m_objet));
         fields["client_nom"] = toStd(trimmed(m_clientNom));
         fields["client_email"] = toStd(trimmed(m_clientEmail));

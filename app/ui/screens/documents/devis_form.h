@@ -15,6 +15,11 @@
 // - an issued invoice or credit note (`isLocked`) keeps its content as
 //   stored: only the status (never back to "brouillon"), the notes and the
 //   contact change, which is what its save sends;
+// - a quote is invoiced once: the conversion is offered only for a quote
+//   that the stored document and the holder's invoices say is not invoiced
+//   (DevisDocument::canBecomeInvoice, the list card's rule too), whatever
+//   the chips show; an invoiced quote's chips are off and its save leaves
+//   the status out, so that "facturé" is never saved over;
 // - an invoice's due date is the document date + 30 days until the user
 //   picks another, and the date shown is the date saved;
 // - a number field that holds no number blocks the save;
@@ -124,8 +129,9 @@ class DevisForm : public QObject, public QQmlParserStatus {
     // --- the actions of a stored document ---
     // Which actions the app bar offers: the preview and the PDF for any
     // stored document, the e-mail when its stored client e-mail is not
-    // empty, the conversion for a quote not yet invoiced, the payment for an
-    // invoice neither paid nor cancelled as stored.
+    // empty, the conversion for a stored quote not yet invoiced (whatever
+    // the status chip says), the payment for an invoice neither paid nor
+    // cancelled as stored.
     Q_PROPERTY(bool offersPreview READ offersPreview NOTIFY changed)
     Q_PROPERTY(bool offersEmail READ offersEmail NOTIFY changed)
     Q_PROPERTY(bool offersConversion READ offersConversion NOTIFY changed)
@@ -177,8 +183,12 @@ public:
     bool canSave() const;
 
     const QString& status() const { return m_status; }
-    // An issued document never goes back to "brouillon".
+    // An issued document never goes back to "brouillon"; an invoiced quote
+    // keeps its status.
     void setStatus(const QString& status);
+    // A stored quote that is "facturé" or named as its origin by an
+    // invoice of the holder.
+    bool isInvoicedQuote() const;
     QVariantList statusChips() const;
     qint64 dateUnix() const { return m_dateUnix; }
     void setDateUnix(qint64 seconds);
@@ -257,8 +267,9 @@ public:
     // empty name saves nothing); `message` follows.
     Q_INVOKABLE void saveAsTemplate(const QString& name);
 
-    // What a save sends: every field of the form, or for an issued document
-    // its status, notes and contact alone.
+    // What a save sends: every field of the form (but the status of an
+    // invoiced quote), or for an issued document its status, notes and
+    // contact alone.
     Json saveFields() const;
     Json lignesJson() const;
 
@@ -319,6 +330,8 @@ private:
     QCoro::Task<> _loadTemplates();
     void applyDocument(const DevisDocument& doc);
     bool setText(QString& field, const QString& text, bool editableWhenLocked);
+    // The quotes the holder's invoices were made from.
+    QSet<QString> invoicedQuotes() const;
     // What a save sends as "contact_id": nothing (left out), an id, or null
     // (the stored contact was unlinked).
     std::optional<Json> saveContact() const;

@@ -58,8 +58,8 @@ bool DevisForm::offersEmail() const
 
 bool DevisForm::offersConversion() const
 {
-    return offersPreview() && effectiveTypeDoc() == QLatin1String("devis") &&
-           m_status != QStringLiteral("facturé");
+    // The stored quote and the invoices known decide, never the status chip.
+    return offersPreview() && m_doc->canBecomeInvoice(invoicedQuotes());
 }
 
 bool DevisForm::offersPayment() const
@@ -209,8 +209,9 @@ QCoro::Task<> DevisForm::_toFacture(int days)
     if (!self)
         co_return;
     std::optional<DevisDocument> invoice;
-    if (stored && m_devis) {
-        const QString id = stored->id();
+    if (stored && m_devis && m_doc) {
+        // The quote this form holds, whatever the save's reply carried.
+        const QString id = m_doc->id();
         invoice = co_await m_devis->convertToFacture(id, days);
         if (!self)
             co_return;

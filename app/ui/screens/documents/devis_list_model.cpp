@@ -4,13 +4,12 @@
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
 
-DevisListModel::Actions DevisListModel::actionsFor(const DevisDocument& doc)
+DevisListModel::Actions DevisListModel::actionsFor(const DevisDocument& doc,
+                                                   const QSet<QString>& invoicedQuotes)
 {
     Actions actions;
     const bool locked = doc.isLocked();
-    // A quote already converted is not invoiced twice.
-    actions.convert = doc.typeDoc() == QLatin1String("devis") && !locked &&
-                      doc.status() != QStringView(u"facturé");
+    actions.convert = doc.canBecomeInvoice(invoicedQuotes);
     actions.cancel = locked && doc.status() != QStringView(u"annulée");
     actions.remove = !locked;
     return actions;
@@ -56,11 +55,11 @@ QVariant DevisListModel::data(const QModelIndex& index, int role) const
     case OverdueRole:
         return m_entries.at(m_shown.at(index.row())).overdue;
     case CanConvertRole:
-        return actionsFor(doc).convert;
+        return actionsFor(doc, m_invoicedQuotes).convert;
     case CanCancelRole:
-        return actionsFor(doc).cancel;
+        return actionsFor(doc, m_invoicedQuotes).cancel;
     case CanDeleteRole:
-        return actionsFor(doc).remove;
+        return actionsFor(doc, m_invoicedQuotes).remove;
     }
     return {};
 }
@@ -95,6 +94,7 @@ void DevisListModel::reload()
 {
     beginResetModel();
     m_entries.clear();
+    m_invoicedQuotes = DevisDocument::invoicedQuoteIds(m_all);
     const qint64 nowMs = Clock::now().toMSecsSinceEpoch();
     for (const DevisDocument& doc : std::as_const(m_all)) {
         if (doc.typeDoc() != m_typeDoc)

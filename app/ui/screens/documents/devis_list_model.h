@@ -43,10 +43,11 @@ public:
         bool cancel = false;  // "Annuler" (an issued document)
         bool remove = false;  // "Supprimer"
     };
-    // "Dupliquer" always; conversion for a quote not yet invoiced;
-    // cancellation for an issued document not cancelled; deletion for any
-    // document that is not issued.
-    static Actions actionsFor(const DevisDocument& doc);
+    // "Dupliquer" always; conversion for a quote not yet invoiced
+    // (DevisDocument::canBecomeInvoice, over `invoicedQuotes`); cancellation
+    // for an issued document not cancelled; deletion for any document that
+    // is not issued.
+    static Actions actionsFor(const DevisDocument& doc, const QSet<QString>& invoicedQuotes);
 
     // Follows the registry's documents holder.
     explicit DevisListModel(QObject* parent = nullptr);
@@ -91,6 +92,7 @@ private:
     QString m_query;
     QString m_loweredQuery;
     QList<DevisDocument> m_all;
-    QList<Entry> m_entries; // the documents of the type
-    QList<int> m_shown;     // indexes into m_entries, ascending
+    QSet<QString> m_invoicedQuotes; // of m_all, every type
+    QList<Entry> m_entries;         // the documents of the type
+    QList<int> m_shown;             // indexes into m_entries, ascending
 };
