@@ -245,6 +245,34 @@ private Q_SLOTS:
         QVERIFY(document.toPlainText().contains(QStringLiteral("<b>brut</b>")));
     }
 
+    // A list's items stand close together, a paragraph keeps a gap after it,
+    // a heading a gap from the paragraph it heads.
+    void markdownSpacing()
+    {
+        MarkdownStyle style;
+        style.setFontFamily(QStringLiteral("Roboto"));
+        style.setMarkdown(
+            QStringLiteral("Avant.\n\n## Étapes\n\nTexte.\n\n- un\n- deux\n- trois\n\nFin."));
+        QTextDocument document;
+        style.render(document);
+        document.setTextWidth(400);
+        QMap<QString, QRectF> blocks;
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+            blocks.insert(b.text(), document.documentLayout()->blockBoundingRect(b));
+        const auto gap = [&](const char* upper, const char* lower) {
+            return blocks.value(QString::fromUtf8(lower)).top() -
+                   blocks.value(QString::fromUtf8(upper)).bottom();
+        };
+        const qreal line = blocks.value(QStringLiteral("un")).height();
+        QVERIFY2(line >= 14 && line <= 24, qPrintable(QString::number(line)));
+        QVERIFY2(gap("un", "deux") <= 2 && gap("deux", "trois") <= 2,
+                 qPrintable(QString::number(gap("un", "deux"))));
+        QVERIFY(gap("trois", "Fin.") >= 8);
+        QVERIFY2(gap("Étapes", "Texte.") >= 4, qPrintable(QString::number(gap("Étapes", "Texte."))));
+        QVERIFY(gap("Avant.", "Étapes") > gap("Étapes", "Texte."));
+        QCOMPARE(blocks.value(QStringLiteral("Avant.")).top(), document.documentMargin());
+    }
+
     void picturesFromOutsideAreNeverFetched()
     {
         const QString data = QStringLiteral("data:image/png;base64,") + pngBase64();

@@ -9,6 +9,7 @@
 #include "devis_mailbox.h"
 #include "devis_records.h"
 #include "support/daemon_peer.h"
+#include "support/task_wait.h"
 #include "support/qml_find.h"
 #include "ui/theme.h"
 #include "ui/router.h"
@@ -107,6 +108,80 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
                     !QTest::qWaitFor([&] { return sheet->property("rendered").toBool(); }, 10000))
                     qWarning("[screenshots] the PDF page was not drawn");
             });
+        // The PDF page while its PDF is on its way.
+        peer.setHandler(QStringLiteral("pdf.generate"),
+                        [](const Json&) { return std::optional<Json>(); });
+        ok &= capture(editorOf(firstOf("facture", "envoyée")), file("devis-pdf-page-loading"),
+                      [](QQuickItem* root) {
+                          pressShown(root, QStringLiteral("pdfButton"));
+                          waitForShown(root, QStringLiteral("pdfLoading"));
+                      });
+        mailbox.install(peer);
+
+        // The list's dialogs: a quote's conversion with its due-date choices,
+        // the reminders of the late invoices, then what they gave.
+        ok &= capture(kList, file("devis-convert-dialog"), [&](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("devisCard_") + quote);
+            if (QQuickItem* screen = waitForShown(root, QStringLiteral("devisScreen")))
+                QMetaObject::invokeMethod(screen, "_askConvert", Q_ARG(QVariant, quote));
+            waitForShown(root, QStringLiteral("delayChoice"));
+        });
+        ok &= capture(kList, file("devis-reminders-dialog"), [](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("remindersBadge"));
+            pressShown(root, QStringLiteral("remindersButton"));
+            waitForShown(root, QStringLiteral("remindersConfirm"));
+        });
+        ok &= capture(kList, file("devis-reminders-result"), [](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("remindersBadge"));
+            pressShown(root, QStringLiteral("remindersButton"));
+            pressShown(root, QStringLiteral("remindersConfirm"));
+            waitForShown(root, QStringLiteral("closeResult"));
+        });
+        // The editor's: saving as a template, the cash-flow entry offered
+        // once an invoice is paid (last: the invoice stays paid).
+        ok &= capture(editorOf(quote), file("devis-save-template-dialog"), [](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("contactPill"));
+            pressShown(root, QStringLiteral("saveTemplateButton"));
+            waitForShown(root, QStringLiteral("templateNameField"));
+        });
+        ok &= capture(editorOf(firstOf("facture", "envoyée")), file("devis-tresorerie-offer"),
+                      [](QQuickItem* root) {
+                          pressShown(root, QStringLiteral("paymentButton"));
+                          waitForShown(root, QStringLiteral("tresorerieAccept"));
+                      });
+    }
+
+    // Nothing yet: no document, no contact, no template.
+    const auto emptyList = [&peer](const char* method, const char* key) {
+        peer.setHandler(QString::fromLatin1(method), [key](const Json& request) {
+            return std::optional<Json>(DaemonPeer::okReply(request, Json{{key, Json::array()}}));
+        });
+    };
+    emptyList("devis.list", "documents");
+    emptyList("crm.list", "contacts");
+    emptyList("devis.template.list", "templates");
+    try {
+        TaskWait::result(registry.crm().refresh());
+        TaskWait::result(registry.devis().refresh());
+    } catch (const std::exception& e) {
+        qWarning("[screenshots] the empty lists did not load: %s", e.what());
+    }
+    for (const bool dark : {false, true}) {
+        registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+        QTest::qWait(50);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const auto file = [&](const char* name) {
+            return QStringLiteral("%1/%2-%3.png").arg(out, QLatin1String(name), suffix);
+        };
+        ok &= capture(kList, file("devis-list-empty"), shown("emptyState"));
+        ok &= capture(kNewInvoice, file("devis-editor-contact-picker-empty"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("linkContactButton"));
+            waitForShown(root, QStringLiteral("contactsEmpty"));
+        });
+        ok &= capture(kNewInvoice, file("devis-editor-templates-empty"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("loadTemplateButton"));
+            waitForShown(root, QStringLiteral("templatesEmpty"));
+        });
     }
     registry.tearDown();
     return ok;
