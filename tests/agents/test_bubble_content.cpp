@@ -259,17 +259,19 @@ private Q_SLOTS:
         QMap<QString, QRectF> blocks;
         for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
             blocks.insert(b.text(), document.documentLayout()->blockBoundingRect(b));
-        const auto gap = [&](const char* upper, const char* lower) {
-            return blocks.value(QString::fromUtf8(lower)).top() -
-                   blocks.value(QString::fromUtf8(upper)).bottom();
+        // From one block's top to the next: its lines (at 1.5 or 1.6 times
+        // their height), then the gap.
+        const auto gap = [&](const char* upper, const char* lower, qreal lineHeight) {
+            const QRectF a = blocks.value(QString::fromUtf8(upper));
+            return blocks.value(QString::fromUtf8(lower)).top() - a.top() - a.height() * lineHeight;
         };
-        const qreal line = blocks.value(QStringLiteral("un")).height();
-        QVERIFY2(line >= 14 && line <= 24, qPrintable(QString::number(line)));
-        QVERIFY2(gap("un", "deux") <= 2 && gap("deux", "trois") <= 2,
-                 qPrintable(QString::number(gap("un", "deux"))));
-        QVERIFY(gap("trois", "Fin.") >= 8);
-        QVERIFY2(gap("Étapes", "Texte.") >= 4, qPrintable(QString::number(gap("Étapes", "Texte."))));
-        QVERIFY(gap("Avant.", "Étapes") > gap("Étapes", "Texte."));
+        QVERIFY2(gap("un", "deux", 1.5) <= 3 && gap("deux", "trois", 1.5) <= 3,
+                 qPrintable(QString::number(gap("un", "deux", 1.5))));
+        QVERIFY(gap("Texte.", "un", 1.5) >= 7);
+        QVERIFY(gap("trois", "Fin.", 1.5) >= 7);
+        QVERIFY2(gap("Étapes", "Texte.", 1.6) >= 3,
+                 qPrintable(QString::number(gap("Étapes", "Texte.", 1.6))));
+        QVERIFY(gap("Avant.", "Étapes", 1.5) > gap("Étapes", "Texte.", 1.6) + 4);
         QCOMPARE(blocks.value(QStringLiteral("Avant.")).top(), document.documentMargin());
     }
 

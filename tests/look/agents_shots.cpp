@@ -249,7 +249,10 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
     heldRequest.reset();
 
     // A reply awaited without a collection: "Agent réfléchit…", after the
-    // notice that a stronger model took over.
+    // notice that a stronger model took over (in a conversation cleared of
+    // the collection before).
+    chat.clearHistory();
+    QTest::qWaitFor([&] { return chat.messages().empty(); }, 10000);
     chat.sendMessage(QStringLiteral("Compare mes marges de 2024 et de 2025, poste par poste."));
     QTest::qWaitFor([&] { return heldRequest.has_value() && chat.isThinking(); }, 10000);
     QTest::qWait(100);

@@ -11,6 +11,7 @@
 #include "support/daemon_peer.h"
 #include "support/task_wait.h"
 #include "support/qml_find.h"
+#include "ui/screens/documents/devis_form.h"
 #include "ui/theme.h"
 #include "ui/router.h"
 
@@ -73,6 +74,14 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
             return QStringLiteral("%1/%2-%3.png").arg(out, QLatin1String(name), suffix);
         };
         ok &= capture(kList, file("devis-list"), shown("devisCard_doc_1"));
+        // A message of the list, above the tab bar.
+        ok &= capture(kList, file("devis-list-snack"), [](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("devisCard_doc_1"));
+            if (QObject* snack = root->findChild<QObject*>(QStringLiteral("snackBar")))
+                QMetaObject::invokeMethod(snack, "show",
+                                          Q_ARG(QVariant, QStringLiteral("Facture F-2026-008 créée")),
+                                          Q_ARG(QVariant, QString()), Q_ARG(QVariant, 60000));
+        });
         ok &= capture(kList, file("devis-invoices"), [&](QQuickItem* root) {
             pressShown(root, QStringLiteral("tab1"));
             const QString late = QStringLiteral("devisCard_") + firstOf("facture", "en_retard");
@@ -85,6 +94,16 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
             if (QQuickItem* body = waitForShown(root, QStringLiteral("formBody")))
                 body->setProperty("contentY",
                                   body->property("contentHeight").toReal() - body->height());
+        });
+        // A line's unit list open, all eight units whole.
+        ok &= capture(editorOf(quote), file("devis-editor-units"), [](QQuickItem* root) {
+            if (QQuickItem* body = waitForShown(root, QStringLiteral("formBody")))
+                body->setProperty("contentY",
+                                  body->property("contentHeight").toReal() - body->height());
+            QTest::qWait(100);
+            if (QQuickItem* unit = waitForShown(root, QStringLiteral("uniteChoice")))
+                if (QObject* popup = unit->property("popup").value<QObject*>())
+                    QMetaObject::invokeMethod(popup, "open");
         });
         ok &= capture(editorOf(firstOf("facture", "payée")), file("devis-editor-locked"),
                       shown("origineChip"));
@@ -127,28 +146,39 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
             waitForShown(root, QStringLiteral("delayChoice"));
         });
         ok &= capture(kList, file("devis-reminders-dialog"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("tab1"));
             waitForShown(root, QStringLiteral("remindersBadge"));
             pressShown(root, QStringLiteral("remindersButton"));
             waitForShown(root, QStringLiteral("remindersConfirm"));
         });
         ok &= capture(kList, file("devis-reminders-result"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("tab1"));
             waitForShown(root, QStringLiteral("remindersBadge"));
             pressShown(root, QStringLiteral("remindersButton"));
             pressShown(root, QStringLiteral("remindersConfirm"));
             waitForShown(root, QStringLiteral("closeResult"));
         });
         // The editor's: saving as a template, the cash-flow entry offered
-        // once an invoice is paid (last: the invoice stays paid).
+        // once an invoice is paid (its question shown as the payment asks it,
+        // without paying the sample invoice).
         ok &= capture(editorOf(quote), file("devis-save-template-dialog"), [](QQuickItem* root) {
             waitForShown(root, QStringLiteral("contactPill"));
             pressShown(root, QStringLiteral("saveTemplateButton"));
             waitForShown(root, QStringLiteral("templateNameField"));
         });
-        ok &= capture(editorOf(firstOf("facture", "envoyée")), file("devis-tresorerie-offer"),
-                      [](QQuickItem* root) {
-                          pressShown(root, QStringLiteral("paymentButton"));
-                          waitForShown(root, QStringLiteral("tresorerieAccept"));
-                      });
+        const QString sent = firstOf("facture", "envoyée");
+        QString offer;
+        for (const DevisDocument& d : registry.devis().documents())
+            if (d.id() == sent)
+                offer = DevisForm::tresorerieOfferText(d, ProfileData());
+        ok &= capture(editorOf(sent), file("devis-tresorerie-offer"), [offer](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("paymentButton"));
+            if (QObject* dialog = root->findChild<QObject*>(QStringLiteral("tresorerieDialog"))) {
+                dialog->setProperty("text", offer);
+                QMetaObject::invokeMethod(dialog, "open");
+            }
+            waitForShown(root, QStringLiteral("tresorerieAccept"));
+        });
     }
 
     // Nothing yet: no document, no contact, no template.

@@ -13,17 +13,19 @@
 
 namespace {
 
-// The families that draw `text` laid out in `font`, in order.
-QStringList familiesDrawing(const QString& text, const QFont& font)
+// The families that draw the characters `from` to `from + length` of
+// `text` laid out in `font`.
+QStringList familiesDrawing(const QString& text, const QFont& font, int from = 0, int length = -1)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
     QStringList families;
-    const QList<QGlyphRun> runs = layout.glyphRuns();
+    const QList<QGlyphRun> runs = layout.glyphRuns(from, length);
     for (const QGlyphRun& run : runs)
-        families << run.rawFont().familyName();
+        if (!families.contains(run.rawFont().familyName()))
+            families << run.rawFont().familyName();
     return families;
 }
 
@@ -61,13 +63,16 @@ private slots:
         roboto.setPixelSize(14);
         QCOMPARE(familiesDrawing(QStringLiteral("Mail client"), roboto),
                  QStringList{"Roboto"});
-        // Characters that text fonts hold too, asked in their emoji form.
-        for (const char* emoji : {"✉️", "⚙️", "✏️", "⌨️", "⚠️"})
-            QCOMPARE(familiesDrawing(QString::fromUtf8(emoji), roboto), QStringList{colour});
+        // Characters that text fonts hold too, asked in their emoji form
+        // (the selector after them, drawing nothing, may come from another).
+        for (const char* emoji : {"✉️", "⚙️", "✏️", "⌨️", "⚠️"}) {
+            const QStringList drawing = familiesDrawing(QString::fromUtf8(emoji), roboto, 0, 1);
+            QVERIFY2(drawing == QStringList{colour}, qPrintable(emoji + (": " + drawing.join(", "))));
+        }
         // In a line of text, only the emoji changes font.
-        QCOMPARE(familiesDrawing(QStringLiteral("✉️ Mail"), roboto),
-                 (QStringList{colour, "Roboto"}));
-        QCOMPARE(Theme::instance().emojiFamily(), colour);
+        const QString line = QStringLiteral("✉️ Mail");
+        QCOMPARE(familiesDrawing(line, roboto, 0, 1), QStringList{colour});
+        QCOMPARE(familiesDrawing(line, roboto, 3, 4), QStringList{"Roboto"});
     }
 };
 

@@ -60,6 +60,13 @@ T.AbstractButton {
             height: floating.implicitHeight
             visible: field.label !== ""
             color: field.labelBackground
+            // Inside the outline, the read-only fill goes on under the label.
+            Rectangle {
+                visible: field.readOnly
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.height / 2
+                color: Theme.alpha(Theme.onSurface, 0.05)
+            }
             Text {
                 id: floating
                 anchors.centerIn: parent

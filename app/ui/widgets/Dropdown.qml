@@ -83,6 +83,13 @@ T.ComboBox {
             height: floatingLabel.implicitHeight
             visible: box.label !== ""
             color: box.labelBackground
+            // Inside the outline, the read-only fill goes on under the label.
+            Rectangle {
+                visible: box.readOnly
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.height / 2
+                color: Theme.alpha(box.scheme.onSurface, 0.05)
+            }
             Text {
                 id: floatingLabel
                 anchors.centerIn: parent
@@ -97,8 +104,10 @@ T.ComboBox {
     popup: T.Popup {
         y: box.height + 2
         width: box.width
-        // At most eight rows, never a row cut at the bottom.
+        // At most eight rows, never a row cut at the bottom; kept inside the
+        // window (moved up near its bottom edge).
         height: Math.min(contentItem.implicitHeight, 8 * 40) + topPadding + bottomPadding
+        margins: 8
         topPadding: 8
         bottomPadding: 8
         contentItem: ListView {

@@ -11,7 +11,6 @@ Item {
     property alias textObjectName: edit.objectName
     property color textColor: Theme.onSurface
     property color linkColor: Theme.dark ? "#82B1FF" : "#1565C0"
-    readonly property alias textEdit: edit
     signal linkActivated(string link)
 
     implicitWidth: edit.implicitWidth

@@ -117,6 +117,13 @@ FocusScope {
             height: labelText.implicitHeight
             color: up ? root.labelBackground : "transparent"
             Behavior on y { NumberAnimation { duration: Motion.scaled(150); easing.type: Easing.OutCubic } }
+            // Inside the outline, the read-only fill goes on under the label.
+            Rectangle {
+                visible: root.readOnly && root.enabled && floating.up
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.height / 2
+                color: Theme.alpha(Theme.onSurface, 0.05)
+            }
             Text {
                 id: labelText
                 anchors.centerIn: parent
