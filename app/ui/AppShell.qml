@@ -12,6 +12,18 @@ Rectangle {
     property var routeArguments: ({})
     color: Theme.surface
 
+    // Counted while shown, so that snack bars stand above the navigation bar.
+    property bool _counted: false
+    function _count(shown) {
+        if (shown === _counted)
+            return
+        _counted = shown
+        ShellInsets.shownShells += shown ? 1 : -1
+    }
+    onVisibleChanged: _count(visible)
+    Component.onCompleted: { ShellInsets.barHeight = bar.height; _count(visible) }
+    Component.onDestruction: _count(false)
+
     ScreenView {
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: bar.top }
         screen: shell.screen

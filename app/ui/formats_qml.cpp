@@ -1,5 +1,6 @@
 #include "formats_qml.h"
 
+#include "core/french_text.h"
 #include "core/services/formats.h"
 
 #include <cmath>
@@ -57,4 +58,9 @@ QString FormatsQml::dateOfUnix(double seconds) const
 QString FormatsQml::dateTime(const QDateTime& when) const
 {
     return Formats::dateTime(when.toLocalTime());
+}
+
+QString FormatsQml::frenchQuotes(const QString& text) const
+{
+    return FrenchText::withNonBreakingQuotes(text);
 }

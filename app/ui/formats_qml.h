@@ -25,4 +25,6 @@ public:
     // Unix seconds; 0 gives "—".
     Q_INVOKABLE QString dateOfUnix(double seconds) const;
     Q_INVOKABLE QString dateTime(const QDateTime& when) const;
+    // A text whose guillemets stay with their words (FrenchText).
+    Q_INVOKABLE QString frenchQuotes(const QString& text) const;
 };

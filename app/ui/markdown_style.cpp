@@ -14,6 +14,14 @@ const QColor kCodeBackground(0, 0, 0, 38); // translucent black
 constexpr int kQuoteBar = 3;
 constexpr int kQuoteIndent = 12;
 constexpr int kCodePadding = 8;
+// The gaps between blocks, in pixels (a block's top margin and the one
+// before it collapse into the larger): a paragraph ends with a gap, the items
+// of a list stand close together, a heading stands closer to what it heads
+// than to what comes before it.
+constexpr int kParagraphGap = 8;
+constexpr int kListItemGap = 2;
+constexpr int kHeadingGapAbove = 12;
+constexpr int kHeadingGapBelow = 4;
 // Mark the tables that hold a quote or a code block.
 constexpr int kQuoteBox = QTextFormat::UserProperty + 1;
 constexpr int kCodeBox = QTextFormat::UserProperty + 2;
@@ -264,6 +272,16 @@ void MarkdownStyle::render(QTextDocument& document) const
                                   QTextBlockFormat::ProportionalHeight);
         if (quote > 0) // the box indents the first level
             blockFormat.setLeftMargin(kQuoteIndent * (quote - 1));
+        if (!code) { // a code block's lines stand on their padding
+            const QTextBlock next = block.next();
+            const bool listItem = block.textList() != nullptr;
+            const int above = heading >= 1 ? kHeadingGapAbove : 0;
+            const int below = heading >= 1                               ? kHeadingGapBelow
+                              : listItem && next.isValid() && next.textList() ? kListItemGap
+                                                                          : kParagraphGap;
+            blockFormat.setTopMargin(block == document.begin() ? 0 : above);
+            blockFormat.setBottomMargin(next.isValid() ? below : 0);
+        }
         cursor.setPosition(block.position());
         cursor.setBlockFormat(blockFormat);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Shows Markdown in a TextEdit's document with the conversation's styles:
-// paragraphs and list items at 14 px with a line height of 1.5, headings of
-// levels 1 to 3 at 20, 17 and 15 px in bold with 1.6, links underlined in
+// paragraphs and list items at 14 px with a line height of 1.5 (a list's
+// items close together, a gap after each paragraph), headings of levels 1 to
+// 3 at 20, 17 and 15 px in bold with 1.6, a gap above, links underlined in
 // `linkColor`, inline code at 12 px in a monospace font on a translucent
 // black, code blocks padded in a box of the same with corners rounded 8 px,
 // and block quotes indented 12 px behind a 3-pixel bar in `quoteColor`. The

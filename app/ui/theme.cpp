@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include "cpp_owned.h"
+#include "emoji_font.h"
 
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
@@ -39,6 +40,11 @@ std::array<bool, std::size(kFontFaces)> registeredFaces{};
 
 void Theme::registerFonts(Faces faces)
 {
+    static const bool emojiFallback = [] {
+        EmojiFont::fallBackOnColour(QStringLiteral("Roboto"));
+        return true;
+    }();
+    Q_UNUSED(emojiFallback);
     for (size_t i = 0; i < std::size(kFontFaces); ++i) {
         if (registeredFaces[i] || (faces == Faces::FirstFrame && !kFontFaces[i].firstFrame))
             continue;
@@ -144,6 +150,11 @@ Theme* Theme::create(QQmlEngine*, QJSEngine*)
 QString Theme::fontFamily() const
 {
     return QStringLiteral("Roboto");
+}
+
+QString Theme::emojiFamily() const
+{
+    return EmojiFont::colourFamily();
 }
 
 QColor Theme::alpha(const QColor& color, qreal opacity) const

@@ -17,6 +17,9 @@ class Theme : public ColorRoles {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    // The desktop's colour emoji family ("" when none): for a text that is
+    // an emoji alone, in a font (monospace) whose own fallbacks are text fonts.
+    Q_PROPERTY(QString emojiFamily READ emojiFamily CONSTANT)
     // The catalogue's fixed dark look, the same under either theme.
     Q_PROPERTY(ColorRoles* catalogueScheme READ catalogueScheme CONSTANT)
 public:
@@ -27,6 +30,7 @@ public:
     static constexpr int changeAnimationMs = 200;
 
     QString fontFamily() const;
+    QString emojiFamily() const;
     ColorRoles* catalogueScheme() const { return m_catalogue; }
 
     // `color` with its alpha replaced (state layers, tinted circles).
@@ -40,7 +44,8 @@ public:
     // only the faces that the loading screen draws (`FirstFrame`: regular
     // and bold) and the others once that screen is shown; no other text is
     // laid out before then. A theme made without the root (tests, pictures)
-    // registers them all on its creation.
+    // registers them all on its creation. The first call also makes the
+    // colour emoji font Roboto's first fallback (EmojiFont).
     enum class Faces { FirstFrame, All };
     static void registerFonts(Faces faces = Faces::All);
 

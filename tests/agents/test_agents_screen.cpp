@@ -18,6 +18,7 @@
 #include "ui/router.h"
 
 #include <QMimeData>
+#include <functional>
 #include <QQuickTextDocument>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -124,6 +125,21 @@ class TestAgentsScreen : public QObject {
         const auto children = item->childItems();
         for (QQuickItem* child : children)
             collect(child, name, out);
+    }
+    QList<QQuickItem*> shownItems(const QString& name) const
+    {
+        QList<QQuickItem*> out;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName() == name)
+                out << item;
+            const auto children = item->childItems();
+            for (QQuickItem* child : children)
+                walk(child);
+        };
+        walk(m_window->window().contentItem());
+        return out;
     }
     // Every message of the conversation laid out, however long it is.
     void showAll() { m_window->root()->setHeight(4000); }
@@ -528,14 +544,20 @@ private Q_SLOTS:
             [&] { return !chat().isThinking() && shown(QStringLiteral("sandboxFileChips")); }));
 
         QCOMPARE(shownTexts(QStringLiteral("bubbleText")), QStringList{"**pas du Markdown**"});
+        QCOMPARE(shownTexts(QStringLiteral("toolEmoji")),
+                 (QStringList{"📄", "🖼️", "📝", "⚡", "⚙️"}));
         QCOMPARE(shownTexts(QStringLiteral("toolLabel")),
-                 (QStringList{"📄 fs_read_file", "🖼️ browser_screenshot",
-                              "📝 office_word_create", "⚡ Accélération Pro", "⚙️ crm_lookup"}));
+                 (QStringList{"fs_read_file", "browser_screenshot", "office_word_create",
+                              "Accélération Pro", "crm_lookup"}));
         // The reply ended every running step: the unknown tool is done too.
         QCOMPARE(shownTexts(QStringLiteral("toolStateWord")),
                  (QStringList{"Terminé", "Erreur", "Terminé", "Terminé"}));
         QCOMPARE(shownTexts(QStringLiteral("toolDetail")),
                  (QStringList{"· notes.md", "· a.fr", "· Devis.DOCX", "· raisonnement long"}));
+        // A chip is as wide as its content: with room to spare no detail is cut.
+        for (QQuickItem* detail : shownItems(QStringLiteral("toolDetail")))
+            QVERIFY2(!detail->property("truncated").toBool(),
+                     qPrintable(detail->property("text").toString()));
         QCOMPARE(shownTexts(QStringLiteral("openFileChip")), QStringList{"📝 Ouvrir  Devis.DOCX"});
         QCOMPARE(shownTexts(QStringLiteral("sandboxFileChip_rapport.md")),
                  QStringList{"rapport.md"});
@@ -558,6 +580,19 @@ private Q_SLOTS:
         QCOMPARE(shownDocument->begin().begin().fragment().charFormat().font().pixelSize(), 20);
         QVERIFY(shown(QStringLiteral("toolErrorMark")));
         QVERIFY(!shown(QStringLiteral("toolSpinner")));
+
+        // A detail longer than the bubble is cut there, the chip at the bubble's width.
+        const QString longPath = QStringLiteral("/sandbox/") + QString(300, QLatin1Char('x'));
+        m_link->peer.pushEvent(
+            QStringLiteral("tool.use"),
+            Json{{"name", "fs_list_directory"}, {"args", {{"path", toStd(longPath)}}}});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return shownItems(QStringLiteral("toolDetail")).size() == 5; }));
+        QQuickItem* cut = shownItems(QStringLiteral("toolDetail")).last();
+        QVERIFY(QTest::qWaitFor([&] { return cut->property("truncated").toBool(); }));
+        QQuickItem* chip = cut->parentItem()->parentItem();
+        QCOMPARE(chip->objectName(), QStringLiteral("toolChip"));
+        QCOMPARE(chip->width(), chip->parentItem()->width());
 
         // A step still running shows its spinner and "En cours…".
         m_link->peer.pushEvent(QStringLiteral("tool.use"), Json{{"name", "calendar_list_events"}});

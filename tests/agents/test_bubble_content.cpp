@@ -245,6 +245,36 @@ private Q_SLOTS:
         QVERIFY(document.toPlainText().contains(QStringLiteral("<b>brut</b>")));
     }
 
+    // A list's items stand close together, a paragraph keeps a gap after it,
+    // a heading a gap from the paragraph it heads.
+    void markdownSpacing()
+    {
+        MarkdownStyle style;
+        style.setFontFamily(QStringLiteral("Roboto"));
+        style.setMarkdown(
+            QStringLiteral("Avant.\n\n## Étapes\n\nTexte.\n\n- un\n- deux\n- trois\n\nFin."));
+        QTextDocument document;
+        style.render(document);
+        document.setTextWidth(400);
+        QMap<QString, QRectF> blocks;
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+            blocks.insert(b.text(), document.documentLayout()->blockBoundingRect(b));
+        // From one block's top to the next: its lines (at 1.5 or 1.6 times
+        // their height), then the gap.
+        const auto gap = [&](const char* upper, const char* lower, qreal lineHeight) {
+            const QRectF a = blocks.value(QString::fromUtf8(upper));
+            return blocks.value(QString::fromUtf8(lower)).top() - a.top() - a.height() * lineHeight;
+        };
+        QVERIFY2(gap("un", "deux", 1.5) <= 3 && gap("deux", "trois", 1.5) <= 3,
+                 qPrintable(QString::number(gap("un", "deux", 1.5))));
+        QVERIFY(gap("Texte.", "un", 1.5) >= 7);
+        QVERIFY(gap("trois", "Fin.", 1.5) >= 7);
+        QVERIFY2(gap("Étapes", "Texte.", 1.6) >= 3,
+                 qPrintable(QString::number(gap("Étapes", "Texte.", 1.6))));
+        QVERIFY(gap("Avant.", "Étapes", 1.5) > gap("Étapes", "Texte.", 1.6) + 4);
+        QCOMPARE(blocks.value(QStringLiteral("Avant.")).top(), document.documentMargin());
+    }
+
     void picturesFromOutsideAreNeverFetched()
     {
         const QString data = QStringLiteral("data:image/png;base64,") + pngBase64();

@@ -116,7 +116,7 @@ private Q_SLOTS:
         m_link.reset();
     }
 
-    void theListAndItsSearch()
+    void theList()
     {
         openScreen();
         QVERIFY(!shown("emptyState"));
@@ -132,17 +132,7 @@ private Q_SLOTS:
         QCOMPARE(shownIn("catalogueCard_c2", "typeIcon")->property("name").toString(),
                  QStringLiteral("handyman"));
 
-        // The search looks in names, descriptions and units, any case.
-        QQuickItem* list = find("catalogueList");
-        type("searchField", QStringLiteral("LAINE"));
-        QCOMPARE(list->property("count").toInt(), 1);
-        QVERIFY(find("catalogueCard_c2"));
-        type("searchField", QStringLiteral("zzz"));
-        QCOMPARE(list->property("count").toInt(), 0);
-        QVERIFY(shown("noMatchState"));
-        QVERIFY(!shown("emptyState"));
-        click("clearSearchButton");
-        QCOMPARE(list->property("count").toInt(), 2);
+        QCOMPARE(find("catalogueList")->property("count").toInt(), 2);
 
         // A reload while the list shows keeps it shown, without the spinner.
         HeldRequests lists;
@@ -183,7 +173,6 @@ private Q_SLOTS:
         QCOMPARE(QmlFind::item(find("emptyState"), "emptyTitle")->property("text").toString(),
                  QStringLiteral("Votre catalogue est vide."));
         QVERIFY(!shown("addButton"));
-        QVERIFY(!shown("searchField"));
 
         // The empty state's button opens a new item's dialog.
         QVERIFY(

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/french_text.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/request_error.h"
@@ -94,6 +95,25 @@ private Q_SLOTS:
         QVERIFY(
             cut.startsWith(QString(300, QLatin1Char('x')) + QStringLiteral("… (5000 caractères)")));
         QCOMPARE(cut.size(), 300 + QStringLiteral("… (5000 caractères)").size());
+    }
+
+    void guillemetsStayWithTheirWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("spaces") << "(ex. « Paiement reçu ») ou" << "(ex. «\u00A0Paiement reçu\u00A0») ou";
+        QTest::newRow("no blank") << "«devis»" << "«\u00A0devis\u00A0»";
+        QTest::newRow("several blanks, a narrow one")
+            << "«  a\u202F» et « b »" << "«\u00A0a\u00A0» et «\u00A0b\u00A0»";
+        QTest::newRow("already kept together") << "«\u00A0a\u00A0»" << "«\u00A0a\u00A0»";
+        QTest::newRow("at a line's end and start") << "fin «\n» début" << "fin «\n» début";
+        QTest::newRow("no guillemet") << "Le devis  est prêt" << "Le devis  est prêt";
+    }
+    void guillemetsStayWithTheirWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(FrenchText::withNonBreakingQuotes(text), shown);
     }
 
     void clocksAreInjectable()

@@ -166,6 +166,8 @@ private Q_SLOTS:
         QVERIFY(find("lockedNotice")->isVisible());
         QVERIFY(text("lockedNoticeText")
                     .startsWith(QStringLiteral("Facture émise : le contenu est verrouillé")));
+        // The guillemets stay with the words they quote at any width.
+        QVERIFY(text("lockedNoticeText").contains(QStringLiteral("«\u00A0Paiement reçu\u00A0»")));
         QVERIFY(find("lockedChip")->isVisible());
         QVERIFY(!find("saveButton")->isVisible());
         QVERIFY(find("objetField")->property("readOnly").toBool());

@@ -70,6 +70,12 @@ public:
         return squeezed(tool(QStringLiteral("pdftotext"), args << m_path << QStringLiteral("-")));
     }
 
+    // What a reader copies from the file, as it comes.
+    QString rawText() const
+    {
+        return tool(QStringLiteral("pdftotext"), {m_path, QStringLiteral("-")});
+    }
+
     QString info(const QString& key) const
     {
         const QString out = tool(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates"), m_path});
@@ -410,6 +416,22 @@ private Q_SLOTS:
 
     // The author is the company, else the product; an empty company prints
     // no placeholder.
+    // Words with "fi", "fl", "ff" are searched and copied as typed: no
+    // ligature glyph stands for their letters in the file.
+    void typedLettersExtract()
+    {
+        DevisDocument::Changes changes;
+        changes.notes = QStringLiteral("Paiement à la fin des travaux, offre flexible et efficace.");
+        changes.objet = QStringLiteral("Réfection du plafond");
+        const DevisDocument document = PdfSamples::invoice().copyWith(changes);
+        const QString text = PdfFile(pdfOf(document, PdfSamples::profile())).rawText();
+        QVERIFY2(text.contains(QStringLiteral("la fin des travaux, offre flexible et efficace")),
+                 qPrintable(text.left(2000)));
+        QVERIFY(text.contains(QStringLiteral("Réfection du plafond")));
+        for (QChar c = QChar(0xFB00); c <= QChar(0xFB06); c = QChar(c.unicode() + 1))
+            QVERIFY2(!text.contains(c), qPrintable(QString::number(c.unicode(), 16)));
+    }
+
     void author()
     {
         QFETCH(ProfileData, profile);

@@ -114,10 +114,16 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
         }
         if (exchanges == 2)
             return DaemonPeer::errorReply(request, QStringLiteral("429 quota exceeded"));
-        // The third one stays on its way, collecting.
-        peer.pushEvent(QStringLiteral("tool.use"),
-                       toolUse("report_progress", "executing",
-                               Json{{"found", 3}, {"total", 8}, {"label", "factures analysées"}}));
+        if (exchanges == 3) {
+            // The third one stays on its way, collecting.
+            peer.pushEvent(QStringLiteral("tool.use"),
+                           toolUse("report_progress", "executing",
+                                   Json{{"found", 3}, {"total", 8}, {"label", "factures analysées"}}));
+        } else {
+            // The fourth one thinks, on a stronger model.
+            peer.pushEvent(QStringLiteral("model.escalated"),
+                           Json{{"reason", "raisonnement long"}});
+        }
         heldRequest = request;
         return std::nullopt;
     });
@@ -199,6 +205,23 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
                 waitForShown(root, QStringLiteral("dropHighlight"));
             }
         });
+        // The session actions' dialogs and the conversation's clearing.
+        const auto askOnScreen = [&](const char* function) {
+            return [&, function](QQuickItem* root) {
+                conversation(root);
+                if (QQuickItem* screen = waitForShown(root, QStringLiteral("agentsScreen")))
+                    QMetaObject::invokeMethod(
+                        screen, function, Q_ARG(QVariant, QStringLiteral("session_2")),
+                        Q_ARG(QVariant, QStringLiteral("Relance facture F2025-014 (SARL Bâtisol)")));
+            };
+        };
+        ok &= capture(shell, file("agents-rename-dialog"), askOnScreen("askRename"));
+        ok &= capture(shell, file("agents-clear-session-dialog"), askOnScreen("askClear"));
+        ok &= capture(shell, file("agents-delete-session-dialog"), askOnScreen("askDelete"));
+        ok &= capture(shell, file("agents-clear-history-dialog"), [&](QQuickItem* root) {
+            conversation(root);
+            pressShown(root, QStringLiteral("clearConversationButton"));
+        });
         // A narrow window: the panel in a drawer.
         ok &= sizedCapture(
             shell, file("agents-narrow-drawer"),
@@ -219,6 +242,26 @@ bool captureAgentsScreens(const QString& out, const SizedCapture& sizedCapture)
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
         ok &= capture(shell, QStringLiteral("%1/agents-thinking-%2.png").arg(out, suffix),
                       conversation);
+    }
+    chat.stopGeneration();
+    if (heldRequest)
+        peer.answer(*heldRequest, DaemonPeer::okReply(*heldRequest, Json{{"reply", "Trop tard."}}));
+    heldRequest.reset();
+
+    // A reply awaited without a collection: "Agent réfléchit…", after the
+    // notice that a stronger model took over (in a conversation cleared of
+    // the collection before).
+    chat.clearHistory();
+    QTest::qWaitFor([&] { return chat.messages().empty(); }, 10000);
+    chat.sendMessage(QStringLiteral("Compare mes marges de 2024 et de 2025, poste par poste."));
+    QTest::qWaitFor([&] { return heldRequest.has_value() && chat.isThinking(); }, 10000);
+    QTest::qWait(100);
+    for (const bool dark : {false, true}) {
+        registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+        QTest::qWait(50);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        ok &= capture(shell, QStringLiteral("%1/agents-thinking-escalated-%2.png").arg(out, suffix),
+                      [](QQuickItem* root) { waitForShown(root, QStringLiteral("thinkingIndicator")); });
     }
     chat.stopGeneration();
     if (heldRequest)

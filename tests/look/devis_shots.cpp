@@ -9,7 +9,9 @@
 #include "devis_mailbox.h"
 #include "devis_records.h"
 #include "support/daemon_peer.h"
+#include "support/task_wait.h"
 #include "support/qml_find.h"
+#include "ui/screens/documents/devis_form.h"
 #include "ui/theme.h"
 #include "ui/router.h"
 
@@ -72,6 +74,14 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
             return QStringLiteral("%1/%2-%3.png").arg(out, QLatin1String(name), suffix);
         };
         ok &= capture(kList, file("devis-list"), shown("devisCard_doc_1"));
+        // A message of the list, above the tab bar.
+        ok &= capture(kList, file("devis-list-snack"), [](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("devisCard_doc_1"));
+            if (QObject* snack = root->findChild<QObject*>(QStringLiteral("snackBar")))
+                QMetaObject::invokeMethod(snack, "show",
+                                          Q_ARG(QVariant, QStringLiteral("Facture F-2026-008 créée")),
+                                          Q_ARG(QVariant, QString()), Q_ARG(QVariant, 60000));
+        });
         ok &= capture(kList, file("devis-invoices"), [&](QQuickItem* root) {
             pressShown(root, QStringLiteral("tab1"));
             const QString late = QStringLiteral("devisCard_") + firstOf("facture", "en_retard");
@@ -84,6 +94,16 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
             if (QQuickItem* body = waitForShown(root, QStringLiteral("formBody")))
                 body->setProperty("contentY",
                                   body->property("contentHeight").toReal() - body->height());
+        });
+        // A line's unit list open, all eight units whole.
+        ok &= capture(editorOf(quote), file("devis-editor-units"), [](QQuickItem* root) {
+            if (QQuickItem* body = waitForShown(root, QStringLiteral("formBody")))
+                body->setProperty("contentY",
+                                  body->property("contentHeight").toReal() - body->height());
+            QTest::qWait(100);
+            if (QQuickItem* unit = waitForShown(root, QStringLiteral("uniteChoice")))
+                if (QObject* popup = unit->property("popup").value<QObject*>())
+                    QMetaObject::invokeMethod(popup, "open");
         });
         ok &= capture(editorOf(firstOf("facture", "payée")), file("devis-editor-locked"),
                       shown("origineChip"));
@@ -107,6 +127,91 @@ bool captureDocumentScreens(const QString& out, const Capture& capture)
                     !QTest::qWaitFor([&] { return sheet->property("rendered").toBool(); }, 10000))
                     qWarning("[screenshots] the PDF page was not drawn");
             });
+        // The PDF page while its PDF is on its way.
+        peer.setHandler(QStringLiteral("pdf.generate"),
+                        [](const Json&) { return std::optional<Json>(); });
+        ok &= capture(editorOf(firstOf("facture", "envoyée")), file("devis-pdf-page-loading"),
+                      [](QQuickItem* root) {
+                          pressShown(root, QStringLiteral("pdfButton"));
+                          waitForShown(root, QStringLiteral("pdfLoading"));
+                      });
+        mailbox.install(peer);
+
+        // The list's dialogs: a quote's conversion with its due-date choices,
+        // the reminders of the late invoices, then what they gave.
+        ok &= capture(kList, file("devis-convert-dialog"), [&](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("devisCard_") + quote);
+            if (QQuickItem* screen = waitForShown(root, QStringLiteral("devisScreen")))
+                QMetaObject::invokeMethod(screen, "_askConvert", Q_ARG(QVariant, quote));
+            waitForShown(root, QStringLiteral("delayChoice"));
+        });
+        ok &= capture(kList, file("devis-reminders-dialog"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("tab1"));
+            waitForShown(root, QStringLiteral("remindersBadge"));
+            pressShown(root, QStringLiteral("remindersButton"));
+            waitForShown(root, QStringLiteral("remindersConfirm"));
+        });
+        ok &= capture(kList, file("devis-reminders-result"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("tab1"));
+            waitForShown(root, QStringLiteral("remindersBadge"));
+            pressShown(root, QStringLiteral("remindersButton"));
+            pressShown(root, QStringLiteral("remindersConfirm"));
+            waitForShown(root, QStringLiteral("closeResult"));
+        });
+        // The editor's: saving as a template, the cash-flow entry offered
+        // once an invoice is paid (its question shown as the payment asks it,
+        // without paying the sample invoice).
+        ok &= capture(editorOf(quote), file("devis-save-template-dialog"), [](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("contactPill"));
+            pressShown(root, QStringLiteral("saveTemplateButton"));
+            waitForShown(root, QStringLiteral("templateNameField"));
+        });
+        const QString sent = firstOf("facture", "envoyée");
+        QString offer;
+        for (const DevisDocument& d : registry.devis().documents())
+            if (d.id() == sent)
+                offer = DevisForm::tresorerieOfferText(d, ProfileData());
+        ok &= capture(editorOf(sent), file("devis-tresorerie-offer"), [offer](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("paymentButton"));
+            if (QObject* dialog = root->findChild<QObject*>(QStringLiteral("tresorerieDialog"))) {
+                dialog->setProperty("text", offer);
+                QMetaObject::invokeMethod(dialog, "open");
+            }
+            waitForShown(root, QStringLiteral("tresorerieAccept"));
+        });
+    }
+
+    // Nothing yet: no document, no contact, no template.
+    const auto emptyList = [&peer](const char* method, const char* key) {
+        peer.setHandler(QString::fromLatin1(method), [key](const Json& request) {
+            return std::optional<Json>(DaemonPeer::okReply(request, Json{{key, Json::array()}}));
+        });
+    };
+    emptyList("devis.list", "documents");
+    emptyList("crm.list", "contacts");
+    emptyList("devis.template.list", "templates");
+    try {
+        TaskWait::result(registry.crm().refresh());
+        TaskWait::result(registry.devis().refresh());
+    } catch (const std::exception& e) {
+        qWarning("[screenshots] the empty lists did not load: %s", e.what());
+    }
+    for (const bool dark : {false, true}) {
+        registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+        QTest::qWait(50);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const auto file = [&](const char* name) {
+            return QStringLiteral("%1/%2-%3.png").arg(out, QLatin1String(name), suffix);
+        };
+        ok &= capture(kList, file("devis-list-empty"), shown("emptyState"));
+        ok &= capture(kNewInvoice, file("devis-editor-contact-picker-empty"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("linkContactButton"));
+            waitForShown(root, QStringLiteral("contactsEmpty"));
+        });
+        ok &= capture(kNewInvoice, file("devis-editor-templates-empty"), [](QQuickItem* root) {
+            pressShown(root, QStringLiteral("loadTemplateButton"));
+            waitForShown(root, QStringLiteral("templatesEmpty"));
+        });
     }
     registry.tearDown();
     return ok;

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,8 @@ bool captureQuoteScreens(const QString& out, const Capture& capture)
         "\"" + Router::screenFileOf(QStringLiteral("CatalogueScreen")).toUtf8() + "\" }";
     const QByteArray photoScreen = "import Quorval\nDevisFromImageContent {}";
     bool ok = true;
+    // The photo quote answering again after the busy picture (each outlives its handler).
+    std::vector<std::unique_ptr<PhotoQuote>> answering;
     for (const bool dark : {false, true}) {
         HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark
                                                         : ThemeProvider::Light);
@@ -83,6 +87,12 @@ bool captureQuoteScreens(const QString& out, const Capture& capture)
         };
         ok &= capture(catalogueScreen, file("catalogue"), [](QQuickItem* root) {
             waitForShown(root, QStringLiteral("catalogueCard_cat_1"));
+        });
+        // A new item.
+        ok &= capture(catalogueScreen, file("catalogue-add-dialog"), [](QQuickItem* root) {
+            waitForShown(root, QStringLiteral("catalogueCard_cat_1"));
+            pressShown(root, QStringLiteral("addButton"));
+            waitForShown(root, QStringLiteral("nomField"));
         });
         // A price that does not read, refused by the dialog.
         ok &= capture(catalogueScreen, file("catalogue-dialog"), [](QQuickItem* root) {
@@ -108,6 +118,38 @@ bool captureQuoteScreens(const QString& out, const Capture& capture)
             generate(root, QStringLiteral("../devis.docx"));
             waitForShown(root, QStringLiteral("errorCard"));
         });
+        // While the daemon writes the document.
+        peer.setHandler(QStringLiteral("devis.from_image"),
+                        [](const Json&) { return std::optional<Json>(); });
+        // At full length, so that the request's time-out does not end it first.
+        const double scale = Timing::scale();
+        Timing::setScale(1.0);
+        ok &= capture(photoScreen, file("devis-photo-busy"), [](QQuickItem* root) {
+            generate(root, QString());
+            if (QQuickItem* button = waitForShown(root, QStringLiteral("generateButton")))
+                QTest::qWaitFor([&] { return button->property("busy").toBool(); }, 5000);
+        });
+        Timing::setScale(scale);
+        answering.push_back(
+            std::make_unique<PhotoQuote>(peer, sandbox, std::chrono::milliseconds(0)));
+    }
+    // Without the daemon.
+    HolderRegistry::instance().daemon().disconnect();
+    for (const bool dark : {false, true}) {
+        HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark
+                                                        : ThemeProvider::Light);
+        QTest::qWait(50);
+        const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        ok &= capture(photoScreen, QStringLiteral("%1/devis-photo-offline-%2.png").arg(out, suffix),
+                      [](QQuickItem* root) {
+                          if (QQuickItem* area = waitForShown(root, QStringLiteral("pickArea"))) {
+                              const QPointF centre = area->mapToScene(
+                                  QPointF(area->width() / 2, area->height() / 2));
+                              QTest::mouseClick(area->window(), Qt::LeftButton, {},
+                                                centre.toPoint());
+                          }
+                          waitForShown(root, QStringLiteral("offlineLine"));
+                      });
     }
     FileDialogs::setInstance(nullptr);
     HolderRegistry::instance().daemon().disconnect();

@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 QQuickItem* waitForShown(QQuickItem* root, const QString& name)
 {
@@ -74,7 +75,7 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
     DaemonPeer peer;
     if (!peer.listen())
         return false;
-    SandboxRecords records(peer);
+    auto records = std::make_unique<SandboxRecords>(peer);
     QTimer pings;
     if (!connectLinkTo(peer, pings))
         return false;
@@ -124,6 +125,38 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
             waitForShown(root, QStringLiteral("pickerEntries"));
         });
         FileDialogs::setInstance(nullptr);
+        ok &= capture(screen, file("sandbox-delete-dialog"), [&explorer](QQuickItem* root) {
+            explorer(root);
+            if (QQuickItem* card =
+                    waitForShown(root, QStringLiteral("file_rapport-activite-2025.md")))
+                pressShown(root, QStringLiteral("deleteButton"), card);
+            waitForShown(root, QStringLiteral("confirmText"));
+        });
+
+        // A preview on its way, then one whose read fails.
+        const auto openPreview = [](const QString& path, const char* shownName) {
+            return [path, shownName](QQuickItem* root) {
+                if (QQuickItem* card = waitForShown(root, QStringLiteral("file_") + path))
+                    pressShown(root, QStringLiteral("previewButton"), card);
+                waitForShown(root, QString::fromLatin1(shownName));
+            };
+        };
+        peer.setHandler(QStringLiteral("sandbox.read_file"),
+                        [](const Json&) { return std::optional<Json>(); });
+        ok &= capture(screen, file("sandbox-preview-loading"),
+                      openPreview(QStringLiteral("rapport-activite-2025.md"), "previewLoading"));
+        peer.setHandler(QStringLiteral("sandbox.read_file"), [](const Json& request) {
+            return std::optional<Json>(DaemonPeer::errorReply(
+                request, QStringLiteral("Fichier introuvable dans le sandbox")));
+        });
+        ok &= capture(screen, file("sandbox-preview-error"),
+                      openPreview(QStringLiteral("rapport-activite-2025.md"), "previewErrorText"));
+
+        // An empty sandbox.
+        records = std::make_unique<SandboxRecords>(peer, false);
+        ok &= capture(screen, file("sandbox-empty"),
+                      [](QQuickItem* root) { waitForShown(root, QStringLiteral("sandboxEmpty")); });
+        records = std::make_unique<SandboxRecords>(peer);
     }
     HolderRegistry::instance().daemon().disconnect();
     return ok;

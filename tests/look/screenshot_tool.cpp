@@ -198,6 +198,38 @@ void callScreen(QQuickItem* root, const char* screen, const char* function,
     QMetaObject::invokeMethod(shown, function, Q_ARG(QVariant, item));
 }
 
+// Calls a function of the screen shown in the shell with the given arguments.
+void callScreenWith(QQuickItem* root, const char* screen, const char* function,
+                    const QVariantList& arguments)
+{
+    QQuickItem* shown = QmlFind::item(root, QString::fromLatin1(screen));
+    if (!shown)
+        return;
+    switch (arguments.size()) {
+    case 0:
+        QMetaObject::invokeMethod(shown, function);
+        break;
+    case 1:
+        QMetaObject::invokeMethod(shown, function, Q_ARG(QVariant, arguments[0]));
+        break;
+    default:
+        QMetaObject::invokeMethod(shown, function, Q_ARG(QVariant, arguments[0]),
+                                  Q_ARG(QVariant, arguments[1]));
+    }
+}
+
+// Gives the keyboard focus to the shown field of that name (so that its hint shows).
+void focusField(QQuickItem* root, const char* name)
+{
+    QTest::qWaitFor([&] {
+        return QmlFind::item(root->window()->contentItem(), QString::fromLatin1(name),
+                             QmlFind::Visibility::VisibleOnly) != nullptr;
+    });
+    if (QQuickItem* field = QmlFind::item(root->window()->contentItem(), QString::fromLatin1(name),
+                                          QmlFind::Visibility::VisibleOnly))
+        field->forceActiveFocus();
+}
+
 // The procedures and the scheduled tasks, on the development daemon's
 // samples served in-process, for a signed-in account.
 bool captureWorkspace(const QString& out)
@@ -256,6 +288,63 @@ bool captureWorkspace(const QString& out)
                               callScreen(root, "schedulerScreen", "_showEditDialog",
                                          QStringLiteral("item:taskCard_task_2"));
                           });
+            // A new procedure: its content field focused, so its hint shows.
+            ok &= capture(engine, inShell("ProceduresScreen"),
+                          QStringLiteral("%1/procedures-create-dialog-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) {
+                              callScreenWith(root, "proceduresScreen", "_showCreateDialog", {});
+                              focusField(root, "contentFieldInput");
+                          });
+            ok &= capture(engine, inShell("ProceduresScreen"),
+                          QStringLiteral("%1/procedures-delete-dialog-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) {
+                              callScreenWith(root, "proceduresScreen", "_confirmDelete",
+                                             {QStringLiteral("proc_1"),
+                                              QStringLiteral("Processus de facturation client")});
+                          });
+            // A new task on an interval, its list of intervals open.
+            ok &= capture(engine, inShell("SchedulerScreen"),
+                          QStringLiteral("%1/scheduler-create-dialog-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) {
+                              callScreenWith(root, "schedulerScreen", "_showCreateDialog", {});
+                              if (QQuickItem* segment = waitForShown(root, QStringLiteral("segment2")))
+                                  QMetaObject::invokeMethod(segment, "clicked");
+                              if (QQuickItem* picker = waitForShown(root, QStringLiteral("intervalPicker")))
+                                  if (QObject* popup = picker->property("popup").value<QObject*>())
+                                      QMetaObject::invokeMethod(popup, "open");
+                          });
+            ok &= capture(engine, inShell("SchedulerScreen"),
+                          QStringLiteral("%1/scheduler-delete-dialog-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) {
+                              callScreen(root, "schedulerScreen", "_confirmDelete",
+                                         QStringLiteral("item:taskCard_task_2"));
+                          });
+        }
+
+        // No procedure and no task.
+        const auto emptyList = [&peer](const char* method, const char* key) {
+            peer.setHandler(QString::fromLatin1(method), [key](const Json& request) {
+                return std::optional<Json>(
+                    DaemonTestPeer::okReply(request, Json{{key, Json::array()}}));
+            });
+        };
+        emptyList("memory.list", "procedures");
+        emptyList("scheduler.list", "tasks");
+        registry.procedures().refreshInBackground();
+        registry.scheduler().refreshInBackground();
+        QTest::qWaitFor(
+            [&] { return registry.procedures().totalCount() == 0 && registry.scheduler().count() == 0; },
+            5000);
+        for (const bool dark : {false, true}) {
+            registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+            QTest::qWait(50);
+            const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            ok &= capture(engine, inShell("ProceduresScreen"),
+                          QStringLiteral("%1/procedures-empty-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) { waitForShown(root, QStringLiteral("emptyState")); });
+            ok &= capture(engine, inShell("SchedulerScreen"),
+                          QStringLiteral("%1/scheduler-empty-%2.png").arg(out, suffix),
+                          [](QQuickItem* root) { waitForShown(root, QStringLiteral("emptyState")); });
         }
     }
     registry.tearDown();

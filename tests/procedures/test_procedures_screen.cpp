@@ -8,6 +8,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickTextDocument>
+#include <QTextDocument>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
@@ -262,7 +264,10 @@ private Q_SLOTS:
             DaemonPeer::okReply(held.first(),
                                 quotedJson("{'id':'p1','content':'## Étapes\\n1. Créer'}")));
         QTRY_VERIFY(find("copyButton")->isEnabled());
-        QVERIFY(text("sheetContent").contains(QStringLiteral("Créer")));
+        // The content shown as written, its marks as typed.
+        auto* shown = qvariant_cast<QQuickTextDocument*>(find("sheetContent")->property("textDocument"));
+        QVERIFY(shown);
+        QCOMPARE(shown->textDocument()->toPlainText(), QStringLiteral("## Étapes\n1. Créer"));
         signal("copyButton", "clicked");
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("## Étapes\n1. Créer"));
         QTRY_COMPARE(snack(), QStringLiteral("Contenu copié."));

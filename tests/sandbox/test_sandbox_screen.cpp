@@ -210,10 +210,10 @@ private Q_SLOTS:
         QTest::newRow("bytes that are no picture")
             << "images/faux.png" << QByteArray("pas une image") << "previewMessageText"
             << "⚠️ Impossible d'afficher cette image.";
-        QTest::newRow("CSV as a table")
+        QTest::newRow("CSV as its text")
             << "données/clients.csv" << QByteArray("Nom;Ville\n\"Dupont; Marie\";Lyon\n")
-            << "previewTable"
-            << "";
+            << "previewTextContent"
+            << "Nom;Ville\n\"Dupont; Marie\";Lyon\n";
     }
     void previews()
     {
@@ -231,12 +231,6 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor(
                 [&] { return item->property("status").toInt() == 1; })); // Image.Ready
             QCOMPARE(item->property("implicitWidth").toInt(), 40);
-        }
-        if (shown == QLatin1String("previewTable")) {
-            auto* model = qvariant_cast<QAbstractItemModel*>(item->property("model"));
-            QVERIFY(model);
-            QCOMPARE(model->rowCount(), 2);
-            QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("Dupont; Marie"));
         }
         QCOMPARE(need(QStringLiteral("previewScreen"))
                      ->property("file")
@@ -281,9 +275,10 @@ private Q_SLOTS:
         m_records = std::make_unique<SandboxRecords>(m_link->peer, false);
         m_records->put(QStringLiteral("a.md"), "# Titre\n\nTexte **gras**", 1);
         click(QStringLiteral("previewRetry"));
-        QVERIFY(QTest::qWaitFor([&] { return find(QStringLiteral("previewTextContent")); }));
-        QCOMPARE(need(QStringLiteral("previewTextContent"))->property("textFormat").toInt(),
-                 3); // MarkdownText
+        QVERIFY(QTest::qWaitFor([&] {
+            QQuickItem* shown = find(QStringLiteral("previewMarkdownContent"));
+            return shown && shown->isVisible();
+        }));
         QVERIFY(m_link->peer.countOf(QStringLiteral("sandbox.read_file")) == 2);
     }
 

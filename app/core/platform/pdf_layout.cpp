@@ -112,7 +112,14 @@ LineMetrics lineMetricsOf(const QFont& font, QPaintDevice* device)
 
 class TextNode final : public Node {
 public:
-    TextNode(QString text, TextStyle style) : m_text(std::move(text)), m_style(std::move(style)) {}
+    TextNode(QString text, TextStyle style) : m_text(std::move(text)), m_style(std::move(style))
+    {
+        // Latin text without shaping: no ligature glyphs ("fi", "fl"), whose
+        // text a reader of the file would get as U+FB01 and such instead of
+        // the letters typed (search, copy). Scripts that need shaping keep it.
+        m_style.font.setStyleStrategy(
+            QFont::StyleStrategy(m_style.font.styleStrategy() | QFont::PreferNoShaping));
+    }
 
     void paint(QPainter& painter, QPointF origin, Band band) const override
     {

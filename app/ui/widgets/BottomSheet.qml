@@ -36,7 +36,8 @@ T.Drawer {
     rightPadding: _side + 24
     bottomPadding: 24
 
-    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.32) }
+    // A dark theme needs a deeper shade for the page behind to recede.
+    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, Theme.dark ? 0.6 : 0.32) }
 
     // The template moves the sheet only through these: they animate its
     // position (0 hidden, 1 shown).

@@ -36,7 +36,9 @@ T.Button {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: chip.maximumTextWidth > 0 ? Math.min(implicitWidth, chip.maximumTextWidth) : implicitWidth
+            // Rounded up: a text a fraction of a pixel narrower than itself is cut.
+            width: chip.maximumTextWidth > 0 ? Math.min(Math.ceil(implicitWidth), chip.maximumTextWidth)
+                                             : Math.ceil(implicitWidth)
             elide: Text.ElideRight
             text: chip.text
             font: chip.font

@@ -4,11 +4,16 @@ import Quorval
 
 // A date shown in an outlined box with its label floating on the outline
 // and a calendar icon; a click (or Space/Enter) emits clicked() so that the
-// screen opens a DatePickerDialog. Read-only when disabled.
+// screen opens a DatePickerDialog. `readOnly` shows the date settled (a
+// faint fill, a quiet outline, a lock for the calendar) and takes no click;
+// disabled, it is dimmed.
 T.AbstractButton {
     id: field
     property string label: ""
     property string dateText: ""
+    property bool readOnly: false
+    readonly property bool _dimmed: !enabled && !readOnly
+    enabled: !readOnly
 
     implicitWidth: 180
     implicitHeight: 56
@@ -25,7 +30,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             text: field.dateText
             font: Typography.bodyLarge
-            color: field.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
+            color: !field._dimmed ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
             elide: Text.ElideRight
         }
         Icon {
@@ -33,17 +38,18 @@ T.AbstractButton {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            name: "calendar_today"
+            name: field.readOnly ? "lock" : "calendar_today"
             filled: false
-            size: 20
-            color: field.enabled ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)
+            size: field.readOnly ? 16 : 20
+            color: !field._dimmed ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)
         }
     }
     background: Rectangle {
         radius: 4
-        color: "transparent"
+        color: field.readOnly ? Theme.alpha(Theme.onSurface, 0.05) : "transparent"
         border.width: field.visualFocus ? 2 : 1
-        border.color: !field.enabled ? Theme.alpha(Theme.onSurface, 0.12)
+        border.color: field.readOnly ? Theme.outlineVariant
+                    : !field.enabled ? Theme.alpha(Theme.onSurface, 0.12)
                     : field.visualFocus ? Theme.primary
                     : field.hovered ? Theme.onSurface : Theme.outline
         StateLayer { control: field; radius: 4 }
@@ -54,13 +60,20 @@ T.AbstractButton {
             height: floating.implicitHeight
             visible: field.label !== ""
             color: field.labelBackground
+            // Inside the outline, the read-only fill goes on under the label.
+            Rectangle {
+                visible: field.readOnly
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.height / 2
+                color: Theme.alpha(Theme.onSurface, 0.05)
+            }
             Text {
                 id: floating
                 anchors.centerIn: parent
                 text: field.label
                 font.family: Typography.family
                 font.pixelSize: 12
-                color: field.enabled ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)
+                color: !field._dimmed ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)
             }
         }
     }

@@ -62,9 +62,11 @@ T.Dialog {
             spacing: 8
         }
         RowLayout {
+            id: buttonRow
             Layout.alignment: Qt.AlignRight
             Layout.topMargin: 8
-            id: buttonRow
+            // Without buttons the content runs to the dialog's padding.
+            visible: children.length > 0
             spacing: 8
         }
     }

@@ -5,12 +5,17 @@ import Quorval
 // A choice among a list of texts (`model`, `currentIndex`), shown in an
 // outlined box with a drop-down arrow and an optional `label` on its
 // outline; the list opens under it.
-// `activated(index)` follows a choice of the user.
+// `activated(index)` follows a choice of the user. `readOnly` shows the
+// choice settled (a faint fill, a quiet outline, a lock for the arrow) and
+// offers no list.
 T.ComboBox {
     id: box
     // Its colours: Theme, or the fixed set of a screen with a look of its own.
     property ColorRoles scheme: Theme
     property string label: ""
+    property bool readOnly: false
+    readonly property bool _dimmed: !enabled && !readOnly
+    enabled: !readOnly
     // The colour behind the box, cut out under the label.
     property color labelBackground: box.scheme.surface
 
@@ -47,26 +52,28 @@ T.ComboBox {
     }
 
     indicator: Icon {
-        x: box.width - width - 8
+        x: box.width - width - (box.readOnly ? 12 : 8)
         y: (box.height - height) / 2
-        name: "arrow_drop_down"
-        size: 24
-        color: box.enabled ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)
+        name: box.readOnly ? "lock" : "arrow_drop_down"
+        filled: !box.readOnly
+        size: box.readOnly ? 16 : 24
+        color: !box._dimmed ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)
     }
 
     contentItem: Text {
         text: box.displayText
         font: box.font
-        color: box.enabled ? box.scheme.onSurface : Theme.alpha(box.scheme.onSurface, 0.38)
+        color: !box._dimmed ? box.scheme.onSurface : Theme.alpha(box.scheme.onSurface, 0.38)
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
 
     background: Rectangle {
         radius: 4
-        color: "transparent"
+        color: box.readOnly ? Theme.alpha(box.scheme.onSurface, 0.05) : "transparent"
         border.width: box.activeFocus || box.popup.visible ? 2 : 1
-        border.color: !box.enabled ? Theme.alpha(box.scheme.onSurface, 0.12)
+        border.color: box.readOnly ? box.scheme.outlineVariant
+                    : !box.enabled ? Theme.alpha(box.scheme.onSurface, 0.12)
                     : box.activeFocus || box.popup.visible ? box.scheme.primary
                     : box.hovered ? box.scheme.onSurface : box.scheme.outline
         Rectangle {
@@ -76,13 +83,20 @@ T.ComboBox {
             height: floatingLabel.implicitHeight
             visible: box.label !== ""
             color: box.labelBackground
+            // Inside the outline, the read-only fill goes on under the label.
+            Rectangle {
+                visible: box.readOnly
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.height / 2
+                color: Theme.alpha(box.scheme.onSurface, 0.05)
+            }
             Text {
                 id: floatingLabel
                 anchors.centerIn: parent
                 text: box.label
                 font.family: Typography.family
                 font.pixelSize: 12
-                color: box.enabled ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)
+                color: !box._dimmed ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)
             }
         }
     }
@@ -90,7 +104,10 @@ T.ComboBox {
     popup: T.Popup {
         y: box.height + 2
         width: box.width
-        height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
+        // At most eight rows, never a row cut at the bottom; kept inside the
+        // window (moved up near its bottom edge).
+        height: Math.min(contentItem.implicitHeight, 8 * 40) + topPadding + bottomPadding
+        margins: 8
         topPadding: 8
         bottomPadding: 8
         contentItem: ListView {

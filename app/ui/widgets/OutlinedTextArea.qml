@@ -6,6 +6,8 @@ import Quorval
 // label, hint, supporting or error text), several lines high. It grows with
 // its text from `minimumLines` to `maximumLines`, then scrolls; with
 // `maximumLines: 0` it takes the height it is given and scrolls within it.
+// Read-only, it looks like a read-only OutlinedTextField (a faint fill, a
+// quiet outline, a lock in its corner).
 FocusScope {
     id: root
     property alias text: input.text
@@ -41,9 +43,11 @@ FocusScope {
         width: parent.width
         height: parent.height - root._helpHeight
         radius: 4
-        color: root.highlighted ? Theme.alpha(Theme.primary, 0.08) : "transparent"
-        border.width: input.activeFocus || root.highlighted ? 2 : 1
+        color: root.highlighted ? Theme.alpha(Theme.primary, 0.08)
+             : root.readOnly && root.enabled ? Theme.alpha(Theme.onSurface, 0.05) : "transparent"
+        border.width: (input.activeFocus && !root.readOnly) || root.highlighted ? 2 : 1
         border.color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.12)
+                    : root.readOnly ? Theme.outlineVariant
                     : root.hasError ? Theme.error
                     : root.highlighted ? Theme.primary
                     : input.activeFocus ? Theme.primary
@@ -55,7 +59,7 @@ FocusScope {
             id: flick
             anchors.fill: parent
             anchors.leftMargin: 16
-            anchors.rightMargin: 12
+            anchors.rightMargin: root.readOnly ? 36 : 12
             anchors.topMargin: 16
             anchors.bottomMargin: 16
             contentWidth: width
@@ -85,7 +89,7 @@ FocusScope {
                 cursorDelegate: Rectangle {
                     width: 2
                     color: root.hasError ? Theme.error : Theme.primary
-                    visible: input.activeFocus && input.cursorVisible
+                    visible: input.activeFocus && input.cursorVisible && !input.readOnly
                 }
 
                 Text {
@@ -113,6 +117,13 @@ FocusScope {
             height: labelText.implicitHeight
             color: up ? root.labelBackground : "transparent"
             Behavior on y { NumberAnimation { duration: Motion.scaled(150); easing.type: Easing.OutCubic } }
+            // Inside the outline, the read-only fill goes on under the label.
+            Rectangle {
+                visible: root.readOnly && root.enabled && floating.up
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.height / 2
+                color: Theme.alpha(Theme.onSurface, 0.05)
+            }
             Text {
                 id: labelText
                 anchors.centerIn: parent
@@ -121,8 +132,18 @@ FocusScope {
                 font.pixelSize: floating.up ? 12 : 16
                 color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.38)
                      : root.hasError ? Theme.error
-                     : input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+                     : input.activeFocus && !root.readOnly ? Theme.primary : Theme.onSurfaceVariant
             }
+        }
+
+        Icon {
+            objectName: root.objectName !== "" ? root.objectName + "ReadOnlyMark" : ""
+            anchors { right: parent.right; top: parent.top; rightMargin: 12; topMargin: 16 }
+            visible: root.readOnly && root.enabled
+            name: "lock"
+            filled: false
+            size: 16
+            color: Theme.onSurfaceVariant
         }
     }
 

@@ -5,7 +5,10 @@ import Quorval
 // The outlined text field: a label that floats into the outline when the
 // field has focus or text, an optional leading icon, and below it either a
 // supporting text or, when `errorText` is set, the error in the error
-// colour (the outline turns to the error colour too).
+// colour (the outline turns to the error colour too). Read-only
+// (`readOnly`), it keeps its text selectable but looks settled: a faint
+// fill inside a quiet outline that neither hover nor focus lights up, and a
+// lock at its end.
 FocusScope {
     id: root
     // Its colours: Theme, or the fixed set of a screen with a look of its own.
@@ -33,9 +36,10 @@ FocusScope {
         width: parent.width
         height: 56
         radius: 4
-        color: "transparent"
-        border.width: input.activeFocus ? 2 : 1
+        color: root.readOnly && root.enabled ? Theme.alpha(root.scheme.onSurface, 0.05) : "transparent"
+        border.width: input.activeFocus && !root.readOnly ? 2 : 1
         border.color: !root.enabled ? Theme.alpha(root.scheme.onSurface, 0.12)
+                    : root.readOnly ? root.scheme.outlineVariant
                     : root.hasError ? root.scheme.error
                     : input.activeFocus ? root.scheme.primary
                     : hover.hovered ? root.scheme.onSurface : root.scheme.outline
@@ -77,7 +81,7 @@ FocusScope {
             cursorDelegate: Rectangle {
                 width: 2
                 color: root.hasError ? root.scheme.error : root.scheme.primary
-                visible: input.activeFocus && input.cursorVisible
+                visible: input.activeFocus && input.cursorVisible && !input.readOnly
             }
         }
 
@@ -97,11 +101,21 @@ FocusScope {
         Item {
             id: trailingHolder
             anchors.right: parent.right
-            anchors.rightMargin: root.trailingItem ? 4 : 0
+            anchors.rightMargin: root.trailingItem ? 4 : readOnlyMark.visible ? 12 : 0
             anchors.verticalCenter: parent.verticalCenter
-            width: root.trailingItem ? root.trailingItem.width : 0
-            height: root.trailingItem ? root.trailingItem.height : 0
+            width: root.trailingItem ? root.trailingItem.width : readOnlyMark.visible ? readOnlyMark.width : 0
+            height: root.trailingItem ? root.trailingItem.height : readOnlyMark.height
             Component.onCompleted: if (root.trailingItem) root.trailingItem.parent = trailingHolder
+            Icon {
+                id: readOnlyMark
+                objectName: root.objectName !== "" ? root.objectName + "ReadOnlyMark" : ""
+                anchors.centerIn: parent
+                visible: root.readOnly && root.enabled && !root.trailingItem
+                name: "lock"
+                filled: false
+                size: 16
+                color: root.scheme.onSurfaceVariant
+            }
         }
 
         // The label, inside the field when it is empty and unfocused,
@@ -117,6 +131,13 @@ FocusScope {
             color: up ? root.labelBackground : "transparent"
             Behavior on y { NumberAnimation { duration: Motion.scaled(150); easing.type: Easing.OutCubic } }
             Behavior on x { NumberAnimation { duration: Motion.scaled(150); easing.type: Easing.OutCubic } }
+            // Inside the outline, the read-only fill goes on under the label.
+            Rectangle {
+                visible: root.readOnly && root.enabled && floating.up
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.height / 2
+                color: Theme.alpha(root.scheme.onSurface, 0.05)
+            }
             Text {
                 id: labelText
                 anchors.centerIn: parent
@@ -125,7 +146,7 @@ FocusScope {
                 font.pixelSize: floating.up ? 12 : 16
                 color: !root.enabled ? Theme.alpha(root.scheme.onSurface, 0.38)
                      : root.hasError ? root.scheme.error
-                     : input.activeFocus ? root.scheme.primary : root.scheme.onSurfaceVariant
+                     : input.activeFocus && !root.readOnly ? root.scheme.primary : root.scheme.onSurfaceVariant
             }
         }
     }

@@ -16,7 +16,8 @@ T.Drawer {
     enter: Transition { SmoothedAnimation { velocity: 5 } }
     exit: Transition { SmoothedAnimation { velocity: 5 } }
 
-    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.32) }
+    // A dark theme needs a deeper shade for the page behind to recede.
+    T.Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, Theme.dark ? 0.6 : 0.32) }
 
     background: Item {
         Shadow { anchors.fill: parent; radius: 0; level: 1 }

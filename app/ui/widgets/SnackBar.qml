@@ -40,7 +40,8 @@ T.Popup {
 
     parent: T.Overlay.overlay
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height - 16 : 0
+    // Above the shell's navigation bar while one is shown.
+    y: parent ? parent.height - height - 16 - ShellInsets.bottom : 0
     width: parent ? Math.min(parent.width - 32, Math.max(344, implicitWidth)) : implicitWidth
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)

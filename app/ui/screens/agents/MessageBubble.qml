@@ -125,61 +125,14 @@ Item {
                         radius: 4
                         color: parent.color
                     }
-                    // Under the text: the code blocks' rounded backgrounds.
-                    Repeater {
-                        model: agentStyle.codeBoxes
-                        Rectangle {
-                            required property var modelData
-                            objectName: "codeBox"
-                            x: agentText.x + modelData.x
-                            y: agentText.y + modelData.y
-                            width: modelData.width
-                            height: modelData.height
-                            radius: agentStyle.codeRadius
-                            color: agentStyle.codeBackground
-                        }
-                    }
-                    TextEdit {
+                    MarkdownView {
                         id: agentText
-                        objectName: "bubbleMarkdown"
+                        textObjectName: "bubbleMarkdown"
                         x: 16
                         y: 10
                         width: bubble.maxBubbleWidth - 32
-                        readOnly: true
-                        selectByMouse: true
-                        textFormat: TextEdit.RichText
-                        wrapMode: TextEdit.Wrap
-                        font.family: Typography.family
-                        font.pixelSize: 14
-                        color: Theme.onSurface
-                        selectionColor: Theme.primaryContainer
-                        selectedTextColor: Theme.onPrimaryContainer
-                        onLinkActivated: link => { if (link !== "") ChatProvider.openLink(link) }
-                        HoverHandler {
-                            cursorShape: agentText.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
-                        }
-                    }
-                    MarkdownStyle {
-                        id: agentStyle
-                        document: agentText.textDocument
                         markdown: bubble.text
-                        fontFamily: Typography.family
-                        textColor: Theme.onSurface
-                        linkColor: Theme.dark ? "#82B1FF" : "#1565C0"
-                        quoteColor: Theme.primary
-                    }
-                    Repeater {
-                        model: agentStyle.quoteBars
-                        Rectangle {
-                            required property var modelData
-                            objectName: "quoteBar"
-                            x: agentText.x + modelData.x
-                            y: agentText.y + modelData.y
-                            width: modelData.width
-                            height: modelData.height
-                            radius: 1
-                            color: Theme.primary
-                        }
+                        onLinkActivated: link => ChatProvider.openLink(link)
                     }
                 }
                 Flow {

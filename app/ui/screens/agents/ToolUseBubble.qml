@@ -43,6 +43,9 @@ Item {
 
         Rectangle {
             objectName: "toolChip"
+            // As wide as its content, up to the bubble's width; only then is
+            // the detail cut. Widths are rounded up: a text given a fraction of
+            // a pixel less than its own width is already cut.
             width: Math.min(chipRow.implicitWidth + 24, column.width)
             height: 32
             radius: 8
@@ -72,8 +75,19 @@ Item {
                     color: root.stateColor
                 }
                 Text {
+                    // The emoji in the colour font: monospace falls back on text fonts.
+                    objectName: "toolEmoji"
+                    Layout.minimumWidth: Math.ceil(implicitWidth)
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                    text: BubbleContent.toolEmoji(root.tool)
+                    font.family: Theme.emojiFamily !== "" ? Theme.emojiFamily : Typography.family
+                    font.pixelSize: 12
+                }
+                Text {
                     objectName: "toolLabel"
-                    text: BubbleContent.toolEmoji(root.tool) + " " + BubbleContent.toolLabel(root.tool)
+                    Layout.minimumWidth: Math.ceil(implicitWidth)
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                    text: BubbleContent.toolLabel(root.tool)
                     font.family: "monospace"
                     font.pixelSize: 12
                     color: root.emphasised ? Theme.onPrimaryContainer : Theme.onSurface
@@ -81,7 +95,8 @@ Item {
                 Text {
                     objectName: "toolDetail"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     visible: root.detail !== ""
                     text: "· " + root.detail
                     elide: Text.ElideRight
@@ -93,6 +108,8 @@ Item {
                 }
                 Text {
                     objectName: "toolStateWord"
+                    Layout.minimumWidth: Math.ceil(implicitWidth)
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
                     visible: text !== ""
                     text: BubbleContent.stateWord(root.tool, root.status)
                     font.family: Typography.family

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Quorval
 
 // The route "/catalogue" ("Mon Catalogue"): the priced items of
-// CatalogueProvider as a searchable list of cards, and their creation,
+// CatalogueProvider as a list of cards, and their creation,
 // change and deletion. Each opening reloads the list; a failed load leaves
 // what was shown.
 Rectangle {
@@ -55,27 +55,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            spacing: 8
-
-            OutlinedTextField {
-                id: search
-                objectName: "searchField"
-                scheme: screen.scheme
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-                visible: screen._hasItems
-                leadingIconName: "search"
-                placeholderText: "Rechercher dans le catalogue…"
-                trailingItem: IconButton {
-                    objectName: "clearSearchButton"
-                    scheme: screen.scheme
-                    visible: search.text !== ""
-                    iconName: "close"
-                    text: "Effacer la recherche"
-                    focusPolicy: Qt.NoFocus
-                    onClicked: search.text = ""
-                }
-            }
+            Layout.topMargin: 4
 
             Item {
                 Layout.fillWidth: true
@@ -101,17 +81,6 @@ Rectangle {
                     onAction: screen._showItemDialog()
                 }
 
-                EmptyState {
-                    objectName: "noMatchState"
-                    scheme: screen.scheme
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width, 440)
-                    visible: screen._hasItems && items.count === 0
-                    iconName: "search_off"
-                    title: "Aucun article trouvé"
-                    text: "Essayez un autre mot-clé."
-                }
-
                 ListView {
                     id: list
                     objectName: "catalogueList"
@@ -120,7 +89,7 @@ Rectangle {
                     clip: true
                     spacing: 8
                     boundsBehavior: Flickable.StopAtBounds
-                    model: CatalogueListModel { id: items; query: search.text }
+                    model: CatalogueListModel {}
                     // Room for the floating button under the last card.
                     footer: Item { height: 88; width: 1 }
                     delegate: CatalogueItemCard {

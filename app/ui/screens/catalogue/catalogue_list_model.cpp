@@ -10,15 +10,6 @@ CatalogueListModel::CatalogueListModel(QObject* parent) : IdListModel(parent)
     reload();
 }
 
-void CatalogueListModel::setQuery(const QString& query)
-{
-    if (query == m_query)
-        return;
-    m_query = query;
-    Q_EMIT queryChanged();
-    reload();
-}
-
 QString CatalogueListModel::subtitleOf(const CatalogueItem& item)
 {
     return Formats::moneyPlain(item.prixUnitaireHt()) + QStringLiteral(" HT / ") + item.unite() +
@@ -26,23 +17,13 @@ QString CatalogueListModel::subtitleOf(const CatalogueItem& item)
            QStringLiteral("%)");
 }
 
-bool CatalogueListModel::matches(const CatalogueItem& item, const QString& query)
-{
-    const QString wanted = query.trimmed();
-    return wanted.isEmpty() || item.nom().contains(wanted, Qt::CaseInsensitive) ||
-           item.description().value_or(QString()).contains(wanted, Qt::CaseInsensitive) ||
-           item.unite().contains(wanted, Qt::CaseInsensitive);
-}
-
 void CatalogueListModel::reload()
 {
     QList<CatalogueItem> rows;
     QStringList ids;
     for (const CatalogueItem& item : HolderRegistry::instance().catalogue().items()) {
-        if (matches(item, m_query)) {
-            ids << item.id();
-            rows << item;
-        }
+        ids << item.id();
+        rows << item;
     }
     replaceRows(ids, [&] { m_rows = std::move(rows); });
 }

@@ -212,7 +212,7 @@ Rectangle {
                             Label {
                                 objectName: "lockedNoticeText"
                                 Layout.fillWidth: true
-                                text: form.lockedNotice
+                                text: Formats.frenchQuotes(form.lockedNotice)
                                 color: Theme.onTertiaryContainer
                             }
                         }
@@ -275,7 +275,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 label: "Date"
                                 dateText: form.dateText
-                                enabled: form.contentEditable
+                                readOnly: !form.contentEditable
                                 onClicked: screen._pickDate(form.dateUnix, t => form.dateUnix = t)
                             }
                             DateField {
@@ -284,7 +284,7 @@ Rectangle {
                                 visible: form.showsEcheance
                                 label: "Échéance"
                                 dateText: form.echeanceText
-                                enabled: form.contentEditable
+                                readOnly: !form.contentEditable
                                 onClicked: screen._pickDate(form.echeanceUnix, t => form.setEcheanceUnix(t))
                             }
                             Dropdown {
@@ -293,7 +293,7 @@ Rectangle {
                                 Layout.preferredHeight: 56
                                 visible: !form.showsEcheance
                                 label: "Validité"
-                                enabled: form.contentEditable
+                                readOnly: !form.contentEditable
                                 model: form.validiteChoices
                                 currentIndex: form.validiteIndex
                                 onActivated: choice => form.setValiditeIndex(choice)

@@ -82,7 +82,7 @@ Rectangle {
                 Layout.preferredWidth: 130
                 Layout.preferredHeight: 56
                 Layout.alignment: Qt.AlignTop
-                enabled: row.editable
+                readOnly: !row.editable
                 model: row.unitChoices
                 currentIndex: row.unitIndex
                 onActivated: choice => row.lines.setUnitIndex(row.index, choice)
@@ -104,7 +104,7 @@ Rectangle {
                 Layout.preferredWidth: 110
                 Layout.preferredHeight: 56
                 Layout.alignment: Qt.AlignTop
-                enabled: row.editable
+                readOnly: !row.editable
                 model: row.rateChoices
                 currentIndex: row.rateIndex
                 onActivated: choice => row.lines.setRateIndex(row.index, choice)

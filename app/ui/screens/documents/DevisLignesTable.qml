@@ -22,12 +22,14 @@ ColumnLayout {
         default: return Formats.moneyPlain(ligne.montantHt)
         }
     }
-    // The widest text of a column, its header included.
+    // The widest text of a column, its header included, and 16 before it
+    // (the gap from the column on its left); the last one also has its
+    // right padding.
     function columnWidth(column) {
         let widest = bold.advanceWidth(headers[column])
         for (const ligne of lignes)
             widest = Math.max(widest, regular.advanceWidth(cellText(ligne, column)))
-        return Math.ceil(widest) + 16
+        return Math.ceil(widest) + 16 + (column === 5 ? 8 : 0)
     }
     readonly property var widths: [0, 1, 2, 3, 4, 5].map(c => c === 0 ? 0 : columnWidth(c))
 

@@ -279,7 +279,10 @@ Rectangle {
                         objectName: "previewTotals"
                         Layout.alignment: Qt.AlignRight
                         Layout.topMargin: 20
+                        // A block 280 wide at the right, whatever its rows ask.
+                        Layout.fillWidth: false
                         Layout.preferredWidth: 280
+                        Layout.maximumWidth: 280
                         spacing: 0
                         TotRow {
                             objectName: "previewTotalHt"

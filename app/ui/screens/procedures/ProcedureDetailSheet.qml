@@ -4,9 +4,9 @@ import Quorval
 
 // A procedure read in full: a sheet from the bottom of the window, opened
 // at 0.7 of its height and dragged between 0.4 and 0.95, with the name, the
-// actions (edit, delete, copy), the category and tags, then the Markdown
-// content, fetched when the sheet opens (the list's preview when that
-// fetch gives nothing).
+// actions (edit, delete, copy), the category and tags, then the content as
+// written (selectable text, its Markdown marks shown as typed), fetched when
+// the sheet opens (the list's preview when that fetch gives nothing).
 BottomSheet {
     id: sheet
     required property string procedureId
@@ -99,16 +99,14 @@ BottomSheet {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                textFormat: detail.loaded ? TextEdit.MarkdownText : TextEdit.PlainText
+                textFormat: TextEdit.PlainText
                 text: detail.loaded ? detail.content : sheet.preview
                 font: Typography.bodyLarge
                 color: Theme.onSurface
                 selectionColor: Theme.alpha(Theme.primary, 0.4)
                 selectedTextColor: Theme.onSurface
                 onTextChanged: detail.setLineHeight(textDocument, 1.6)
-                // The conversation's rule: web and mail addresses only.
-                onLinkActivated: link => ChatProvider.openLink(link)
-                HoverHandler { cursorShape: body.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor }
+                HoverHandler { cursorShape: Qt.IBeamCursor }
             }
         }
     }

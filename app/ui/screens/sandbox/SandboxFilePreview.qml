@@ -4,7 +4,8 @@ import Quorval
 
 // The preview page of one sandbox file, over the explorer: its name, a
 // download action, and its content as SandboxPreview tells: a picture that
-// pans and zooms, a web page, Markdown, JSON, a CSV table or plain text.
+// pans and zooms, a web page, Markdown, JSON or plain text (a CSV file shows
+// as its text).
 Rectangle {
     id: page
     objectName: "previewScreen"
@@ -204,7 +205,8 @@ Rectangle {
                 anchors.bottomMargin: noticeBar.visible ? noticeBar.height : 0
                 visible: ["text", "json", "markdown", "htmlSource"].indexOf(preview.kind) >= 0
                 contentWidth: width
-                contentHeight: textContent.implicitHeight + 32
+                contentHeight: (preview.kind === "markdown" ? markdownContent.implicitHeight
+                                                            : textContent.implicitHeight) + 32
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 TextEdit {
@@ -213,51 +215,28 @@ Rectangle {
                     x: 16
                     y: 16
                     width: textArea.width - 32
+                    visible: preview.kind !== "markdown"
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    textFormat: preview.kind === "markdown" ? TextEdit.MarkdownText : TextEdit.PlainText
-                    text: preview.text
+                    textFormat: TextEdit.PlainText
+                    text: preview.kind !== "markdown" ? preview.text : ""
                     font.family: preview.kind === "json" || preview.kind === "htmlSource" ? "monospace" : Typography.family
                     font.pixelSize: preview.kind === "json" ? 13 : 14
                     color: Theme.onSurface
                     selectionColor: Theme.primaryContainer
                     selectedTextColor: Theme.onPrimaryContainer
-                    onLinkActivated: link => preview.openLink(link)
-                    HoverHandler { cursorShape: textContent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor }
                 }
-            }
-
-            TableView {
-                id: table
-                objectName: "previewTable"
-                anchors.fill: parent
-                anchors.margins: 16
-                anchors.bottomMargin: 16 + (noticeBar.visible ? noticeBar.height : 0)
-                visible: preview.kind === "csv"
-                model: preview.kind === "csv" ? preview.table : null
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                columnSpacing: 1
-                rowSpacing: 1
-                columnWidthProvider: () => 180
-                delegate: Rectangle {
-                    required property string display
-                    required property int row
-                    implicitHeight: 36
-                    color: row === 0 ? Theme.surfaceContainerHigh : Theme.surfaceContainerLow
-                    Text {
-                        anchors.fill: parent
-                        anchors.leftMargin: 8
-                        anchors.rightMargin: 8
-                        verticalAlignment: Text.AlignVCenter
-                        text: parent.display
-                        elide: Text.ElideRight
-                        font.family: Typography.family
-                        font.pixelSize: 13
-                        font.weight: parent.row === 0 ? Font.DemiBold : Font.Normal
-                        color: Theme.onSurface
-                    }
+                // Markdown in the conversation's styles.
+                MarkdownView {
+                    id: markdownContent
+                    textObjectName: "previewMarkdownContent"
+                    x: 16
+                    y: 16
+                    width: textArea.width - 32
+                    visible: preview.kind === "markdown"
+                    markdown: preview.kind === "markdown" ? preview.text : ""
+                    onLinkActivated: link => preview.openLink(link)
                 }
             }
 

@@ -34,29 +34,43 @@ Dialog {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: dialog.moves
-        delegate: RowLayout {
+        // Each side as wide as its name when both fit; otherwise the name
+        // keeps what the destination leaves it, at least two fifths, and the
+        // destination takes the rest.
+        delegate: Item {
+            id: move
             required property var modelData
+            readonly property real room: width - arrow.width - 16
+            readonly property real fromWidth: Math.min(Math.ceil(fromText.implicitWidth),
+                                                       Math.max(room - Math.ceil(toText.implicitWidth), room * 0.4))
             width: list.width
             height: 28
-            spacing: 8
             Text {
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                text: modelData.from
+                id: fromText
+                objectName: "organiseFrom"
+                width: move.fromWidth
+                anchors.verticalCenter: parent.verticalCenter
+                text: move.modelData.from
                 elide: Text.ElideMiddle
                 font.family: "monospace"
                 font.pixelSize: 12
                 color: Theme.onSurface
             }
             Icon {
+                id: arrow
+                x: fromText.width + 8
+                anchors.verticalCenter: parent.verticalCenter
                 name: "arrow_forward"
                 size: 16
                 color: Theme.onSurfaceVariant
             }
             Text {
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                text: modelData.to
+                id: toText
+                objectName: "organiseTo"
+                x: arrow.x + arrow.width + 8
+                width: Math.min(Math.ceil(implicitWidth), move.room - move.fromWidth)
+                anchors.verticalCenter: parent.verticalCenter
+                text: move.modelData.to
                 elide: Text.ElideMiddle
                 font.family: "monospace"
                 font.pixelSize: 12

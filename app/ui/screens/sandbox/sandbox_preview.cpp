@@ -5,7 +5,6 @@
 #include "core/providers/holder_registry.h"
 #include "core/providers/sandbox_provider.h"
 #include "core/request_error.h"
-#include "core/services/csv_table.h"
 #include "ui/screens/sandbox/html_preview.h"
 #include "ui/markdown_style.h"
 
@@ -23,7 +22,7 @@ SandboxPreview::SandboxPreview(QObject* parent)
 }
 
 SandboxPreview::SandboxPreview(SandboxProvider& provider, QObject* parent)
-    : QObject(parent), m_provider(provider), m_table(this)
+    : QObject(parent), m_provider(provider)
 {
 }
 
@@ -119,14 +118,6 @@ void SandboxPreview::showText(const QString& text)
         shown();
         m_notice = QStringLiteral(
             "Aperçu web indisponible pour ce fichier : son code source est affiché.");
-        return;
-    }
-    if (m_iconType == QLatin1String("csv")) {
-        CsvTable::Table table = CsvTable::read(text, kMaxTableRows);
-        m_kind = QStringLiteral("csv");
-        m_table.setRows(std::move(table.rows));
-        if (table.truncated)
-            m_notice = QStringLiteral("Aperçu limité aux %1 premières lignes.").arg(kMaxTableRows);
         return;
     }
     if (m_iconType == QLatin1String("markdown")) {

@@ -1,11 +1,9 @@
 #pragma once
 // The content of one sandbox file for its preview page: loads it once when
 // asked (and again on retry), and tells the page what to show: a progress,
-// the failure, an image, text as Markdown, JSON, a CSV table, a web page or
-// plain text. Lives as long as its page: a reply that comes back after the
+// the failure, an image, text as Markdown, JSON, a web page or plain text
+// (a CSV file as its text). Lives as long as its page: a reply that comes back after the
 // page closed is dropped.
-
-#include "ui/screens/sandbox/csv_table_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,7 +20,7 @@ class SandboxPreview : public QObject {
     Q_PROPERTY(QString name MEMBER m_name NOTIFY changed)
     Q_PROPERTY(QString iconType MEMBER m_iconType NOTIFY changed)
     // "loading", "error", "image", "imageError", "unavailable", "empty",
-    // "html", "htmlSource", "markdown", "json", "csv" or "text".
+    // "html", "htmlSource", "markdown", "json" or "text".
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // What the page shows as text: the file's text (cut to kMaxShownChars),
@@ -31,11 +29,9 @@ class SandboxPreview : public QObject {
     // A line under the content when it was cut or shown another way.
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(QString imageSource READ imageSource NOTIFY changed)
-    Q_PROPERTY(CsvTableModel* table READ table CONSTANT)
 public:
     // Longer texts are shown cut, with a notice: the page stays responsive.
     static constexpr qsizetype kMaxShownChars = 100000;
-    static constexpr qsizetype kMaxTableRows = 1000;
 
     explicit SandboxPreview(QObject* parent = nullptr);
     SandboxPreview(SandboxProvider& provider, QObject* parent = nullptr);
@@ -45,7 +41,6 @@ public:
     QString text() const { return m_text; }
     QString notice() const { return m_notice; }
     QString imageSource() const { return m_imageSource; }
-    CsvTableModel* table() { return &m_table; }
 
     Q_INVOKABLE void load() { _load(); }
     QCoro::Task<> _load();
@@ -74,6 +69,5 @@ private:
     QString m_text;
     QString m_notice;
     QString m_imageSource;
-    CsvTableModel m_table;
     quint64 m_loads = 0;
 };
