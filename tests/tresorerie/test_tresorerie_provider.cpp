@@ -100,7 +100,7 @@ private Q_SLOTS:
 
     void theTotalsAreTheDaemonsOwn()
     {
-        QCOMPARE(TresorerieStats::fromJson(quotedJson("{'solde':12,'count':3.9,'entries':[]}")).count(), 3);
+        QCOMPARE(TresorerieStats::fromJson(quotedJson("{'solde':12,'count':3.9}")).count(), qint64(3));
         const TresorerieStats partial = TresorerieStats::fromJson(quotedJson("{'total_sorties':5.5}"));
         QCOMPARE(partial.totalSorties(), 5.5);
         QCOMPARE(partial.solde(), 0.0);

@@ -83,9 +83,9 @@ private Q_SLOTS:
             call(records, "tresorerie.update", "{'id':'tr_1','montant':99.9,'libelle':'Corrigé'}");
         QVERIFY(!changed.error);
         QCOMPARE(changed.result["montant"].get<double>(), 99.9);
-        QCOMPARE(changed.result["libelle"], Json("Corrigé"));
-        QCOMPARE(changed.result["categorie"], before["categorie"]);
-        QCOMPARE(changed.result["date_unix"], before["date_unix"]);
+        QCOMPARE_JSON(changed.result["libelle"], Json("Corrigé"));
+        QCOMPARE_JSON(changed.result["categorie"], before["categorie"]);
+        QCOMPARE_JSON(changed.result["date_unix"], before["date_unix"]);
         QCOMPARE(changed.result["updated_at_unix"].get<qint64>(), kNow + 60);
         QCOMPARE_JSON(records.entries()[0], changed.result);
     }

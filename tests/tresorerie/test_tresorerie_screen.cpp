@@ -84,9 +84,10 @@ class TestTresorerieScreen : public QObject {
 private Q_SLOTS:
     void init()
     {
-        Clock::setNowSource([] { return kNow; });
         m_link = std::make_unique<RegistryLink>();
         QVERIFY(m_link->ready);
+        // The screen's calendar only: the link keeps the real clock.
+        Clock::setNowSource([] { return kNow; });
         m_link->peer.replyOk("tresorerie.list", quotedJson(kLedger));
         TresorerieProvider& l = ledger();
         QTRY_VERIFY(!l.entries().isEmpty() && !l.isLoading());
@@ -295,10 +296,10 @@ private Q_SLOTS:
         m_link->peer.replyOk("tresorerie.update", quotedJson("{'id':'c'}"));
         click(find("saveButton"));
         const Json params = sent("tresorerie.update", from);
-        QCOMPARE(params["id"], Json("c"));
+        QCOMPARE_JSON(params["id"], Json("c"));
         QCOMPARE(params["montant"].get<double>(), 40.0);
-        QCOMPARE(params["categorie"], Json("frais")); // unchanged, though not offered
-        QCOMPARE(params["type_flux"], Json("virement"));
+        QCOMPARE_JSON(params["categorie"], Json("frais")); // unchanged, though not offered
+        QCOMPARE_JSON(params["type_flux"], Json("virement"));
         QTRY_VERIFY(!dialogOpen());
 
         // A refused deletion keeps the dialog open with the daemon's reason.
@@ -311,7 +312,7 @@ private Q_SLOTS:
         from = m_link->peer.frames().size();
         m_link->peer.replyOk("tresorerie.delete", Json::object());
         QVERIFY(QMetaObject::invokeMethod(m_window->findObject("confirmDeleteEntry"), "accepted"));
-        QCOMPARE(sent("tresorerie.delete", from), Json({{"id", "b"}}));
+        QCOMPARE_JSON(sent("tresorerie.delete", from), Json({{"id", "b"}}));
         QTRY_VERIFY(!dialogOpen());
     }
 

@@ -62,6 +62,7 @@ Item {
                     Behavior on value { NumberAnimation { duration: bars.duration; easing.type: Easing.Linear } }
 
                     Shape {
+                        id: barShape
                         anchors.fill: parent
                         visible: bar.height > 0
                         readonly property real r: Math.min(bars.radius, bar.width / 2, bar.height)
@@ -70,10 +71,10 @@ Item {
                             strokeColor: "transparent"
                             fillColor: seriesItem.colour
                             startX: 0; startY: bar.height
-                            PathLine { x: 0; y: parent.r }
-                            PathArc { x: parent.r; y: 0; radiusX: parent.r; radiusY: parent.r }
-                            PathLine { x: bar.width - parent.r; y: 0 }
-                            PathArc { x: bar.width; y: parent.r; radiusX: parent.r; radiusY: parent.r }
+                            PathLine { x: 0; y: barShape.r }
+                            PathArc { x: barShape.r; y: 0; radiusX: barShape.r; radiusY: barShape.r }
+                            PathLine { x: bar.width - barShape.r; y: 0 }
+                            PathArc { x: bar.width; y: barShape.r; radiusX: barShape.r; radiusY: barShape.r }
                             PathLine { x: bar.width; y: bar.height }
                         }
                     }

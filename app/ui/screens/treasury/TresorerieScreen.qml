@@ -112,20 +112,35 @@ Rectangle {
                 visible: screenState.isLoading
             }
 
-            Repeater {
-                model: [screenState.allEntries, screenState.entrees, screenState.sorties]
-                TresorerieEntryList {
-                    required property int index
-                    required property var modelData
-                    objectName: "entryList" + index
-                    anchors.fill: parent
-                    visible: !screenState.isLoading && tabs.currentIndex === index
-                    entries: modelData
-                    positive: screen.positive
-                    negative: screen.negative
-                    onRefreshRequested: screenState.refresh()
-                    onEntryTapped: entry => screen._openDialog(entry)
-                }
+            TresorerieEntryList {
+                objectName: "entryList0"
+                anchors.fill: parent
+                visible: !screenState.isLoading && tabs.currentIndex === 0
+                entries: screenState.allEntries
+                positive: screen.positive
+                negative: screen.negative
+                onRefreshRequested: screenState.refresh()
+                onEntryTapped: entry => screen._openDialog(entry)
+            }
+            TresorerieEntryList {
+                objectName: "entryList1"
+                anchors.fill: parent
+                visible: !screenState.isLoading && tabs.currentIndex === 1
+                entries: screenState.entrees
+                positive: screen.positive
+                negative: screen.negative
+                onRefreshRequested: screenState.refresh()
+                onEntryTapped: entry => screen._openDialog(entry)
+            }
+            TresorerieEntryList {
+                objectName: "entryList2"
+                anchors.fill: parent
+                visible: !screenState.isLoading && tabs.currentIndex === 2
+                entries: screenState.sorties
+                positive: screen.positive
+                negative: screen.negative
+                onRefreshRequested: screenState.refresh()
+                onEntryTapped: entry => screen._openDialog(entry)
             }
 
             TresorerieAnalyseTab {
