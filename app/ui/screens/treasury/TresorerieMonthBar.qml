@@ -47,11 +47,13 @@ Rectangle {
             }
         }
 
-        RowLayout {
+        // The month's three figures, spread evenly.
+        Item {
+            id: pills
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            spacing: 0
+            implicitHeight: 36
             Repeater {
                 model: [
                     { name: "entreesPill", label: "Entrées", value: bar.ledger.entreesText, negative: false },
@@ -59,20 +61,21 @@ Rectangle {
                     { name: "soldeMoisPill", label: "Solde mois", value: bar.ledger.soldeMoisText,
                       negative: bar.ledger.soldeMoisNegative }
                 ]
-                ColumnLayout {
+                Column {
+                    required property int index
                     required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    x: index * pills.width / 3
+                    width: pills.width / 3
                     spacing: 2
                     Text {
-                        Layout.alignment: Qt.AlignHCenter
+                        anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.label
                         font: Typography.labelSmall
                         color: Theme.onSurfaceVariant
                     }
                     Text {
                         objectName: modelData.name
-                        Layout.alignment: Qt.AlignHCenter
+                        anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.value
                         font.family: Typography.titleSmall.family
                         font.pixelSize: Typography.titleSmall.pixelSize
