@@ -47,6 +47,14 @@ class TestTresorerieProvider : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The process's first link pays for loading the peer's TLS and
+        // WebSocket code, which on a busy machine can outlast the scaled
+        // opening limit: opened once here, so that no test depends on it.
+        LedgerFixture warmUp;
+    }
+
     void anEntryIsReadStrictly_data()
     {
         QTest::addColumn<QByteArray>("json");

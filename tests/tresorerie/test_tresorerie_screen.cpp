@@ -82,6 +82,14 @@ class TestTresorerieScreen : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The process's first link pays for loading the peer's TLS and
+        // WebSocket code, which on a busy machine can outlast the scaled
+        // opening limit: opened once here, so that no test depends on it.
+        RegistryLink warmUp;
+    }
+
     void init()
     {
         m_link = std::make_unique<RegistryLink>();
