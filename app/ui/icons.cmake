@@ -3,11 +3,13 @@
 # the resources (":/icons/filled/<name>.svg", ":/icons/outlined/<name>.svg").
 # A screen that needs another icon adds its name here, one per line.
 set(QUORVAL_ICONS
+    account_balance_wallet
     add
     add_a_photo
     add_comment
     alarm
     arrow_back
+    arrow_downward
     arrow_drop_down
     arrow_forward
     arrow_upward
@@ -16,6 +18,7 @@ set(QUORVAL_ICONS
     auto_awesome
     auto_fix_high
     balance
+    bar_chart
     bolt
     bookmark_add
     business
@@ -38,6 +41,7 @@ set(QUORVAL_ICONS
     download
     edit
     error
+    euro
     expand_less
     expand_more
     folder
@@ -55,6 +59,7 @@ set(QUORVAL_ICONS
     insert_drive_file
     inventory
     inventory_2
+    label
     language
     lock
     mail
@@ -68,6 +73,7 @@ set(QUORVAL_ICONS
     person
     person_search
     picture_as_pdf
+    pie_chart
     price_check
     print
     privacy_tip

@@ -44,7 +44,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/procedures", "ProceduresScreen", "screens/procedures/ProceduresScreen.qml", true},
     {"/crm", "CrmScreen", "", true},
     {"/devis", "DevisScreen", "screens/documents/DevisScreen.qml", true},
-    {"/tresorerie", "TresorerieScreen", "", true},
+    {"/tresorerie", "TresorerieScreen", "screens/treasury/TresorerieScreen.qml", true},
     {"/coffre", "CoffreScreen", "", true},
     {"/catalogue", "CatalogueScreen", "screens/catalogue/CatalogueScreen.qml", true},
 }};

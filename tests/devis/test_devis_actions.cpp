@@ -119,7 +119,8 @@ private Q_SLOTS:
         expected["notes"] = toStd("Créé automatiquement depuis la facture " + invoice.numero());
         QCOMPARE_JSON(entry->at("params"), expected);
         // The editor closes once the ledger has the entry.
-        QVERIFY(f.tresorerie->entries().size() == 9);
+        QCOMPARE(f.tresorerie->entries().size(), qsizetype(f.ledger.entries().size()));
+        QCOMPARE(f.tresorerie->entries().first().libelle(), QString::fromStdString(expected["libelle"].get<std::string>()));
     }
 
     void onlyANewlyPaidInvoiceIsOffered()

@@ -1,7 +1,7 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
 // component kit, the sandbox screen, the procedures and scheduler screens, the
-// catalogue, the quote from a photograph, the document list, the document editor
-// and the agents screen
+// catalogue, the quote from a photograph, the document list, the document editor,
+// the agents screen and the treasury
 // on the development daemon's samples, in light and in dark, into PNG files for a person to look
 // at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
@@ -25,6 +25,7 @@
 #include "support/fake_identity.h"
 #include "support/qml_find.h"
 #include "task_store.h"
+#include "tresorerie_shots.h"
 #include "ui/router.h"
 
 #include <QDir>
@@ -460,6 +461,15 @@ int main(int argc, char** argv)
             out, [&agentsEngine](const QByteArray& qml, const QString& file,
                                  const std::function<void(QQuickItem*)>& prepare, QSize size) {
                 return capture(agentsEngine, qml, file, prepare, size);
+            });
+    }
+    {
+        QQmlEngine treasuryEngine;
+        treasuryEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureTreasuryScreens(
+            out, [&treasuryEngine](const QByteArray& qml, const QString& file,
+                                   const std::function<void(QQuickItem*)>& prepare) {
+                return capture(treasuryEngine, qml, file, prepare);
             });
     }
     HolderRegistry::instance().tearDown();

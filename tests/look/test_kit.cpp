@@ -11,6 +11,7 @@
 #include "ui/icon.h"
 #include "ui/screens/agents/rounded_image.h"
 #include "ui/theme.h"
+#include "ui/widgets/chart_data.h"
 
 #include <QBuffer>
 #include <QPalette>
@@ -72,6 +73,40 @@ private slots:
                 Component.onCompleted: snack.show("Bonjour")
             })");
         QVERIFY2(w.ok(), qPrintable(w.errors()));
+    }
+
+    void chartsDrawTheirData()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Column {
+                width: 400
+                BarChart { objectName: "bars"; width: 400; colors: ["green", "red"] }
+                LineChart { objectName: "lines"; width: 400; colors: ["green", "red"] }
+                ShareBars { objectName: "shares"; width: 400 }
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        const QVariant chart = QVariant::fromValue(ChartData::of(
+            {"a", "b", "c"}, {{QStringLiteral("in"), {10, 0, 5}}, {QStringLiteral("out"), {2, 4}}},
+            [](qreal v) { return QString::number(v); }));
+        w.need(QStringLiteral("bars"))->setProperty("chart", chart);
+        w.need(QStringLiteral("lines"))->setProperty("chart", chart);
+        w.need(QStringLiteral("shares"))
+            ->setProperty("rows", QVariantList{QVariant::fromValue(ShareRow("loyer", "50 €", 83.3, "83%")),
+                                               QVariant::fromValue(ShareRow("banque", "10 €", 16.7, "17%"))});
+        // The plot is 140 high (160 less the labels); the scale's top is 1.2 × 10.
+        QQuickItem* bars = w.need(QStringLiteral("bars"));
+        QTRY_COMPARE(qRound(QmlWindow::findIn(bars, QStringLiteral("bar0_0"))->height()), 117);
+        QTRY_COMPARE(qRound(QmlWindow::findIn(bars, QStringLiteral("bar1_1"))->height()), 47);
+        QCOMPARE(QmlWindow::findIn(bars, QStringLiteral("bar1_2"))->height(), 0.0); // a missing value
+        QVERIFY(QmlWindow::findIn(w.need(QStringLiteral("lines")), QStringLiteral("line1")));
+        QQuickItem* shares = w.need(QStringLiteral("shares"));
+        QCOMPARE(QmlWindow::findIn(shares, QStringLiteral("shareRow1"))
+                     ->findChild<QQuickItem*>(QStringLiteral("sharePercent"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("17%"));
     }
 
     void themeStartsWithTheStoredMode()

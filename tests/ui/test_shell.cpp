@@ -156,6 +156,8 @@ private Q_SLOTS:
                               << "placeholder_HomeScreen" << true;
         QTest::newRow("catalogue") << "/catalogue"
                                    << "catalogueScreen" << true;
+        QTest::newRow("treasury") << "/tresorerie"
+                                  << "tresorerieScreen" << true;
         QTest::newRow("contact") << "/crm/42"
                                  << "placeholder_ContactDetailScreen" << false;
         QTest::newRow("photo") << "/devis/from_image"

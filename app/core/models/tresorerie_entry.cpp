@@ -1,6 +1,7 @@
 #include "tresorerie_entry.h"
 
 #include "core/models/wire_read.h"
+#include "core/services/formats.h"
 
 #include <limits>
 
@@ -84,6 +85,34 @@ Json TresorerieEntry::toJson() const
     out["created_at_unix"] = m_createdAtUnix;
     out["updated_at_unix"] = m_updatedAtUnix;
     return out;
+}
+
+QString TresorerieEntry::montantSigne() const
+{
+    return (isEntree() ? QStringLiteral("+") : QStringLiteral("-")) + Formats::fixed(m_montant, 2) +
+           QStringLiteral(" €");
+}
+
+const QStringList& TresorerieCats::entrees()
+{
+    static const QStringList list{QStringLiteral("prestation"), QStringLiteral("vente"),
+                                  QStringLiteral("remboursement"), QStringLiteral("subvention"),
+                                  QStringLiteral("autre")};
+    return list;
+}
+
+const QStringList& TresorerieCats::sorties()
+{
+    static const QStringList list{
+        QStringLiteral("loyer"),     QStringLiteral("salaires"),    QStringLiteral("charges"),
+        QStringLiteral("matériel"),  QStringLiteral("marketing"),   QStringLiteral("banque"),
+        QStringLiteral("fournitures"), QStringLiteral("déplacement"), QStringLiteral("autre")};
+    return list;
+}
+
+const QStringList& TresorerieCats::forFlux(const QString& typeFlux)
+{
+    return typeFlux == QLatin1String("entree") ? entrees() : sorties();
 }
 
 TresorerieStats TresorerieStats::fromJson(const Json& object)

@@ -1,8 +1,9 @@
 #pragma once
 // The cash-flow ledger's records: one movement of money (`TresorerieEntry`)
-// as the daemon stores it in the replies of "tresorerie.list" and
-// "tresorerie.add", and the totals the daemon sends with the list
-// (`TresorerieStats`). Immutable values; a change goes to the daemon as a key
+// as the daemon stores it in the replies of "tresorerie.list",
+// "tresorerie.add" and "tresorerie.update", the totals the daemon sends with
+// the list (`TresorerieStats`), and the fixed categories of each direction
+// (`TresorerieCats`). Immutable values; a change goes to the daemon as a key
 // map and comes back through a reload.
 //
 // Reading is strict: a text member must be a JSON string, a number member a
@@ -14,6 +15,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class TresorerieEntry {
@@ -25,6 +27,8 @@ class TresorerieEntry {
     Q_PROPERTY(QString categorie READ categorie CONSTANT)
     Q_PROPERTY(qint64 dateUnix READ dateUnix CONSTANT)
     Q_PROPERTY(QString notes READ notes CONSTANT)
+    Q_PROPERTY(bool isEntree READ isEntree CONSTANT)
+    Q_PROPERTY(QString montantSigne READ montantSigne CONSTANT)
 public:
     // An empty object's entry: id "", "entree", 0.0, category "autre",
     // times 0, no vault document.
@@ -49,6 +53,10 @@ public:
 
     bool isEntree() const { return m_typeFlux == QLatin1String("entree"); }
     bool isSortie() const { return m_typeFlux == QLatin1String("sortie"); }
+    // "+" for an incoming entry, "-" for any other, then the amount with two
+    // decimals and " €" ("+1234.50 €", "-80.00 €"): the sign is the
+    // direction's, the amount's own sign is not looked at.
+    QString montantSigne() const;
 
     bool operator==(const TresorerieEntry&) const = default;
 
@@ -92,6 +100,20 @@ private:
     double m_solde = 0;
     qint64 m_count = 0;
 };
+
+// The categories of each direction: French words in lower case, which are
+// also what the screens show. "autre" ends both lists and is the only one
+// they share.
+namespace TresorerieCats {
+// "prestation", "vente", "remboursement", "subvention", "autre".
+const QStringList& entrees();
+// "loyer", "salaires", "charges", "matériel", "marketing", "banque",
+// "fournitures", "déplacement", "autre".
+const QStringList& sorties();
+// The incoming list for exactly "entree", the outgoing one for any other
+// direction ("Entree" and "" included).
+const QStringList& forFlux(const QString& typeFlux);
+} // namespace TresorerieCats
 
 Q_DECLARE_METATYPE(TresorerieEntry)
 Q_DECLARE_METATYPE(TresorerieStats)

@@ -45,6 +45,8 @@ public:
     bool isLoading() const { return m_state->running; }
     // Whether a reply asked for at `epoch` still belongs to the account.
     bool isCurrent(quint64 epoch) const { return epoch == m_state->accountEpoch; }
+    // The account's epoch now, for a request of the holder's own to carry.
+    quint64 accountEpoch() const { return m_state->accountEpoch; }
 
     // Stops following the link.
     void dispose();

@@ -1,8 +1,8 @@
 #include "tresorerie_provider.h"
 
 #include "core/log.h"
-#include "core/providers/daemon_provider.h"
 #include "core/models/reply_shape.h"
+#include "core/providers/daemon_provider.h"
 #include "core/request_error.h"
 
 #include <QPointer>
@@ -30,14 +30,39 @@ void TresorerieProvider::dispose()
     disconnect(_toolSub);
 }
 
+QList<TresorerieEntry> TresorerieProvider::entrees() const
+{
+    QList<TresorerieEntry> out;
+    for (const TresorerieEntry& e : m_entries)
+        if (e.isEntree())
+            out.append(e);
+    return out;
+}
+
+QList<TresorerieEntry> TresorerieProvider::sorties() const
+{
+    QList<TresorerieEntry> out;
+    for (const TresorerieEntry& e : m_entries)
+        if (e.isSortie())
+            out.append(e);
+    return out;
+}
+
 void TresorerieProvider::_onToolDone(const QString& tool)
 {
     if (m_daemon.isConnected() && tool.startsWith(QLatin1String("tresorerie_")))
         refresh();
 }
 
-void TresorerieProvider::_fail(const QString& message)
+void TresorerieProvider::_fail(const std::exception& failure, const QString& what, quint64 epoch)
 {
+    const QString message = RequestError::messageOf(failure);
+    if (!m_list.isCurrent(epoch)) {
+        Log::line(u"TresorerieProvider",
+                  what + QStringLiteral(" d'un autre compte ignoré : ") + message);
+        return;
+    }
+    Log::line(u"TresorerieProvider", QStringLiteral("Erreur %1 : %2").arg(what, message));
     m_error = message;
     Q_EMIT changed();
 }
@@ -69,7 +94,7 @@ QCoro::Task<> TresorerieProvider::_listOnce(quint64 epoch)
         // Totals that cannot be read leave the new list with the old totals.
         m_stats = TresorerieStats::fromJson(result);
     } catch (const std::exception& e) {
-        if (!self)
+        if (!self || !m_list.isCurrent(epoch))
             co_return;
         const QString message = RequestError::messageOf(e);
         Log::line(u"TresorerieProvider", QStringLiteral("Erreur refresh : ") + message);
@@ -77,30 +102,70 @@ QCoro::Task<> TresorerieProvider::_listOnce(quint64 epoch)
     }
 }
 
-QCoro::Task<std::optional<TresorerieEntry>> TresorerieProvider::addEntry(const Json& fields)
+QCoro::Task<std::optional<TresorerieEntry>>
+TresorerieProvider::_entryOperation(const QString& method, const Json& params)
 {
     if (!m_daemon.isConnected())
         co_return std::nullopt;
-    // Copied before the first suspension: the caller's map may be gone by then.
-    Json params = fields;
+    // Copied before the first suspension: the caller's values may be gone by then.
+    const QString name = method;
+    Json sent = params;
     QPointer<TresorerieProvider> self(this);
+    const quint64 epoch = m_list.accountEpoch();
     std::optional<TresorerieEntry> entry;
     try {
-        const Json reply =
-            co_await m_daemon.sendMcpRequest(QStringLiteral("tresorerie.add"), std::move(params));
+        const Json reply = co_await m_daemon.sendMcpRequest(name, std::move(sent));
+        if (!self)
+            co_return std::nullopt;
         entry = TresorerieEntry::fromJson(ReplyShape::result(reply));
     } catch (const std::exception& e) {
-        if (self) {
-            const QString message = RequestError::messageOf(e);
-            Log::line(u"TresorerieProvider", QStringLiteral("Erreur ajout : ") + message);
-            _fail(message);
-        }
+        if (self)
+            _fail(e, name, epoch);
         co_return std::nullopt;
     }
-    if (!self)
-        co_return entry;
+    if (!m_list.isCurrent(epoch)) {
+        Log::line(u"TresorerieProvider", name + QStringLiteral(" d'un autre compte ignoré"));
+        co_return std::nullopt;
+    }
     co_await m_list.reloadAfterChange();
     co_return entry;
+}
+
+QCoro::Task<std::optional<TresorerieEntry>> TresorerieProvider::addEntry(const Json& fields)
+{
+    return _entryOperation(QStringLiteral("tresorerie.add"), fields);
+}
+
+QCoro::Task<std::optional<TresorerieEntry>> TresorerieProvider::updateEntry(const QString& id,
+                                                                            const Json& fields)
+{
+    Json params = Json::object();
+    params["id"] = toStd(id);
+    // A key "id" in the fields replaces the first one, in its place.
+    for (auto it = fields.begin(); fields.is_object() && it != fields.end(); ++it)
+        params[it.key()] = it.value();
+    return _entryOperation(QStringLiteral("tresorerie.update"), params);
+}
+
+QCoro::Task<bool> TresorerieProvider::deleteEntry(const QString& id)
+{
+    if (!m_daemon.isConnected())
+        co_return false;
+    Json params = Json::object();
+    params["id"] = toStd(id);
+    QPointer<TresorerieProvider> self(this);
+    const quint64 epoch = m_list.accountEpoch();
+    try {
+        co_await m_daemon.sendMcpRequest(QStringLiteral("tresorerie.delete"), std::move(params));
+    } catch (const std::exception& e) {
+        if (self)
+            _fail(e, QStringLiteral("tresorerie.delete"), epoch);
+        co_return false;
+    }
+    if (!self || !m_list.isCurrent(epoch))
+        co_return false;
+    co_await m_list.reloadAfterChange();
+    co_return true;
 }
 
 QVariantList TresorerieProvider::entriesForQml() const

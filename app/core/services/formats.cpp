@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -190,6 +191,97 @@ QString Formats::hourMinute(const QTime& time)
 bool Formats::isShowableUnix(qint64 seconds)
 {
     return seconds >= -62135596800LL && seconds <= 253402300799LL;
+}
+
+QString Formats::moneySigned(double euros)
+{
+    if (!std::isfinite(euros))
+        return kNotANumber;
+    const QString digits = fixed(euros, 2);
+    return (digits.startsWith(u'-') ? digits : QLatin1Char('+') + digits) + QStringLiteral(" €");
+}
+
+QString Formats::wholeEuros(double euros)
+{
+    if (!std::isfinite(euros))
+        return kNotANumber;
+    return fixed(euros, 0) + QStringLiteral(" €");
+}
+
+QString Formats::wholePercent(double percent)
+{
+    if (!std::isfinite(percent))
+        return kNotANumber;
+    return fixed(percent, 0) + QLatin1Char('%');
+}
+
+QString Formats::compactMoneyFr(double euros)
+{
+    if (!std::isfinite(euros))
+        return kNotANumber;
+    static const char* const kUnits[] = {"", "\u00A0k", "\u00A0M", "\u00A0Md"};
+    const double magnitude = std::fabs(euros);
+    Decimal d;
+    int unit = 0;
+    for (;; ++unit) {
+        const double scaled = magnitude / std::pow(1000.0, unit);
+        // Two significant digits below 10, whole numbers from 10 on.
+        const int decimals =
+            scaled >= 10 || scaled == 0 ? 0 : std::max(0, 1 - int(std::floor(std::log10(scaled))));
+        d = rounded(scaled, decimals);
+        if (d.integer.size() < 4 || unit == 3)
+            break;
+    }
+    while (!d.fraction.empty() && d.fraction.back() == '0')
+        d.fraction.pop_back();
+    return joined(d, euros < 0, QLatin1Char(','), {}) + QString::fromUtf8(kUnits[unit]) +
+           QStringLiteral("\u00A0€");
+}
+
+namespace {
+
+const char16_t* const kMonthNames[12] = {u"janvier", u"février", u"mars",      u"avril",
+                                         u"mai",     u"juin",    u"juillet",   u"août",
+                                         u"septembre", u"octobre", u"novembre", u"décembre"};
+const char16_t* const kMonthAbbreviations[12] = {u"janv.", u"févr.", u"mars", u"avr.",
+                                                 u"mai",   u"juin",  u"juil.", u"août",
+                                                 u"sept.", u"oct.",  u"nov.",  u"déc."};
+const char16_t* const kTreasuryShortMonths[12] = {u"jan.", u"fév.", u"mar.", u"avr.",
+                                                  u"mai",  u"juin", u"juil.", u"août",
+                                                  u"sep.", u"oct.", u"nov.",  u"déc."};
+
+} // namespace
+
+QString Formats::monthLabel(const QDate& month)
+{
+    if (!month.isValid())
+        return kNotANumber;
+    QString name = QString::fromUtf16(kMonthNames[month.month() - 1]);
+    name[0] = name[0].toUpper();
+    return name + QLatin1Char(' ') + QString::number(month.year());
+}
+
+QString Formats::monthYearFr(const QDate& month)
+{
+    if (!month.isValid())
+        return kNotANumber;
+    return QString::fromUtf16(kMonthNames[month.month() - 1]) + QLatin1Char(' ') +
+           QString::number(month.year());
+}
+
+QString Formats::monthAbbrevFr(int month)
+{
+    return month >= 1 && month <= 12 ? QString::fromUtf16(kMonthAbbreviations[month - 1])
+                                     : QString();
+}
+
+QString Formats::dayShortMonthYear(const QDate& date)
+{
+    if (!date.isValid())
+        return kNotANumber;
+    return QString::number(date.day()) + QLatin1Char(' ') +
+           QString::fromUtf16(kTreasuryShortMonths[date.month() - 1]) + QLatin1Char(' ') +
+           QString::number(date.year());
 }
 
 namespace {

@@ -54,6 +54,30 @@ QString hourMinute(const QTime& time);
 // no date to show (and would overflow the arithmetic of a label).
 bool isShowableUnix(qint64 seconds);
 
+// A balance with its sign always shown: "+1234.50 €" for 0 or more (a value
+// that rounds to zero too: "+0.00 €"), "-150.00 €" below.
+QString moneySigned(double euros);
+// Whole euros, "1235 €" (2.5 gives "3 €").
+QString wholeEuros(double euros);
+// A whole percentage, "83%".
+QString wholePercent(double percent);
+// The fr_FR short compact currency form of a chart's value: "850 €",
+// "1,2 k €", "12 k €", "1,5 M €", "2 Md €" (two significant digits below
+// 10 of the unit, whole units above; U+00A0 before the unit and "€").
+QString compactMoneyFr(double euros);
+
+// The month label of the treasury: the French month name with a capital,
+// then the year ("Mars 2025").
+QString monthLabel(const QDate& month);
+// The fr_FR full month name and the year, "mars 2025" (pattern "MMMM yyyy").
+QString monthYearFr(const QDate& month);
+// The fr_FR abbreviated month name (pattern "MMM"), "janv.", "févr.", "mars";
+// "" outside 1 to 12.
+QString monthAbbrevFr(int month);
+// The treasury's short date: the day without a leading zero, its short month
+// name ("jan.", "fév.", "mar." ...) and the year: "5 mar. 2025".
+QString dayShortMonthYear(const QDate& date);
+
 // The number a person typed, the French way or not: "1 234,5", "1234.5",
 // "-3", "2e3". Blanks around it are ignored; digits of the whole part may be
 // grouped by a space, U+00A0, U+202F or U+2009 (one between two digits);

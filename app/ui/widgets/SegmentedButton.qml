@@ -5,9 +5,11 @@ import Quorval
 // A row of two to five segments, one selected: `model` is the list of
 // labels, `currentIndex` the selection; the selected segment takes the
 // secondary container and a check mark. `activated(index)` on a choice.
+// `icons` may name an icon for each segment, shown while it is not selected.
 Row {
     id: group
     property var model: []
+    property var icons: []
     property int currentIndex: 0
     signal activated(int index)
 
@@ -43,6 +45,13 @@ Row {
                     name: "check"
                     size: 18
                     color: Theme.onSecondaryContainer
+                }
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !segment.selected && name !== ""
+                    name: group.icons[segment.index] !== undefined ? group.icons[segment.index] : ""
+                    size: 18
+                    color: segment.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

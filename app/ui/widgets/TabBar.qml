@@ -6,9 +6,11 @@ import Quorval
 // Primary tabs: one tab per label of `model`, the selected one in the
 // primary colour over a 3-pixel indicator, a thin rule under the row.
 // `activated(index)` follows a choice; `currentIndex` is the selection.
+// `icons` may name a small icon shown before a tab's label ("" for none).
 Item {
     id: tabs
     property var model: []
+    property var icons: []
     property int currentIndex: 0
     signal activated(int index)
 
@@ -38,13 +40,35 @@ Item {
                 Accessible.checked: selected
                 onClicked: { tabs.currentIndex = index; tabs.activated(index) }
 
-                contentItem: Text {
-                    text: tab.text
-                    font: tab.font
-                    color: tab.selected ? Theme.primary : Theme.onSurfaceVariant
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
+                readonly property string iconName: tabs.icons[index] !== undefined ? tabs.icons[index] : ""
+                readonly property color _content: tab.selected ? Theme.primary : Theme.onSurfaceVariant
+                contentItem: Item {
+                    implicitWidth: label.implicitWidth + (tabIcon.visible ? tabIcon.width + 6 : 0)
+                    implicitHeight: label.implicitHeight
+                    Row {
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width)
+                        spacing: 6
+                        Icon {
+                            id: tabIcon
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: tab.iconName !== ""
+                            name: tab.iconName
+                            size: 16
+                            color: tab._content
+                        }
+                        Text {
+                            id: label
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, tab.availableWidth - (tabIcon.visible ? tabIcon.width + 6 : 0))
+                            text: tab.text
+                            font: tab.font
+                            color: tab._content
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
+                    }
                 }
                 background: Item {
                     StateLayer { control: tab; tint: tab.selected ? Theme.primary : Theme.onSurface }

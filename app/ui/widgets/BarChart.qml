@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Shapes
+import Quorval
+
+// Bars, or grouped bars: one group per label of `chart` (a chartData), one
+// bar per series side by side in the colour of `colors` at its index,
+// rising from 0 with rounded top corners. Pointing at or touching a bar
+// shows its value's text in its colour above it. A change of the data moves
+// the bars over `duration` at a constant speed.
+Item {
+    id: bars
+    property var chart
+    property var colors: []
+    property real barWidth: 10
+    property real barSpacing: 4
+    property real radius: 3
+    property int duration: Motion.scaled(150)
+    property ColorRoles scheme: Theme
+    // The bar pointed at: "series,index", or "".
+    property string hovered: ""
+
+    implicitHeight: 160
+    implicitWidth: 320
+
+    readonly property int seriesCount: chart ? chart.seriesCount : 0
+    readonly property real groupWidth: seriesCount * barWidth + Math.max(0, seriesCount - 1) * barSpacing
+
+    ChartGrid {
+        id: frame
+        anchors.fill: parent
+        chart: bars.chart
+        scheme: bars.scheme
+    }
+
+    // By count, so that the bars stay and move when the values change.
+    Repeater {
+        model: bars.seriesCount
+        Item {
+            id: seriesItem
+            required property int index
+            readonly property var series: bars.chart.series[index]
+            readonly property int seriesIndex: index
+            readonly property color colour: bars.colors[index] !== undefined ? bars.colors[index] : bars.scheme.primary
+            anchors.fill: parent
+
+            Repeater {
+                model: frame.count
+                Item {
+                    id: bar
+                    required property int index
+                    readonly property string key: seriesItem.seriesIndex + "," + index
+                    objectName: "bar" + seriesItem.seriesIndex + "_" + index
+                    // 0 until shown, so that the bars rise when the chart appears.
+                    property bool shown: false
+                    property real value: shown ? (seriesItem.series.values[index] || 0) : 0
+                    readonly property string valueText: seriesItem.series.valueTexts[index] || ""
+                    Component.onCompleted: shown = true
+                    width: bars.barWidth
+                    height: frame.heightOf(value)
+                    x: frame.centreOf(index) - bars.groupWidth / 2 + seriesItem.seriesIndex * (bars.barWidth + bars.barSpacing)
+                    y: frame.plotHeight - height
+                    Behavior on value { NumberAnimation { duration: bars.duration; easing.type: Easing.Linear } }
+
+                    Shape {
+                        id: barShape
+                        anchors.fill: parent
+                        visible: bar.height > 0
+                        readonly property real r: Math.min(bars.radius, bar.width / 2, bar.height)
+                        ShapePath {
+                            strokeWidth: -1
+                            strokeColor: "transparent"
+                            fillColor: seriesItem.colour
+                            startX: 0; startY: bar.height
+                            PathLine { x: 0; y: barShape.r }
+                            PathArc { x: barShape.r; y: 0; radiusX: barShape.r; radiusY: barShape.r }
+                            PathLine { x: bar.width - barShape.r; y: 0 }
+                            PathArc { x: bar.width; y: barShape.r; radiusX: barShape.r; radiusY: barShape.r }
+                            PathLine { x: bar.width; y: bar.height }
+                        }
+                    }
+                    // A wider target than the bar itself.
+                    Item {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        width: bars.barWidth + bars.barSpacing
+                        height: Math.max(bar.height, 16)
+                        HoverHandler { onHoveredChanged: bars.hovered = hovered ? bar.key : (bars.hovered === bar.key ? "" : bars.hovered) }
+                        TapHandler { onTapped: bars.hovered = bars.hovered === bar.key ? "" : bar.key }
+                    }
+                    Text {
+                        objectName: "barTip"
+                        visible: bars.hovered === bar.key
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.top
+                        anchors.bottomMargin: 4
+                        text: bar.valueText
+                        horizontalAlignment: Text.AlignHCenter
+                        font.family: Typography.labelMedium.family
+                        font.pixelSize: Typography.labelMedium.pixelSize
+                        font.bold: true
+                        color: seriesItem.colour
+                        z: 2
+                    }
+                }
+            }
+        }
+    }
+}
