@@ -57,33 +57,33 @@ public:
 
     // A new contact, every field by name ("crm.create").
     struct NewContact {
-        QString firstName;
-        QString lastName;
-        QString company;
-        QString email;
-        QString phone;
+        QString firstName{};
+        QString lastName{};
+        QString company{};
+        QString email{};
+        QString phone{};
         QString status = QStringLiteral("prospect");
         QString typeRelation = QStringLiteral("pro");
         QString categorie = QStringLiteral("autre");
-        QStringList tags;
-        QString notes;
+        QStringList tags{};
+        QString notes{};
         Json extra = Json::object();
-        std::optional<qint64> nextFollowupUnix; // Unix seconds; sent only when given
+        std::optional<qint64> nextFollowupUnix{}; // Unix seconds; sent only when given
     };
     // The fields of an update ("crm.update"): only those given are sent.
     struct ContactChanges {
-        std::optional<QString> firstName;
-        std::optional<QString> lastName;
-        std::optional<QString> company;
-        std::optional<QString> email;
-        std::optional<QString> phone;
-        std::optional<QString> status;
-        std::optional<QString> typeRelation;
-        std::optional<QString> categorie;
-        std::optional<QStringList> tags;
-        std::optional<QString> notes;
-        std::optional<Json> extra;
-        std::optional<qint64> nextFollowupUnix;
+        std::optional<QString> firstName{};
+        std::optional<QString> lastName{};
+        std::optional<QString> company{};
+        std::optional<QString> email{};
+        std::optional<QString> phone{};
+        std::optional<QString> status{};
+        std::optional<QString> typeRelation{};
+        std::optional<QString> categorie{};
+        std::optional<QStringList> tags{};
+        std::optional<QString> notes{};
+        std::optional<Json> extra{};
+        std::optional<qint64> nextFollowupUnix{};
         // Sends "next_followup_unix" as null, whatever nextFollowupUnix says.
         bool clearFollowup = false;
     };
