@@ -114,9 +114,9 @@ public:
     CrmContactModel* filteredModel() { return &m_filteredModel; }
 
     // Each notifies once per call, even when the value is unchanged.
-    void setSearch(const QString& text);
+    Q_INVOKABLE void setSearch(const QString& text);
     void setFilterStatus(const std::optional<QString>& status);
-    void setSortOrder(const QString& key);
+    Q_INVOKABLE void setSortOrder(const QString& key);
 
     // Sends "crm.list" (or joins the load under way); does nothing offline.
     QCoro::Task<> refresh() { return m_list.refresh(); }
@@ -148,10 +148,8 @@ public:
     void dispose();
 
     // --- the QML forms: tasks QML continues with `.then(result => ...)` ---
-    Q_INVOKABLE void setSearchText(const QString& text) { setSearch(text); }
-    // null or "" keeps every status.
+    // setFilterStatus for QML: null or "" keeps every status.
     Q_INVOKABLE void setStatusFilter(const QVariant& status);
-    Q_INVOKABLE void setSort(const QString& key) { setSortOrder(key); }
     Q_INVOKABLE QCoro::QmlTask refreshAsync();
     // A crmContact value, or null.
     Q_INVOKABLE QCoro::QmlTask getContactAsync(const QString& id);
