@@ -80,7 +80,7 @@ private Q_SLOTS:
         HolderRegistry::instance().setAuth(std::make_unique<AuthProvider>());
         QTRY_VERIFY_WITH_TIMEOUT(!auth().isLoading(), 10000);
 
-        const QDateTime march5 = QDateTime(QDate(2025, 3, 5), QTime(12, 0), QTimeZone::UTC);
+        const QDateTime march5 = QDateTime(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
         writeUserDocument(QStringLiteral("u-old"),
                           {{QStringLiteral("email"), QStringLiteral("artisan@exemple.fr")},
                            {QStringLiteral("created_at"), march5}});

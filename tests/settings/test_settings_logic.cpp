@@ -206,7 +206,7 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("timestamp")
-            << QVariant(QDateTime(QDate(2025, 3, 5), QTime(12, 0), QTimeZone::UTC)) << "5/3/2025";
+            << QVariant(QDateTime(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC)) << "5/3/2025";
         QTest::newRow("none") << QVariant() << "—";
         QTest::newRow("a text") << QVariant("2025-03-05") << "—";
         QTest::newRow("a number") << QVariant(1741176000) << "—";

@@ -214,7 +214,8 @@ private Q_SLOTS:
             Router::instance().go(QStringLiteral("/settings"));
             click(entry);
             QCOMPARE(Router::instance().location(), location);
-            QCOMPARE(Router::instance().pages()->rowCount(), 2); // pushed: back returns here
+            Router::instance().pop(); // pushed: back returns here
+            QCOMPARE(Router::instance().location(), QStringLiteral("/settings"));
         }
         click("guideEntry");
         QCOMPARE(launcher.state->asked, QStringList{"external " + SettingsScreenState::guideUrl().toString()});
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpen("removeAccountDialog"));
         click("confirmDelete");
         QTRY_COMPARE(settings().googleAccounts().size(), 1);
-        QCOMPARE(m_link->peer.frameOf("google.account_remove")->at("params"), quotedJson("{'id':'google-1'}"));
+        QVERIFY(m_link->peer.frameOf("google.account_remove")->at("params") == quotedJson("{'id':'google-1'}"));
     }
 
     void connectionFailuresAreTold()
@@ -313,7 +314,7 @@ private Q_SLOTS:
         type("locationField", QStringLiteral("   "));
         type("tva_intracomField", QStringLiteral("FR44812345678"));
         QCOMPARE(text("sheetCount"), QStringLiteral("2 / 12"));
-        click("franchiseSwitch");
+        QVERIFY(QMetaObject::invokeMethod(find("franchiseSwitch"), "toggle"));
         QVERIFY(!shown("tva_intracomField"));
 
         m_link->peer.replyError("profile.set", QStringLiteral("Base indisponible"));
@@ -330,10 +331,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!isOpen("profileSheet"));
         QCOMPARE(snack(), QStringLiteral("✅ Profil sauvegardé"));
         const Json params = m_link->peer.waitForMethod("profile.set", from).at("params");
-        QCOMPARE(params.at("user_name"), Json("Julien"));
-        QCOMPARE(params.at("location"), Json(""));
-        QCOMPARE(params.at("tva_franchise"), Json(true));
-        QCOMPARE(params.at("tva_intracom"), Json("FR44812345678")); // sent while hidden
+        QVERIFY(params.at("user_name") == Json("Julien"));
+        QVERIFY(params.at("location") == Json(""));
+        QVERIFY(params.at("tva_franchise") == Json(true));
+        QVERIFY(params.at("tva_intracom") == Json("FR44812345678")); // sent while hidden
         QCOMPARE(text("profileTitle"), QStringLiteral("Arnaud Rénovation"));
         QCOMPARE(text("profileCount"), QStringLiteral("2/12 champs"));
     }
@@ -353,7 +354,7 @@ private Q_SLOTS:
         m_link->peer.replyOk("profile.set");
         const int from = m_link->peer.frames().size();
         click("saveProfileButton");
-        QCOMPARE(m_link->peer.waitForMethod("profile.set", from).at("params").at("couleur_accent"), Json("#166534"));
+        QVERIFY(m_link->peer.waitForMethod("profile.set", from).at("params").at("couleur_accent") == Json("#166534"));
     }
 
     // A picked file is decoded before it is accepted; a huge picture is
@@ -384,8 +385,8 @@ private Q_SLOTS:
         QCOMPARE(QImageReader(&buffer).size(), QSize(1024, 512));
         QCOMPARE(text("logoTitle"), QStringLiteral("Logo chargé ✅"));
         QVERIFY(find("logoPreview")->property("source").toString().startsWith("data:image/png;base64,"));
-        QCOMPARE(m_link->peer.frameOf("profile.set_logo")->at("params").at("data_b64"),
-                 Json(stored->toBase64().toStdString()));
+        QVERIFY(m_link->peer.frameOf("profile.set_logo")->at("params").at("data_b64") ==
+                Json(stored->toBase64().toStdString()));
 
         m_link->peer.replyOk("profile.del_logo");
         click("clearLogoButton");
