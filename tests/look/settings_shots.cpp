@@ -101,6 +101,8 @@ Rectangle {
         }
         ListView {
             Layout.fillWidth: true
+            Layout.maximumWidth: 840
+            Layout.alignment: Qt.AlignHCenter
             Layout.fillHeight: true
             Layout.margins: 16
             spacing: 8
@@ -115,6 +117,18 @@ Rectangle {
     }
 }
 )";
+
+// The sample account, with its e-mail address for the account card.
+class MailIdentity : public FakeIdentity {
+public:
+    std::optional<IdentityUser> currentUser() const override
+    {
+        std::optional<IdentityUser> user = FakeIdentity::currentUser();
+        if (user)
+            user->email = QStringLiteral("julien.arnaud@gmail.com");
+        return user;
+    }
+};
 
 struct Stack {
     DaemonPeer peer;
@@ -161,7 +175,7 @@ bool captureSettingsScreens(const QString& out, const EngineCapture& capture)
             stack.peer.replyOk(QStringLiteral("memory.list"), Json{{"procedures", Json::array()}});
             LogoService::clearLogo();
         }
-        FakeIdentity account;
+        MailIdentity account;
         account.reportOwnRefreshes = false;
         account.signIn(QStringLiteral("demo"));
         account.install();

@@ -65,8 +65,8 @@ Rectangle {
             ListView {
                 id: list
                 objectName: "userList"
-                anchors.fill: parent
-                anchors.margins: 16
+                anchors { top: parent.top; bottom: parent.bottom; horizontalCenter: parent.horizontalCenter; topMargin: 16; bottomMargin: 16 }
+                width: Math.min(840, parent.width - 32)
                 visible: !admin.loading && admin.visibleUsers.length > 0
                 clip: true
                 spacing: 8
