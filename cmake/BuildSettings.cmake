@@ -36,6 +36,17 @@ else()
 endif()
 set(QUORVAL_UPDATE_ENDPOINT "${_update_endpoint}" CACHE STRING "Update endpoint (GET /version)")
 
+# The cloud functions endpoint: the account deletion posts to
+# <endpoint>/deleteAccount. Locally the development daemon answers it.
+if(QUORVAL_PROFILE STREQUAL "local")
+    set(_functions_url "http://127.0.0.1:8767")
+else()
+    set(_functions_url "https://europe-west1-quorval.cloudfunctions.example")
+endif()
+set(QUORVAL_FUNCTIONS_URL "${_functions_url}" CACHE STRING "Cloud functions endpoint (POST /deleteAccount)")
+# The product's web site (the user guide is its page /guide.html).
+set(QUORVAL_WEBSITE_URL "https://www.quorval.example" CACHE STRING "Product web site")
+
 # The legal notice: who publishes the application and who hosts and
 # processes its data. A publisher sets these for a release; the defaults say
 # plainly that they are still to be filled in.

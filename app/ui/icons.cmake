@@ -103,4 +103,27 @@ set(QUORVAL_ICONS
     warning
     zoom_in
     zoom_out
+    account_balance
+    admin_panel_settings
+    badge
+    cable
+    category
+    contacts
+    dark_mode
+    delete_forever
+    euro
+    hub
+    light_mode
+    lightbulb
+    location_on
+    logout
+    manage_accounts
+    menu_book
+    phone
+    sync
+    table_rows
+    tune
+    verified_user
+    view_sidebar
+    wifi
 )

@@ -1,7 +1,7 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
 // component kit, the sandbox screen, the procedures and scheduler screens, the
 // catalogue, the quote from a photograph, the document list, the document editor,
-// the agents screen and the treasury
+// the agents screen, the treasury, the settings page and the administration screen
 // on the development daemon's samples, in light and in dark, into PNG files for a person to look
 // at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
@@ -21,6 +21,7 @@
 #include "procedure_store.h"
 #include "quote_shots.h"
 #include "sandbox_shots.h"
+#include "settings_shots.h"
 #include "support/daemon_test_peer.h"
 #include "support/fake_identity.h"
 #include "support/qml_find.h"
@@ -472,6 +473,10 @@ int main(int argc, char** argv)
                 return capture(treasuryEngine, qml, file, prepare);
             });
     }
+    ok &= captureSettingsScreens(out, [](QQmlEngine& settingsEngine, const QByteArray& qml, const QString& file,
+                                         const std::function<void(QQuickItem*)>& prepare, QSize size) {
+        return capture(settingsEngine, qml, file, prepare, size);
+    });
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;
 }

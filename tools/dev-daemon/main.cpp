@@ -5,6 +5,7 @@
 //   --frame-log  appends every frame received, one a line (the end-to-end
 //                test counts what reached the daemon)
 
+#include "account_functions.h"
 #include "catalogue_records.h"
 #include "chat_agent.h"
 #include "core/log.h"
@@ -12,6 +13,7 @@
 #include "devis_mailbox.h"
 #include "devis_records.h"
 #include "photo_quote.h"
+#include "privacy_records.h"
 #include "procedure_store.h"
 #include "sandbox_records.h"
 #include "session_store.h"
@@ -55,6 +57,7 @@ int main(int argc, char* argv[])
     sessions.addSamples();
     sessions.install(peer);
     SettingsRecords settings(peer);
+    settings.addSamples();
     ChatAgent agent(peer, sessions);
     DevisRecords documents;
     documents.install(peer);
@@ -73,6 +76,16 @@ int main(int argc, char* argv[])
     DevisMailbox mailbox;
     mailbox.install(peer);
     UpdateEndpoint updates;
+    PrivacyRecords privacy({
+        {QStringLiteral("crm/contacts.json"),
+         [&contacts] { return contacts.handle(QStringLiteral("crm.list"), Json::object()).result; }},
+        {QStringLiteral("devis/documents.json"),
+         [&documents] { return documents.handle(QStringLiteral("devis.list"), Json::object()).result; }},
+        {QStringLiteral("tresorerie/mouvements.json"), [&ledger] { return ledger.entries(); }},
+        {QStringLiteral("profil.json"), [&settings] { return settings.profile(); }},
+    });
+    privacy.install(peer);
+    AccountFunctions functions;
     // "ping" and "auth.set_token" answer ok with an empty result (the peer's
     // default); "auth.identify" carries no id and gets no reply.
 

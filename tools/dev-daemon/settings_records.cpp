@@ -87,6 +87,20 @@ SettingsRecords::SettingsRecords(DaemonPeer& peer) : m_profile(emptyProfile())
         m_profile = std::move(profile);
         return DaemonPeer::okReply(request, Json::object());
     });
+    peer.setHandler(QStringLiteral("profile.set_logo"), [this](const Json& request) -> std::optional<Json> {
+        const Json params = request.value("params", Json::object());
+        const QString text = JsonUtil::textOr(params, "data_b64");
+        const auto decoded =
+            QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (text.isEmpty() || decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+            return DaemonPeer::errorReply(request, QStringLiteral("Logo invalide : data_b64 attendu en base64"));
+        m_logo = decoded.decoded;
+        return DaemonPeer::okReply(request, Json{{"size", m_logo.size()}});
+    });
+    peer.setHandler(QStringLiteral("profile.del_logo"), [this](const Json& request) -> std::optional<Json> {
+        m_logo.clear();
+        return DaemonPeer::okReply(request, Json::object());
+    });
 }
 
 void SettingsRecords::installConnector(DaemonPeer& peer, Connector& c)
@@ -142,4 +156,31 @@ void SettingsRecords::installConnector(DaemonPeer& peer, Connector& c)
             account["is_active"] = account.value("id", "") == id;
         return DaemonPeer::okReply(request, Json::object());
     });
+}
+
+void SettingsRecords::addSamples()
+{
+    m_profile = emptyProfile();
+    m_profile["user_name"] = "Julien";
+    m_profile["company_name"] = "Arnaud Rénovation";
+    m_profile["industry"] = "Artisanat du bâtiment, rénovation intérieure";
+    m_profile["location"] = "Lyon, Rhône (69)";
+    m_profile["description"] =
+        "Entreprise individuelle de rénovation : salles de bain, cuisines, parquets et petite électricité, "
+        "pour des particuliers et quelques clients pros (hôtel, SCI, commerces) à Lyon et alentours.";
+    m_profile["preferences"] = "Réponses courtes, tutoiement, montants toujours en HT puis TTC.";
+    m_profile["key_contacts"] = "Plomberie du Sud (partenaire)\nPoint P Gerland, fournisseur de matériaux";
+    m_profile["siret"] = "812 345 678 00021";
+    m_profile["tva_intracom"] = "FR44812345678";
+    m_profile["address"] = "18 rue Paul Bert\n69003 Lyon";
+    m_profile["phone"] = "06 21 43 65 87";
+    m_profile["email_pro"] = "contact@arnaud-renovation.fr";
+    m_profile["forme_juridique"] = "EI";
+    m_profile["mentions_legales"] =
+        "RCS Lyon · En cas de retard de paiement, pénalités au taux légal (art. L441-10 du Code de commerce).";
+    m_profile["couleur_accent"] = "#166534";
+
+    ++m_google.added;
+    m_google.accounts.push_back(
+        Json{{"id", "google-1"}, {"email", "julien.arnaud@gmail.com"}, {"is_active", true}});
 }

@@ -6,6 +6,7 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <vector>
@@ -15,9 +16,17 @@ class DaemonPeer;
 class SettingsRecords {
 public:
     // Installs the handlers of "config.get", "browser.profile_status",
-    // "google.*", "microsoft.*", "tools.prefs.*" and "profile.*" on `peer`.
+    // "google.*", "microsoft.*", "tools.prefs.*" and "profile.*" (the logo
+    // included) on `peer`.
     // The records must live as long as the peer answers.
     explicit SettingsRecords(DaemonPeer& peer);
+
+    // A craftsman's profile and a connected Google account, for `make run`.
+    void addSamples();
+    // The business profile as stored ("profile.get"), and the logo's bytes
+    // ("profile.set_logo"; empty when none).
+    const Json& profile() const { return m_profile; }
+    const QByteArray& logo() const { return m_logo; }
 
 private:
     struct Connector {
@@ -32,4 +41,5 @@ private:
     Connector m_microsoft{QStringLiteral("microsoft")};
     QSet<QString> m_disabledGroups;
     Json m_profile;
+    QByteArray m_logo;
 };

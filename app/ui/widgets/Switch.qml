@@ -3,9 +3,11 @@ import QtQuick.Templates as T
 import Quorval
 
 // The Material 3 switch: a 52 × 32 track, the handle grows from 16 to 24
-// when on (28 while pressed); an optional label on its left.
+// when on (28 while pressed); an optional label on its left. `accent`
+// colours the track when on (a brand's colour where a design names one).
 T.Switch {
     id: control
+    property color accent: Theme.primary
     implicitWidth: implicitIndicatorWidth + (text !== "" ? implicitContentWidth + spacing : 0) + leftPadding + rightPadding
     implicitHeight: Math.max(implicitIndicatorHeight, implicitContentHeight) + topPadding + bottomPadding
     padding: 4
@@ -22,7 +24,7 @@ T.Switch {
         y: (control.height - height) / 2
         radius: 16
         color: !control.enabled ? (control.checked ? Theme.alpha(Theme.onSurface, 0.12) : Theme.alpha(Theme.surfaceContainerHighest, 0.12))
-             : control.checked ? Theme.primary : Theme.surfaceContainerHighest
+             : control.checked ? control.accent : Theme.surfaceContainerHighest
         border.width: control.checked ? 0 : 2
         border.color: control.enabled ? Theme.outline : Theme.alpha(Theme.onSurface, 0.12)
         Behavior on color { ColorAnimation { duration: Motion.scaled(100) } }
@@ -33,7 +35,7 @@ T.Switch {
             height: 40
             radius: 20
             anchors.centerIn: handle
-            color: control.checked ? Theme.primary : Theme.onSurface
+            color: control.checked ? control.accent : Theme.onSurface
             opacity: control.pressed ? 0.10 : control.visualFocus ? 0.10 : control.hovered ? 0.08 : 0
         }
         Rectangle {
