@@ -16,10 +16,14 @@ set(QUORVAL_ICONS
     auto_awesome
     auto_fix_high
     balance
+    bar_chart
+    bed
     bolt
     bookmark_add
     business
+    cake
     calendar_today
+    category
     chat
     chat_bubble_outline
     check
@@ -30,6 +34,8 @@ set(QUORVAL_ICONS
     close
     cloud_off
     code
+    construction
+    contacts
     content_copy
     copyright
     data_object
@@ -37,9 +43,12 @@ set(QUORVAL_ICONS
     description
     download
     edit
+    email
     error
+    event
     expand_less
     expand_more
+    fingerprint
     folder
     folder_open
     forward_to_inbox
@@ -50,11 +59,14 @@ set(QUORVAL_ICONS
     hide_image
     history
     home
+    hotel
     image
+    import_export
     info
     insert_drive_file
     inventory
     inventory_2
+    label
     language
     lock
     mail
@@ -63,15 +75,22 @@ set(QUORVAL_ICONS
     mic
     mic_none
     more_vert
+    notifications_active
+    notifications_none
     open_in_full
     open_in_new
+    people
     person
+    person_add
     person_search
+    phone
     picture_as_pdf
+    place
     price_check
     print
     privacy_tip
     psychology
+    radar
     receipt
     receipt_long
     refresh
@@ -86,12 +105,19 @@ set(QUORVAL_ICONS
     share
     shopping_cart
     smart_toy
+    sort
+    sort_by_alpha
+    star
     stop
     storage
+    store
     table_chart
     text_snippet
     undo
     upload
+    verified
+    view_kanban
+    view_list
     visibility
     visibility_off
     warning
