@@ -14,6 +14,7 @@ QT_QPA_PLATFORM=offscreen build/bench/bench/bench_devis_list
 # The CRM screen draws under Xvfb with the software renderer too.
 QT_QUICK_BACKEND=software scripts/with-xvfb.sh build/bench/bench/bench_crm_screen
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_pdf
+QT_QPA_PLATFORM=offscreen build/bench/bench/bench_crm
 # The start-up runs the application under its own Xvfb and a private D-Bus bus
 # without a keychain, so that no run finds the session of the one before.
 QT_QPA_PLATFORM=offscreen tests/support/fixtures/with-session-bus.sh -- build/bench/bench/bench_startup

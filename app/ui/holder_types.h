@@ -172,6 +172,13 @@ public:
     static CrmProvider* create(QQmlEngine*, QJSEngine*) { return cppOwned(HolderRegistry::instance().crm()); }
 };
 
+// The type of CrmProvider.filteredModel, known to QML but not created there.
+struct CrmContactModelForeign {
+    Q_GADGET
+    QML_FOREIGN(CrmContactModel)
+    QML_ANONYMOUS
+};
+
 struct DevisProviderForeign {
     Q_GADGET
     QML_FOREIGN(DevisProvider)

@@ -1,7 +1,12 @@
 #include "crm_contact.h"
 
-#include "core/models/wire_read.h"
+#include "core/clock.h"
+#include "core/models/crm_status.h"
 #include "core/models/reply_shape.h"
+#include "core/models/wire_read.h"
+#include "core/services/formats.h"
+
+#include <QTimeZone>
 
 #include <limits>
 
@@ -14,10 +19,6 @@ qint64 unixSeconds(const Json& v, std::string_view key)
 {
     return WireRead::wholeInteger(v, key, -WireRead::kMaxUnixSeconds, WireRead::kMaxUnixSeconds);
 }
-
-enum InteractionKey { IKind, IContent, IDateUnix, IId, InteractionKeyCount };
-constexpr std::string_view kInteractionKeys[InteractionKeyCount] = {"kind", "content", "date_unix",
-                                                                    "id"};
 
 enum ContactKey {
     Id,
@@ -65,29 +66,6 @@ QVariant optionalForQml(const std::optional<qint64>& value)
 }
 
 } // namespace
-
-CrmInteraction CrmInteraction::fromJson(const Json& object)
-{
-    CrmInteraction i;
-    const auto read = [&i](int index, std::string_view key, const Json& v) {
-        switch (index) {
-        case IKind:
-            i.m_kind = WireRead::text(v, key);
-            break;
-        case IContent:
-            i.m_content = WireRead::text(v, key);
-            break;
-        case IDateUnix:
-            i.m_dateUnix = unixSeconds(v, key);
-            break;
-        case IId:
-            WireRead::text(v, key); // read for its type, not kept
-            break;
-        }
-    };
-    WireRead::forEachMember(object, "(interaction)", kInteractionKeys, InteractionKeyCount, read);
-    return i;
-}
 
 CrmContact CrmContact::fromJson(const Json& object)
 {
@@ -190,4 +168,77 @@ QVariantList CrmContact::interactionsForQml() const
 QVariantMap CrmContact::extraForQml() const
 {
     return ReplyShape::objects(Json::array({m_extra})).value(0).toMap();
+}
+
+QDateTime CrmContact::nowForLabels()
+{
+    return Clock::now();
+}
+
+std::optional<qint64> CrmContact::followupDaysAt(const QDateTime& now) const
+{
+    if (!m_nextFollowupUnix)
+        return std::nullopt;
+    const QDate today = now.date();
+    const QDate due = QDateTime::fromSecsSinceEpoch(*m_nextFollowupUnix, now.timeZone()).date();
+    return today.daysTo(due);
+}
+
+QString CrmContact::followupLabelAt(const QDateTime& now) const
+{
+    const std::optional<qint64> days = followupDaysAt(now);
+    if (!days)
+        return QString();
+    if (*days < 0)
+        return QStringLiteral("\u26A0 En retard");
+    if (*days == 0)
+        return QStringLiteral("📅 Aujourd'hui");
+    if (*days == 1)
+        return QStringLiteral("📅 Demain");
+    if (*days < 7)
+        return QStringLiteral("📅 Dans %1j").arg(*days);
+    return QStringLiteral("📅 ") +
+           Formats::shortDate(
+               QDateTime::fromSecsSinceEpoch(*m_nextFollowupUnix, now.timeZone()).date());
+}
+
+bool CrmContact::isFollowupOverdueAt(const QDateTime& now) const
+{
+    const std::optional<qint64> days = followupDaysAt(now);
+    return days && *days < 0;
+}
+
+QString CrmContact::lastContactLabelAt(const QDateTime& now) const
+{
+    if (!m_lastContactUnix)
+        return QStringLiteral("Jamais contacté");
+    const qint64 days = (now.toSecsSinceEpoch() - *m_lastContactUnix) / 86400;
+    if (days <= 0)
+        return QStringLiteral("Aujourd'hui");
+    if (days == 1)
+        return QStringLiteral("Hier");
+    if (days < 7)
+        return QStringLiteral("Il y a %1j").arg(days);
+    if (days < 30)
+        return QStringLiteral("Il y a %1 sem.").arg(days / 7);
+    return Formats::shortDate(
+        QDateTime::fromSecsSinceEpoch(*m_lastContactUnix, now.timeZone()).date());
+}
+
+QPair<QString, QString> CrmContact::categorieInfoOf(const QString& categorie)
+{
+    if (categorie == QLatin1String("artisan"))
+        return {QStringLiteral("🔨"), QStringLiteral("Artisan")};
+    if (categorie == QLatin1String("commerce"))
+        return {QStringLiteral("🛒"), QStringLiteral("Commerce")};
+    if (categorie == QLatin1String("hebergement"))
+        return {QStringLiteral("🏨"), QStringLiteral("Hébergement")};
+    if (categorie == QLatin1String("perso"))
+        return {QStringLiteral("👤"), QStringLiteral("Perso")};
+    return {QStringLiteral("💼"), QStringLiteral("Pro")};
+}
+
+QString CrmContact::statusLabel() const
+{
+    return CrmStatus::labelOf(m_status);
 }

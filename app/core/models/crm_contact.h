@@ -1,47 +1,31 @@
 #pragma once
-// One contact of the user's customer file (`CrmContact`) and one logged
-// exchange with it (`CrmInteraction`), as the daemon's "crm.list" and
-// "crm.get" replies carry them. Immutable values read strictly: a member of
-// the wrong kind (a number where text is expected, an integer with a
-// fraction, a list where an object is expected) fails the whole read. The
+// One contact of the user's customer file (`CrmContact`), as the daemon's
+// "crm.list" and "crm.get" replies carry it, with its exchanges
+// (`CrmInteraction`). An immutable value read strictly: a member of the
+// wrong kind (a number where text is expected, an integer with a fraction,
+// a list where an object is expected) fails the whole read. The
 // application never writes a contact back as a whole.
 //
-// QML reads them as the value types `crmContact` and `crmInteraction`
-// (app/ui/crm_types.h); unset optional times read as null.
+// The derived texts (follow-up and last-contact labels, category) are
+// computed afresh from the clock at each read; the `...At` forms take "now"
+// (with its time zone). Follow-up dates count in calendar days of that zone:
+// the application sets them at local midnight, so a follow-up for today
+// stays "Aujourd'hui" all day and is overdue only from the next day on.
+//
+// QML reads it as the value type `crmContact` (app/ui/crm_types.h); unset
+// optional times read as null.
 
 #include "core/json.h"
+#include "core/models/crm_interaction.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
-
-class CrmInteraction {
-    Q_GADGET
-    Q_PROPERTY(QString kind READ kind CONSTANT)
-    Q_PROPERTY(QString content READ content CONSTANT)
-    Q_PROPERTY(qint64 dateUnix READ dateUnix CONSTANT)
-public:
-    // Kind "note", no content, no date (0).
-    CrmInteraction() = default;
-
-    // Throws ReplyShape::Error on a member of the wrong kind.
-    static CrmInteraction fromJson(const Json& object);
-
-    const QString& kind() const { return m_kind; }
-    const QString& content() const { return m_content; }
-    // Unix seconds; 0 means no date.
-    qint64 dateUnix() const { return m_dateUnix; }
-
-    bool operator==(const CrmInteraction&) const = default;
-
-private:
-    QString m_kind = QStringLiteral("note");
-    QString m_content;
-    qint64 m_dateUnix = 0;
-};
 
 class CrmContact {
     Q_GADGET
@@ -63,6 +47,12 @@ class CrmContact {
     Q_PROPERTY(QVariantMap extra READ extraForQml CONSTANT)
     Q_PROPERTY(qint64 createdAtUnix READ createdAtUnix CONSTANT)
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
+    Q_PROPERTY(QString followupLabel READ followupLabel CONSTANT)
+    Q_PROPERTY(bool isFollowupOverdue READ isFollowupOverdue CONSTANT)
+    Q_PROPERTY(QString lastContactLabel READ lastContactLabel CONSTANT)
+    Q_PROPERTY(QString categorieEmoji READ categorieEmoji CONSTANT)
+    Q_PROPERTY(QString categorieLabel READ categorieLabel CONSTANT)
+    Q_PROPERTY(QString statusLabel READ statusLabel CONSTANT)
 public:
     // The contact of an object with only an id: status "prospect",
     // relation "pro", category "autre", everything else empty or 0.
@@ -94,9 +84,38 @@ public:
     // company (which may be empty too).
     QString displayName() const;
 
+    // "" without a follow-up date; by calendar days from today: "⚠ En
+    // retard" before today, "📅 Aujourd'hui", "📅 Demain", "📅 Dans Nj" up to
+    // 6, then "📅 " and the date as d/m/yyyy.
+    QString followupLabel() const { return followupLabelAt(nowForLabels()); }
+    QString followupLabelAt(const QDateTime& now) const;
+    // Whether the follow-up date is a day before today (none: false).
+    bool isFollowupOverdue() const { return isFollowupOverdueAt(nowForLabels()); }
+    bool isFollowupOverdueAt(const QDateTime& now) const;
+    // Calendar days from today to the follow-up date (negative: overdue);
+    // none without a follow-up date.
+    std::optional<qint64> followupDaysAt(const QDateTime& now) const;
+
+    // "Jamais contacté"; by whole 24-hour periods since the last contact:
+    // "Aujourd'hui" (and for a date in the future), "Hier", "Il y a Nj" up
+    // to 6, "Il y a N sem." up to 29 days, then the date as d/m/yyyy.
+    QString lastContactLabel() const { return lastContactLabelAt(nowForLabels()); }
+    QString lastContactLabelAt(const QDateTime& now) const;
+
+    // The category's emoji and label: artisan 🔨 Artisan, commerce 🛒
+    // Commerce, hebergement 🏨 Hébergement, perso 👤 Perso, "autre" and any
+    // other value 💼 Pro.
+    QPair<QString, QString> categorieInfo() const { return categorieInfoOf(m_categorie); }
+    static QPair<QString, QString> categorieInfoOf(const QString& categorie);
+    QString categorieEmoji() const { return categorieInfo().first; }
+    QString categorieLabel() const { return categorieInfo().second; }
+    // The status's label in the CRM's status table (its own text otherwise).
+    QString statusLabel() const;
+
     bool operator==(const CrmContact&) const = default;
 
 private:
+    static QDateTime nowForLabels();
     QVariant lastContactUnixForQml() const;
     QVariant nextFollowupUnixForQml() const;
     QVariantList interactionsForQml() const;
@@ -121,5 +140,4 @@ private:
     qint64 m_createdAtUnix = 0;
 };
 
-Q_DECLARE_METATYPE(CrmInteraction)
 Q_DECLARE_METATYPE(CrmContact)

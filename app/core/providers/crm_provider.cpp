@@ -1,30 +1,97 @@
 #include "crm_provider.h"
 
+#include "core/json_variant.h"
 #include "core/log.h"
+#include "core/models/reply_shape.h"
+#include "core/models/wire_read.h"
+#include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
-#include "core/models/reply_shape.h"
 #include "core/request_error.h"
 
 #include <QPointer>
+#include <QTime>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The failure's text for the log: the link's own message, or what went wrong
-// with the reply.
+// A flood of unreadable contacts is counted, not written out one by one.
+constexpr int kSkippedContactsLogged = 5;
+
 QString failureText(const std::exception& e)
 {
     return RequestError::messageOf(e);
 }
 
+void logLine(const QString& text)
+{
+    Log::line(u"CrmProvider", text);
+}
+
+// Built outside the co_await expression: GCC 12 cannot compile a braced
+// JSON initialiser there.
+Json idParams(const char* key, const QString& id)
+{
+    Json params = Json::object();
+    params[key] = toStd(id);
+    return params;
+}
+
+Json tagsJson(const QStringList& tags)
+{
+    Json out = Json::array();
+    for (const QString& t : tags)
+        out.push_back(toStd(t));
+    return out;
+}
+
+bool isReminderTime(const QString& time)
+{
+    return time.size() == 5 && QTime::fromString(time, QStringLiteral("HH:mm")).isValid();
+}
+
+// The record for QML, or null.
+QCoro::Task<QVariant> contactForQml(QCoro::Task<std::optional<CrmContact>> task)
+{
+    const std::optional<CrmContact> contact = co_await std::move(task);
+    co_return contact ? QVariant::fromValue(*contact) : QVariant::fromValue(nullptr);
+}
+
+QCoro::Task<QVariant> boolForQml(QCoro::Task<bool> task)
+{
+    co_return QVariant(co_await std::move(task));
+}
+
+QCoro::Task<QVariant> falseForQml()
+{
+    co_return QVariant(false);
+}
+
+QString contactIdForLog(const Json& element)
+{
+    if (element.is_object()) {
+        const auto id = element.find("id");
+        if (id != element.end() && id->is_string())
+            return Log::excerpt(QString::fromStdString(id->get<std::string>()), 60);
+    }
+    return QStringLiteral("?");
+}
+
 } // namespace
 
+const QString CrmProvider::kReminderPrompt = QStringLiteral(
+    "Utilise l'outil crm_list_followups pour lister les contacts à relancer dans les 7 prochains "
+    "jours. Pour chaque contact trouvé, indique son nom, son entreprise et la date de relance "
+    "prévue. Si aucun contact n'est à relancer, dis-le brièvement.");
+
 CrmProvider::CrmProvider(DaemonProvider& daemon, QObject* parent)
-    : QObject(parent), m_daemon(daemon),
+    : QObject(parent), m_daemon(daemon), m_filteredModel(this),
+      m_account(this, [this] { _onAccountChanged(); }),
       m_list(this, daemon,
              {[this](quint64 epoch) { return _listOnce(epoch); },
-              [this] { return m_contacts.isEmpty(); }, [this] { m_contacts.clear(); },
+              [this] { return m_contacts.isEmpty(); }, [this] { _clearContacts(); },
               [this](bool) { Q_EMIT changed(); }})
 {
     QTimer::singleShot(0, this, &CrmProvider::_loadReminderPrefs);
@@ -38,14 +105,157 @@ void CrmProvider::dispose()
     m_list.dispose();
 }
 
-QList<CrmContact> CrmProvider::contactsOfReply(const Json& reply)
+// --- the list ---
+
+QList<CrmContact> CrmProvider::contactsOfReply(const Json& reply, int* skipped)
 {
     const Json& list = ReplyShape::list(ReplyShape::result(reply), "contacts");
     QList<CrmContact> contacts;
     contacts.reserve(qsizetype(list.size()));
-    for (const Json& element : list)
-        contacts.append(CrmContact::fromJson(element));
+    int bad = 0;
+    for (const Json& element : list) {
+        try {
+            contacts.append(CrmContact::fromJson(element));
+        } catch (const ReplyShape::Error& e) {
+            if (++bad <= kSkippedContactsLogged)
+                logLine(QStringLiteral("Contact illisible ignoré (%1) : %2")
+                            .arg(contactIdForLog(element), QString::fromUtf8(e.what())));
+        }
+    }
+    if (bad > 0)
+        logLine(QStringLiteral("%1 contact(s) illisible(s) ignoré(s) sur %2")
+                    .arg(bad)
+                    .arg(list.size()));
+    if (skipped)
+        *skipped = bad;
     return contacts;
+}
+
+QCoro::Task<> CrmProvider::_listOnce(quint64 epoch)
+{
+    QPointer<CrmProvider> self(this);
+    try {
+        const Json reply =
+            co_await m_daemon.sendMcpRequest(QStringLiteral("crm.list"), Json::object());
+        if (!self || !m_list.isCurrent(epoch))
+            co_return; // another account owns the list now
+        applyListReply(reply);
+    } catch (const std::exception& e) {
+        if (self)
+            logLine(QStringLiteral("Erreur refresh : ") + failureText(e));
+    }
+}
+
+void CrmProvider::applyListReply(const Json& reply)
+{
+    _setContacts(contactsOfReply(reply));
+    // ListRefresh notifies at the end of the load; outside a load, say it here.
+    if (!m_list.isLoading())
+        Q_EMIT changed();
+}
+
+void CrmProvider::_setContacts(QList<CrmContact> contacts)
+{
+    m_contacts = std::move(contacts);
+    m_keys.clear();
+    m_keys.reserve(size_t(m_contacts.size()));
+    for (const CrmContact& c : std::as_const(m_contacts)) {
+        SearchKeys k{c.displayName().toLower(), c.company().toLower(), c.email().toLower(), {}};
+        k.tags.reserve(c.tags().size());
+        for (const QString& t : c.tags())
+            k.tags.append(t.toLower());
+        m_keys.push_back(std::move(k));
+    }
+    _updateFilteredModel();
+}
+
+void CrmProvider::_clearContacts()
+{
+    _setContacts({});
+}
+
+std::vector<int> CrmProvider::_filteredRows() const
+{
+    std::vector<int> rows;
+    rows.reserve(size_t(m_contacts.size()));
+    const QString query = m_searchQuery.toLower();
+    for (int i = 0; i < int(m_contacts.size()); ++i) {
+        const CrmContact& c = m_contacts.at(i);
+        if (m_filterStatus && c.status() != *m_filterStatus)
+            continue;
+        if (!query.isEmpty()) {
+            const SearchKeys& k = m_keys[size_t(i)];
+            const bool found =
+                k.name.contains(query) || k.company.contains(query) || k.email.contains(query) ||
+                c.phone().contains(m_searchQuery) ||
+                std::any_of(k.tags.cbegin(), k.tags.cend(),
+                            [&query](const QString& t) { return t.contains(query); });
+            if (!found)
+                continue;
+        }
+        rows.push_back(i);
+    }
+    if (m_sortOrder == QLatin1String("last_contact")) {
+        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+            return m_contacts.at(a).lastContactUnix().value_or(0) >
+                   m_contacts.at(b).lastContactUnix().value_or(0);
+        });
+    } else if (m_sortOrder == QLatin1String("followup")) {
+        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+            const std::optional<qint64> fa = m_contacts.at(a).nextFollowupUnix();
+            const std::optional<qint64> fb = m_contacts.at(b).nextFollowupUnix();
+            if (fa && fb)
+                return *fa < *fb;
+            return fa.has_value() && !fb.has_value();
+        });
+    } else {
+        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+            return m_keys[size_t(a)].name < m_keys[size_t(b)].name;
+        });
+    }
+    return rows;
+}
+
+QList<CrmContact> CrmProvider::filtered() const
+{
+    const std::vector<int> rows = _filteredRows();
+    QList<CrmContact> out;
+    out.reserve(qsizetype(rows.size()));
+    for (const int i : rows)
+        out.append(m_contacts.at(i));
+    return out;
+}
+
+void CrmProvider::_updateFilteredModel()
+{
+    m_filteredModel.setRows(m_contacts, _filteredRows());
+}
+
+void CrmProvider::setSearch(const QString& text)
+{
+    m_searchQuery = text;
+    _updateFilteredModel();
+    Q_EMIT changed();
+}
+
+void CrmProvider::setFilterStatus(const std::optional<QString>& status)
+{
+    m_filterStatus = status;
+    _updateFilteredModel();
+    Q_EMIT changed();
+}
+
+void CrmProvider::setSortOrder(const QString& key)
+{
+    m_sortOrder = key;
+    _updateFilteredModel();
+    Q_EMIT changed();
+}
+
+void CrmProvider::setStatusFilter(const QVariant& status)
+{
+    const QString text = status.isNull() ? QString() : status.toString();
+    setFilterStatus(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
 }
 
 QVariantList CrmProvider::contactsForQml() const
@@ -57,45 +267,18 @@ QVariantList CrmProvider::contactsForQml() const
     return out;
 }
 
-void CrmProvider::_loadReminderPrefs()
+QVariant CrmProvider::filterStatusForQml() const
 {
-    try {
-        const Preferences& prefs = Preferences::instance();
-        const std::optional<QString> taskId =
-            prefs.getString(QString::fromLatin1(kReminderTaskIdKey));
-        const QString time = prefs.getString(QString::fromLatin1(kReminderTimeKey))
-                                 .value_or(QStringLiteral("08:30"));
-        m_reminderTaskId = taskId;
-        m_reminderTime = time;
-    } catch (const std::exception& e) {
-        Log::line(u"CrmProvider", QStringLiteral("Erreur chargement prefs rappel : ") +
-                                      QString::fromUtf8(e.what()));
-        return;
-    }
-    Q_EMIT changed();
+    return m_filterStatus ? QVariant(*m_filterStatus) : QVariant::fromValue(nullptr);
 }
 
-QCoro::Task<> CrmProvider::_listOnce(quint64 epoch)
-{
-    QPointer<CrmProvider> self(this);
-    try {
-        const Json reply =
-            co_await m_daemon.sendMcpRequest(QStringLiteral("crm.list"), Json::object());
-        if (!self || !m_list.isCurrent(epoch))
-            co_return; // another account owns the list now
-        m_contacts = contactsOfReply(reply);
-    } catch (const std::exception& e) {
-        if (self)
-            Log::line(u"CrmProvider", QStringLiteral("Erreur refresh : ") + failureText(e));
-    }
-}
+// --- one contact and the changes ---
 
 QCoro::Task<std::optional<CrmContact>> CrmProvider::getContact(const QString& id)
 {
     if (!m_daemon.isConnected())
         co_return std::nullopt;
-    Json params = Json::object();
-    params["id"] = toStd(id);
+    const Json params = idParams("id", id);
     try {
         const Json reply = co_await m_daemon.sendMcpRequest(QStringLiteral("crm.get"), params);
         const auto result = reply.find("result");
@@ -103,15 +286,423 @@ QCoro::Task<std::optional<CrmContact>> CrmProvider::getContact(const QString& id
             co_return std::nullopt;
         co_return CrmContact::fromJson(*result);
     } catch (const std::exception& e) {
-        Log::line(u"CrmProvider", QStringLiteral("Erreur get : ") + failureText(e));
+        logLine(QStringLiteral("Erreur get : ") + failureText(e));
     }
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> CrmProvider::_change(const QString& methodName, const Json& paramsGiven,
+                                       const char* stepName)
+{
+    const QString method = methodName;
+    const Json params = paramsGiven;
+    const QString step = QString::fromLatin1(stepName);
+    if (!m_daemon.isConnected()) {
+        logLine(QStringLiteral("Erreur %1 : Daemon non connecté").arg(step));
+        co_return false;
+    }
+    QPointer<CrmProvider> self(this);
+    try {
+        co_await m_daemon.sendMcpRequest(method, params);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Erreur %1 : %2").arg(step, failureText(e)));
+        co_return false;
+    }
+    if (self)
+        co_await m_list.reloadAfterChange();
+    co_return true;
+}
+
+QCoro::Task<bool> CrmProvider::createContact(const NewContact& c)
+{
+    Json params = Json::object();
+    params["first_name"] = toStd(c.firstName);
+    params["last_name"] = toStd(c.lastName);
+    params["company"] = toStd(c.company);
+    params["email"] = toStd(c.email);
+    params["phone"] = toStd(c.phone);
+    params["status"] = toStd(c.status);
+    params["type_relation"] = toStd(c.typeRelation);
+    params["categorie"] = toStd(c.categorie);
+    params["tags"] = tagsJson(c.tags);
+    params["notes"] = toStd(c.notes);
+    params["extra"] = c.extra.is_object() ? c.extra : Json::object();
+    if (c.nextFollowupUnix)
+        params["next_followup_unix"] = *c.nextFollowupUnix;
+    return _change(QStringLiteral("crm.create"), params, "create");
+}
+
+QCoro::Task<bool> CrmProvider::updateContact(const QString& id, const ContactChanges& c)
+{
+    Json params = idParams("id", id);
+    const auto text = [&params](const char* key, const std::optional<QString>& value) {
+        if (value)
+            params[key] = toStd(*value);
+    };
+    text("first_name", c.firstName);
+    text("last_name", c.lastName);
+    text("company", c.company);
+    text("email", c.email);
+    text("phone", c.phone);
+    text("status", c.status);
+    text("type_relation", c.typeRelation);
+    text("categorie", c.categorie);
+    if (c.tags)
+        params["tags"] = tagsJson(*c.tags);
+    text("notes", c.notes);
+    if (c.extra)
+        params["extra"] = *c.extra;
+    if (c.clearFollowup)
+        params["next_followup_unix"] = nullptr;
+    else if (c.nextFollowupUnix)
+        params["next_followup_unix"] = *c.nextFollowupUnix;
+    return _change(QStringLiteral("crm.update"), params, "update");
+}
+
+QCoro::Task<bool> CrmProvider::deleteContact(const QString& id)
+{
+    return _change(QStringLiteral("crm.delete"), idParams("id", id), "delete");
+}
+
+QCoro::Task<bool> CrmProvider::addInteraction(const QString& contactId, const QString& content,
+                                              const QString& kind)
+{
+    Json params = idParams("contact_id", contactId);
+    params["kind"] = toStd(kind);
+    params["content"] = toStd(content);
+    return _change(QStringLiteral("crm.add_interaction"), params, "add_interaction");
+}
+
+QCoro::Task<> CrmProvider::createContactRaw(const Json& paramsGiven)
+{
+    const Json params = paramsGiven;
+    if (!m_daemon.isConnected())
+        throw RequestError::general(QStringLiteral("Daemon non connecté"));
+    co_await m_daemon.sendMcpRequest(QStringLiteral("crm.create"), params);
+}
+
+std::optional<CrmProvider::ContactChanges> CrmProvider::changesOfMap(const Json& fields,
+                                                                     QString* why)
+{
+    ContactChanges c;
+    if (!fields.is_object()) {
+        if (why)
+            *why = QStringLiteral("champs attendus en objet");
+        return std::nullopt;
+    }
+    const auto bad = [why](const std::string& key) {
+        if (why)
+            *why = QStringLiteral("champ \"%1\" de type inattendu").arg(QString::fromStdString(key));
+        return std::nullopt;
+    };
+    const std::pair<const char*, std::optional<QString> ContactChanges::*> texts[] = {
+        {"first_name", &ContactChanges::firstName},
+        {"last_name", &ContactChanges::lastName},
+        {"company", &ContactChanges::company},
+        {"email", &ContactChanges::email},
+        {"phone", &ContactChanges::phone},
+        {"status", &ContactChanges::status},
+        {"type_relation", &ContactChanges::typeRelation},
+        {"categorie", &ContactChanges::categorie},
+        {"notes", &ContactChanges::notes},
+    };
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& v = it.value();
+        bool known = false;
+        for (const auto& [name, member] : texts) {
+            if (key != name)
+                continue;
+            known = true;
+            if (!v.is_string())
+                return bad(key);
+            c.*member = QString::fromStdString(v.get<std::string>());
+        }
+        if (known)
+            continue;
+        if (key == "tags") {
+            if (!v.is_array())
+                return bad(key);
+            c.tags = ReplyShape::elementsAsText(v);
+        } else if (key == "extra") {
+            if (!v.is_object())
+                return bad(key);
+            c.extra = v;
+        } else if (key == "next_followup_unix") {
+            if (v.is_null()) {
+                c.clearFollowup = true;
+                continue;
+            }
+            // QML numbers arrive as doubles: a whole value is an integer.
+            if (!v.is_number())
+                return bad(key);
+            const double d = v.get<double>();
+            if (d != std::trunc(d) || std::abs(d) > double(WireRead::kMaxUnixSeconds))
+                return bad(key);
+            c.nextFollowupUnix = qint64(d);
+        }
+    }
+    return c;
+}
+
+// --- the reminder ---
+
+QString CrmProvider::_prefKey(const char* base, const QString& uid)
+{
+    return QString::fromLatin1(base) + QLatin1Char('_') +
+           (uid.isEmpty() ? QStringLiteral("guest") : uid);
+}
+
+void CrmProvider::_onAccountChanged()
+{
+    // A sign-out keeps the reminder as it is; the next account reads its own.
+    if (!m_account.uid().isEmpty())
+        _loadReminderPrefs();
+}
+
+void CrmProvider::_loadReminderPrefs()
+{
+    const QString uid = m_account.uid();
+    std::optional<QString> taskId;
+    QString time;
+    try {
+        const Preferences& prefs = Preferences::instance();
+        taskId = prefs.getString(_prefKey(kReminderTaskIdKey, uid));
+        time = prefs.getString(_prefKey(kReminderTimeKey, uid))
+                   .value_or(QString::fromLatin1(kDefaultReminderTime));
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Erreur chargement prefs rappel : ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!isReminderTime(time)) {
+        logLine(QStringLiteral("Heure de rappel illisible ignorée : ") + Log::excerpt(time, 40));
+        time = QString::fromLatin1(kDefaultReminderTime);
+    }
+    if (taskId && taskId->isEmpty())
+        taskId.reset();
+    m_reminderTaskId = taskId;
+    m_reminderTime = time;
+    Q_EMIT changed();
+}
+
+bool CrmProvider::_saveReminderPrefs(const QString& uid, const std::optional<QString>& taskId,
+                                     const QString& time)
+{
+    try {
+        Preferences& prefs = Preferences::instance();
+        if (taskId)
+            prefs.setString(_prefKey(kReminderTaskIdKey, uid), *taskId);
+        else
+            prefs.remove(_prefKey(kReminderTaskIdKey, uid));
+        prefs.setString(_prefKey(kReminderTimeKey, uid), time);
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Erreur sauvegarde prefs rappel : ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<bool> CrmProvider::_taskIsGone(const QString& idGiven)
+{
+    const std::string id = toStd(idGiven);
+    try {
+        const Json reply =
+            co_await m_daemon.sendMcpRequest(QStringLiteral("scheduler.list"), Json::object());
+        for (const Json& task : ReplyShape::list(ReplyShape::result(reply), "tasks")) {
+            if (!task.is_object())
+                co_return false;
+            const auto it = task.find("id");
+            if (it != task.end() && it->is_string() && it->get<std::string>() == id)
+                co_return false;
+        }
+        co_return true;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> CrmProvider::_deleteTask(const QString& idGiven, QString* failure)
+{
+    const QString id = idGiven;
+    const Json params = idParams("id", id);
+    try {
+        co_await m_daemon.sendMcpRequest(QStringLiteral("scheduler.delete"), params);
+        co_return true;
+    } catch (const std::exception& e) {
+        *failure = failureText(e);
+    }
+    // A task the daemon no longer knows (deleted from the scheduled tasks'
+    // screen, say) counts as deleted.
+    if (!m_daemon.isConnected())
+        co_return false;
+    co_return co_await _taskIsGone(id);
+}
+
+QCoro::Task<bool> CrmProvider::enableReminder(const QString& timeGiven)
+{
+    const QString time = timeGiven;
+    if (!m_daemon.isConnected())
+        co_return false;
+    if (!isReminderTime(time)) {
+        logLine(QStringLiteral("Erreur enableReminder : heure invalide ") + Log::excerpt(time, 40));
+        co_return false;
+    }
+    QPointer<CrmProvider> self(this);
+    const QString uid = m_account.uid();
+    const std::optional<QString> oldId = m_reminderTaskId;
+
+    Json params = Json::object();
+    params["name"] = kReminderName;
+    params["schedule"] = toStd(QStringLiteral("daily@") + time);
+    params["prompt"] = toStd(kReminderPrompt);
+    QString newId;
+    try {
+        const Json reply =
+            co_await m_daemon.sendMcpRequest(QStringLiteral("scheduler.create"), params);
+        const Json& result = reply.contains("result") ? reply.at("result") : Json();
+        if (!result.is_null() && !result.is_object())
+            throw ReplyShape::Error(std::string("\"result\" is ") + result.type_name() +
+                                    ", expected object");
+        newId = result.is_null() ? QString() : ReplyShape::text(result, "id");
+    } catch (const std::exception& e) {
+        logLine(QStringLiteral("Erreur enableReminder : ") + failureText(e));
+        co_return false;
+    }
+    if (newId.isEmpty()) {
+        logLine(QStringLiteral("Erreur enableReminder : réponse sans id de tâche"));
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+
+    // The new task runs from now on: keep it before anything else.
+    _saveReminderPrefs(uid, newId, time);
+    if (m_account.uid() == uid) {
+        m_reminderTaskId = newId;
+        m_reminderTime = time;
+        Q_EMIT changed();
+    }
+    if (oldId && *oldId != newId && m_daemon.isConnected()) {
+        QString failure;
+        if (!co_await _deleteTask(*oldId, &failure))
+            logLine(QStringLiteral("Erreur suppression de l'ancien rappel %1 : %2")
+                        .arg(Log::excerpt(*oldId, 60), failure));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> CrmProvider::disableReminder()
+{
+    if (!m_reminderTaskId)
+        co_return true;
+    const QString id = *m_reminderTaskId;
+    const QString uid = m_account.uid();
+    if (!m_daemon.isConnected()) {
+        logLine(QStringLiteral("Erreur disableReminder : Daemon non connecté"));
+        co_return false;
+    }
+    QPointer<CrmProvider> self(this);
+    QString failure;
+    if (!co_await _deleteTask(id, &failure)) {
+        logLine(QStringLiteral("Erreur disableReminder : ") + failure);
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    if (m_account.uid() != uid || m_reminderTaskId != id) {
+        // Meanwhile another account or another task took the reminder's
+        // place: only that account's stored id goes.
+        if (m_account.uid() != uid)
+            _saveReminderPrefs(uid, std::nullopt, m_reminderTime);
+        co_return true;
+    }
+    m_reminderTaskId.reset();
+    _saveReminderPrefs(uid, std::nullopt, m_reminderTime);
+    Q_EMIT changed();
+    co_return true;
+}
+
+// --- the QML forms ---
+
+QCoro::QmlTask CrmProvider::refreshAsync()
+{
+    return [](QCoro::Task<> task) -> QCoro::Task<QVariant> {
+        co_await std::move(task);
+        co_return QVariant();
+    }(refresh());
+}
+
 QCoro::QmlTask CrmProvider::getContactAsync(const QString& id)
 {
-    return [](QCoro::Task<std::optional<CrmContact>> task) -> QCoro::Task<QVariant> {
-        const std::optional<CrmContact> contact = co_await std::move(task);
-        co_return contact ? QVariant::fromValue(*contact) : QVariant::fromValue(nullptr);
-    }(getContact(id));
+    return contactForQml(getContact(id));
+}
+
+QCoro::QmlTask CrmProvider::createContactAsync(const QVariantMap& fields)
+{
+    QString why;
+    const std::optional<ContactChanges> c = changesOfMap(JsonVariant::fromVariant(fields), &why);
+    if (!c) {
+        logLine(QStringLiteral("Erreur create : ") + why);
+        return falseForQml();
+    }
+    NewContact n;
+    n.firstName = c->firstName.value_or(QString());
+    n.lastName = c->lastName.value_or(QString());
+    n.company = c->company.value_or(QString());
+    n.email = c->email.value_or(QString());
+    n.phone = c->phone.value_or(QString());
+    n.status = c->status.value_or(n.status);
+    n.typeRelation = c->typeRelation.value_or(n.typeRelation);
+    n.categorie = c->categorie.value_or(n.categorie);
+    n.tags = c->tags.value_or(QStringList());
+    n.notes = c->notes.value_or(QString());
+    n.extra = c->extra.value_or(Json::object());
+    n.nextFollowupUnix = c->clearFollowup ? std::nullopt : c->nextFollowupUnix;
+    return boolForQml(createContact(n));
+}
+
+QCoro::QmlTask CrmProvider::updateContactAsync(const QString& id, const QVariantMap& fields,
+                                               bool clearFollowup)
+{
+    QString why;
+    std::optional<ContactChanges> c = changesOfMap(JsonVariant::fromVariant(fields), &why);
+    if (!c) {
+        logLine(QStringLiteral("Erreur update : ") + why);
+        return falseForQml();
+    }
+    c->clearFollowup = c->clearFollowup || clearFollowup;
+    return boolForQml(updateContact(id, *c));
+}
+
+QCoro::QmlTask CrmProvider::deleteContactAsync(const QString& id)
+{
+    return boolForQml(deleteContact(id));
+}
+
+QCoro::QmlTask CrmProvider::addInteractionAsync(const QString& contactId, const QString& content,
+                                                const QString& kind)
+{
+    return boolForQml(addInteraction(contactId, content, kind));
+}
+
+QCoro::QmlTask CrmProvider::createContactRawAsync(const QVariantMap& params)
+{
+    return [](QCoro::Task<> task) -> QCoro::Task<QVariant> {
+        try {
+            co_await std::move(task);
+        } catch (const std::exception& e) {
+            co_return QVariant(failureText(e));
+        }
+        co_return QVariant(QString());
+    }(createContactRaw(JsonVariant::fromVariant(params)));
+}
+
+QCoro::QmlTask CrmProvider::enableReminderAsync(const QString& time)
+{
+    return boolForQml(enableReminder(time));
+}
+
+QCoro::QmlTask CrmProvider::disableReminderAsync()
+{
+    return boolForQml(disableReminder());
 }
