@@ -41,7 +41,20 @@ T.SwipeDelegate {
     Accessible.name: displayName
 
     onClicked: if (swipe.position === 0) card.opened()
-    swipe.onCompleted: swipe.position > 0 ? card.logRequested() : card.deleteRequested()
+    // Acted on when the finger lifts past half the width: once a swipe was
+    // completed and closed, the template no longer completes the next one.
+    // The card springs back at once: the sheet or the dialog stands over it.
+    onPressedChanged: {
+        if (pressed)
+            return
+        const position = swipe.position
+        if (Math.abs(position) >= 0.5)
+            swipe.close()
+        if (position >= 0.5)
+            card.logRequested()
+        else if (position <= -0.5)
+            card.deleteRequested()
+    }
 
     swipe.left: Rectangle {
         objectName: "swipeLog"

@@ -38,6 +38,7 @@ Rectangle {
     function _confirmDelete(card) {
         const dialog = deleteComponent.createObject(screen, {
             contactId: card.contactId,
+            card: card,
             text: "« " + card.displayName + " » sera définitivement supprimé."
         })
         dialog.closed.connect(() => { if (card) card.springBack() })
@@ -241,9 +242,16 @@ Rectangle {
         id: deleteComponent
         ConfirmDeleteDialog {
             property string contactId
+            property var card: null
             objectName: "deleteDialog"
             title: "Supprimer le contact ?"
-            onAccepted: screenState.deleteContact(contactId)
+            // The card springs back and stays, marked, until the daemon
+            // deleted the contact.
+            onAccepted: {
+                if (card)
+                    card.springBack()
+                screenState.deleteContact(contactId)
+            }
             onClosed: destroy()
         }
     }
