@@ -6,6 +6,8 @@
 #include "support/test_main.h"
 #include "task_store.h"
 
+#include "core/json_variant.h"
+
 #include <QSignalSpy>
 
 // CrmProvider against the test peer: the contact list on the link and the
@@ -347,7 +349,6 @@ private Q_SLOTS:
         QVERIFY(goOffline(f));
         const int frames = f.peer.frames().size();
         QVERIFY(!TaskWait::result(write()));
-        f.roundTrip();
         QCOMPARE(f.peer.frames().size(), frames);
     }
 
@@ -394,6 +395,8 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         TaskStore tasks;
         tasks.install(f.peer);
+        CrmRecords records; // a list that is not empty: the link's notices load nothing
+        records.install(f.peer);
         auto p = loaded(f);
         QVERIFY(p);
         QTRY_COMPARE(p->reminderTime(), QStringLiteral("08:30"));
@@ -472,7 +475,7 @@ private Q_SLOTS:
         QTest::newRow("switch-off offline") << "off-offline" << false << "t-old" << "07:05"
                                             << "Erreur disableReminder : Daemon non connecté";
         QTest::newRow("a time that is not HH:MM") << "bad-time" << false << "t-old" << "07:05"
-                                                  << "heure invalide 7h";
+                                                  << "Erreur enableReminder : heure invalide 7h";
     }
 
     void aFailedReminderStepKeepsWhatWorks()
@@ -548,6 +551,39 @@ private Q_SLOTS:
         QTRY_COMPARE(p.reminderTime(), QStringLiteral("08:30"));
         QVERIFY(!p.hasReminder());
         QVERIFY(log.contains(QStringLiteral("Heure de rappel illisible ignorée : 25:99")));
+    }
+
+    void theDevelopmentDaemonRefusesWhatItCannotStore_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("params");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("create without a name") << "crm.create" << QByteArray("{'email':'a@b.fr'}")
+                                               << "Un nom ou une entreprise est requis";
+        QTest::newRow("create with tags as text")
+            << "crm.create" << QByteArray("{'company':'X','tags':'vip'}")
+            << "Champ \"tags\" invalide";
+        QTest::newRow("update with a fractional date")
+            << "crm.update" << QByteArray("{'id':'ct_1','next_followup_unix':1.5}")
+            << "Champ \"next_followup_unix\" invalide";
+        QTest::newRow("update of an unknown contact")
+            << "crm.update" << QByteArray("{'id':'ct_99','notes':''}") << "Contact introuvable";
+        QTest::newRow("delete without an id") << "crm.delete" << QByteArray("{}")
+                                              << "Paramètre \"id\" manquant";
+        QTest::newRow("an empty exchange")
+            << "crm.add_interaction" << QByteArray("{'contact_id':'ct_1','content':''}")
+            << "Échange invalide";
+    }
+
+    void theDevelopmentDaemonRefusesWhatItCannotStore()
+    {
+        QFETCH(QString, method);
+        QFETCH(QByteArray, params);
+        QFETCH(QString, error);
+        CrmRecords records;
+        const std::vector<Json> before = records.contacts();
+        QCOMPARE(records.handle(method, parse(params.constData())).error.value_or(""), error);
+        QVERIFY(records.contacts() == before);
     }
 
     void getContactGivesNothingOnEveryFailure_data()

@@ -57,33 +57,33 @@ public:
 
     // A new contact, every field by name ("crm.create").
     struct NewContact {
-        QString firstName;
-        QString lastName;
-        QString company;
-        QString email;
-        QString phone;
+        QString firstName{};
+        QString lastName{};
+        QString company{};
+        QString email{};
+        QString phone{};
         QString status = QStringLiteral("prospect");
         QString typeRelation = QStringLiteral("pro");
         QString categorie = QStringLiteral("autre");
-        QStringList tags;
-        QString notes;
+        QStringList tags{};
+        QString notes{};
         Json extra = Json::object();
-        std::optional<qint64> nextFollowupUnix; // Unix seconds; sent only when given
+        std::optional<qint64> nextFollowupUnix{}; // Unix seconds; sent only when given
     };
     // The fields of an update ("crm.update"): only those given are sent.
     struct ContactChanges {
-        std::optional<QString> firstName;
-        std::optional<QString> lastName;
-        std::optional<QString> company;
-        std::optional<QString> email;
-        std::optional<QString> phone;
-        std::optional<QString> status;
-        std::optional<QString> typeRelation;
-        std::optional<QString> categorie;
-        std::optional<QStringList> tags;
-        std::optional<QString> notes;
-        std::optional<Json> extra;
-        std::optional<qint64> nextFollowupUnix;
+        std::optional<QString> firstName{};
+        std::optional<QString> lastName{};
+        std::optional<QString> company{};
+        std::optional<QString> email{};
+        std::optional<QString> phone{};
+        std::optional<QString> status{};
+        std::optional<QString> typeRelation{};
+        std::optional<QString> categorie{};
+        std::optional<QStringList> tags{};
+        std::optional<QString> notes{};
+        std::optional<Json> extra{};
+        std::optional<qint64> nextFollowupUnix{};
         // Sends "next_followup_unix" as null, whatever nextFollowupUnix says.
         bool clearFollowup = false;
     };
@@ -114,9 +114,9 @@ public:
     CrmContactModel* filteredModel() { return &m_filteredModel; }
 
     // Each notifies once per call, even when the value is unchanged.
-    void setSearch(const QString& text);
+    Q_INVOKABLE void setSearch(const QString& text);
     void setFilterStatus(const std::optional<QString>& status);
-    void setSortOrder(const QString& key);
+    Q_INVOKABLE void setSortOrder(const QString& key);
 
     // Sends "crm.list" (or joins the load under way); does nothing offline.
     QCoro::Task<> refresh() { return m_list.refresh(); }
@@ -148,10 +148,8 @@ public:
     void dispose();
 
     // --- the QML forms: tasks QML continues with `.then(result => ...)` ---
-    Q_INVOKABLE void setSearchText(const QString& text) { setSearch(text); }
-    // null or "" keeps every status.
+    // setFilterStatus for QML: null or "" keeps every status.
     Q_INVOKABLE void setStatusFilter(const QVariant& status);
-    Q_INVOKABLE void setSort(const QString& key) { setSortOrder(key); }
     Q_INVOKABLE QCoro::QmlTask refreshAsync();
     // A crmContact value, or null.
     Q_INVOKABLE QCoro::QmlTask getContactAsync(const QString& id);

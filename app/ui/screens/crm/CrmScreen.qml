@@ -109,14 +109,14 @@ Rectangle {
                 placeholderText: "Rechercher un contact…"
                 // The holder's search outlives the screen: the field shows it.
                 Component.onCompleted: text = CrmProvider.searchQuery
-                onTextChanged: CrmProvider.setSearchText(text)
+                onTextChanged: CrmProvider.setSearch(text)
                 trailingItem: IconButton {
                     objectName: "clearSearchButton"
                     visible: CrmProvider.searchQuery !== ""
                     iconName: "close"
                     text: "Effacer la recherche"
                     focusPolicy: Qt.NoFocus
-                    onClicked: { search.text = ""; CrmProvider.setSearchText("") }
+                    onClicked: { search.text = ""; CrmProvider.setSearch("") }
                 }
             }
 

@@ -12,5 +12,5 @@ MenuItem {
     tint: chosen ? Theme.primary : Theme.onSurface
     font.weight: chosen ? Font.DemiBold : Font.Normal
     trailingIconName: chosen ? "check" : ""
-    onTriggered: CrmProvider.setSort(value)
+    onTriggered: CrmProvider.setSortOrder(value)
 }
