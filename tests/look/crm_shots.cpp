@@ -44,7 +44,8 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
     if (!connectLinkTo(peer, pings))
         return false;
     HolderRegistry& registry = HolderRegistry::instance();
-    QTest::qWaitFor([&] { return !registry.crm().contacts().isEmpty(); }, 10000);
+    if (!QTest::qWaitFor([&] { return !registry.crm().contacts().isEmpty(); }, 10000))
+        qWarning("[screenshots] no CRM contacts came");
     const QString first = registry.crm().filtered().value(0).id();
     const QString cardName = QStringLiteral("contactCard_") + first;
 
@@ -96,8 +97,9 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
     none["contacts"] = Json::array();
     peer.replyOk(QStringLiteral("crm.list"), none);
     registry.crm().refresh();
-    QTest::qWaitFor([&] { return registry.crm().contacts().isEmpty() && !registry.crm().isLoading(); },
-                    10000);
+    if (!QTest::qWaitFor(
+            [&] { return registry.crm().contacts().isEmpty() && !registry.crm().isLoading(); }, 10000))
+        qWarning("[screenshots] the CRM contacts stayed");
     for (const bool dark : {false, true}) {
         registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
         QTest::qWait(50);
