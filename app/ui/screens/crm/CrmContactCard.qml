@@ -7,8 +7,8 @@ import Quorval
 // its category and status chips, the company, the last contact and the
 // follow-up, and up to four tags; an overdue follow-up outlines the card in
 // the error colour. A tap opens the contact; a swipe rightwards asks to log
-// an exchange (logRequested), leftwards to delete it (deleteRequested); the
-// screen calls springBack() when its sheet or dialog closes. While its
+// an exchange (logRequested), leftwards to delete it (deleteRequested), and
+// it springs back as the finger lifts. While its
 // deletion runs (`deleting`) the card is dimmed and cannot be swiped.
 T.SwipeDelegate {
     id: card
@@ -29,8 +29,6 @@ T.SwipeDelegate {
 
     readonly property color statusColour: CrmLook.statusColor(status, Theme.primary, Theme.outline)
     readonly property real cardRadius: 12
-
-    function springBack() { swipe.close() }
 
     objectName: "contactCard_" + contactId
     implicitHeight: content.implicitHeight + topPadding + bottomPadding

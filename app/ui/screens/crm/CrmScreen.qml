@@ -8,7 +8,8 @@ import Quorval
 // charts. A swipe of a card logs an exchange (rightwards) or deletes the
 // contact (leftwards, after a confirmation); a tap opens its page; the
 // floating button opens the form of a new contact. The search, filter and
-// sort live in the holder and outlive the screen.
+// sort live in the holder and outlive the screen. A swiped card springs
+// back as soon as the finger lifts; the sheet or the dialog stands over it.
 Rectangle {
     id: screen
     objectName: "crmScreen"
@@ -31,18 +32,13 @@ Rectangle {
         Router.push("/crm/" + encodeURIComponent(contactId))
     }
     function _showQuickLog(card) {
-        const sheet = quickLogComponent.createObject(screen, { contact: card.contact })
-        sheet.closed.connect(() => { if (card) card.springBack() })
-        sheet.open()
+        quickLogComponent.createObject(screen, { contact: card.contact }).open()
     }
     function _confirmDelete(card) {
-        const dialog = deleteComponent.createObject(screen, {
+        deleteComponent.createObject(screen, {
             contactId: card.contactId,
-            card: card,
             text: "« " + card.displayName + " » sera définitivement supprimé."
-        })
-        dialog.closed.connect(() => { if (card) card.springBack() })
-        dialog.open()
+        }).open()
     }
     // The time picker for the reminder, opened at `time`; `then` gets the
     // picked "HH:MM".
@@ -242,16 +238,10 @@ Rectangle {
         id: deleteComponent
         ConfirmDeleteDialog {
             property string contactId
-            property var card: null
             objectName: "deleteDialog"
             title: "Supprimer le contact ?"
-            // The card springs back and stays, marked, until the daemon
-            // deleted the contact.
-            onAccepted: {
-                if (card)
-                    card.springBack()
-                screenState.deleteContact(contactId)
-            }
+            // The card stays, marked, until the daemon deleted the contact.
+            onAccepted: screenState.deleteContact(contactId)
             onClosed: destroy()
         }
     }
