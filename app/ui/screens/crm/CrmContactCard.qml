@@ -137,8 +137,9 @@ T.SwipeDelegate {
                 spacing: 6
                 Text {
                     objectName: "displayName"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Its own width, ellipsised only when the line is too short.
+                    Layout.preferredWidth: implicitWidth
+                    Layout.maximumWidth: Math.max(80, card.availableWidth - 220)
                     text: card.displayName
                     font.family: Typography.family
                     font.pixelSize: 15
