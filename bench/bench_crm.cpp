@@ -4,10 +4,10 @@
 //  - parsing it and reading it into the holder: records, search keys, the
 //    filtered list model and the notification (target <= 30 ms and <= 2 x
 //    the floor);
-//  - a search typed and erased one character at a time, then the status
+//  - a search typed and erased one character at a time, and the status
 //    filter and the sorts switched, each a call of the holder's setter with
-//    the model following (target <= 5 ms per keystroke); floor: a bare
-//    case-blind QString::contains of the query on the display names.
+//    the model following (target <= 5 ms per keystroke or change); floor: a
+//    bare case-blind QString::contains of the query on the display names.
 // Medians of several runs after a warm-up. Not a test: run with `make bench`.
 
 #include "bench_report.h"
@@ -113,17 +113,24 @@ int main(int argc, char** argv)
         steps.push_back(typed.left(i));
     for (int i = int(typed.size()) - 1; i >= 0; --i)
         steps.push_back(typed.left(i));
-    const auto keystrokes = [&] {
-        for (const QString& q : steps)
-            crm.setSearch(q);
-        crm.setFilterStatus(QStringLiteral("client"));
-        crm.setSortOrder(QStringLiteral("followup"));
-        crm.setSortOrder(QStringLiteral("last_contact"));
-        crm.setFilterStatus(std::nullopt);
-        crm.setSortOrder(QStringLiteral("name"));
-    };
-    const int calls = int(steps.size()) + 5;
-    const double perKeystrokeMs = medianMs(keystrokes, kRuns) / calls;
+    const double perKeystrokeMs = medianMs(
+                                      [&] {
+                                          for (const QString& q : steps)
+                                              crm.setSearch(q);
+                                      },
+                                      kRuns) /
+                                  double(steps.size());
+    // The status filter on and off, and the three sorts, over the whole list.
+    const double perChangeMs = medianMs(
+                                   [&] {
+                                       crm.setFilterStatus(QStringLiteral("client"));
+                                       crm.setSortOrder(QStringLiteral("followup"));
+                                       crm.setSortOrder(QStringLiteral("last_contact"));
+                                       crm.setFilterStatus(std::nullopt);
+                                       crm.setSortOrder(QStringLiteral("name"));
+                                   },
+                                   kRuns) /
+                               5;
 
     std::vector<QString> names;
     for (const CrmContact& c : crm.contacts())
@@ -149,8 +156,14 @@ int main(int argc, char** argv)
                   .floor = parseMs,
                   .ratioTarget = 2,
                   .valueTarget = 30});
-    Bench::print({.what = "one keystroke of the search (or a filter or sort change)",
+    Bench::print({.what = "one keystroke of the search",
                   .value = perKeystrokeMs,
+                  .unit = "ms",
+                  .floorWhat = "bare case-blind contains() on the display names",
+                  .floor = bareMs,
+                  .valueTarget = 5});
+    Bench::print({.what = "one change of the status filter or the sort",
+                  .value = perChangeMs,
                   .unit = "ms",
                   .floorWhat = "bare case-blind contains() on the display names",
                   .floor = bareMs,

@@ -24,9 +24,9 @@ QHash<int, QByteArray> CrmContactModel::roleNames() const
 
 QVariant CrmContactModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= count())
         return {};
-    const CrmContact& c = m_rows.at(index.row());
+    const CrmContact& c = at(index.row());
     switch (role) {
     case ContactRole:
         return QVariant::fromValue(c);
@@ -58,26 +58,26 @@ QVariant CrmContactModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-void CrmContactModel::setRows(const QList<CrmContact>& contacts, const std::vector<int>& rows)
+void CrmContactModel::setRows(const QList<CrmContact>& contacts, std::vector<int> rows)
 {
-    bool sameIds = qsizetype(rows.size()) == m_rows.size();
-    for (qsizetype i = 0; sameIds && i < m_rows.size(); ++i)
-        sameIds = m_rows.at(i).id() == contacts.at(rows[size_t(i)]).id();
-
-    QList<CrmContact> next;
-    next.reserve(qsizetype(rows.size()));
-    for (const int i : rows)
-        next.append(contacts.at(i));
-
+    const bool sameList = contacts.constData() == m_all.constData() &&
+                          contacts.size() == m_all.size();
+    bool sameIds = rows.size() == m_rows.size();
+    for (size_t i = 0; sameIds && i < rows.size(); ++i)
+        sameIds = sameList ? rows[i] == m_rows[i]
+                           : contacts.at(rows[i]).id() == m_all.at(m_rows[i]).id();
     if (sameIds) {
-        const bool changed = next != m_rows;
-        m_rows = std::move(next);
-        if (changed && !m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        // A reload of the same contacts: the rows stay and the views read
+        // them again (cheaper than comparing every field).
+        m_all = contacts;
+        m_rows = std::move(rows);
+        if (!sameList && count() > 0)
+            Q_EMIT dataChanged(index(0), index(count() - 1));
         return;
     }
     beginResetModel();
-    m_rows = std::move(next);
+    m_all = contacts;
+    m_rows = std::move(rows);
     endResetModel();
     Q_EMIT countChanged();
 }

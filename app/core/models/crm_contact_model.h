@@ -2,8 +2,8 @@
 // The CRM holder's contacts after its search, status filter and sort, as a
 // list model for the CRM screen's list and board. Only CrmProvider fills it,
 // after each load and each change of the search, filter or sort. When the
-// same contacts come back in the same order the rows stay and only their
-// data changes (a view keeps its place); otherwise the model is reset.
+// same contacts come back in the same order the rows stay and their data is
+// read again (a view keeps its place); otherwise the model is reset.
 //
 // Roles (QML names): contact (a crmContact value), contactId, displayName,
 // company, email, phone, status, categorie, tags, interactionCount,
@@ -14,6 +14,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <vector>
 
 class CrmContactModel : public QAbstractListModel {
     Q_OBJECT
@@ -42,14 +43,16 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return int(m_rows.size()); }
-    const CrmContact& at(int row) const { return m_rows.at(row); }
+    const CrmContact& at(int row) const { return m_all.at(m_rows[size_t(row)]); }
 
-    // The rows `contacts[i]` for each i of `rows`, in that order.
-    void setRows(const QList<CrmContact>& contacts, const std::vector<int>& rows);
+    // The rows `contacts[i]` for each i of `rows`, in that order. The list
+    // is shared, not copied: a new search over the same list costs no copy.
+    void setRows(const QList<CrmContact>& contacts, std::vector<int> rows);
 
 Q_SIGNALS:
     void countChanged();
 
 private:
-    QList<CrmContact> m_rows;
+    QList<CrmContact> m_all;
+    std::vector<int> m_rows;
 };

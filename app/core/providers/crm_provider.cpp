@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -157,13 +158,21 @@ void CrmProvider::applyListReply(const Json& reply)
 void CrmProvider::_setContacts(QList<CrmContact> contacts)
 {
     m_contacts = std::move(contacts);
+    m_orderKey.clear();
     m_keys.clear();
     m_keys.reserve(size_t(m_contacts.size()));
     for (const CrmContact& c : std::as_const(m_contacts)) {
-        SearchKeys k{c.displayName().toLower(), c.company().toLower(), c.email().toLower(), {}};
-        k.tags.reserve(c.tags().size());
+        SearchKeys k{c.displayName().toLower(), {}};
+        qsizetype length = k.name.size() + c.company().size() + c.email().size() + 3;
         for (const QString& t : c.tags())
-            k.tags.append(t.toLower());
+            length += t.size() + 1;
+        QString joined;
+        joined.reserve(length);
+        joined.append(k.name).append(QChar(0)).append(c.company()).append(QChar(0));
+        joined.append(c.email()).append(QChar(0));
+        for (const QString& t : c.tags())
+            joined.append(t).append(QChar(0));
+        k.lowered = std::move(joined).toLower();
         m_keys.push_back(std::move(k));
     }
     _updateFilteredModel();
@@ -174,34 +183,23 @@ void CrmProvider::_clearContacts()
     _setContacts({});
 }
 
-std::vector<int> CrmProvider::_filteredRows() const
+const std::vector<int>& CrmProvider::_sortedOrder() const
 {
-    std::vector<int> rows;
-    rows.reserve(size_t(m_contacts.size()));
-    const QString query = m_searchQuery.toLower();
-    for (int i = 0; i < int(m_contacts.size()); ++i) {
-        const CrmContact& c = m_contacts.at(i);
-        if (m_filterStatus && c.status() != *m_filterStatus)
-            continue;
-        if (!query.isEmpty()) {
-            const SearchKeys& k = m_keys[size_t(i)];
-            const bool found =
-                k.name.contains(query) || k.company.contains(query) || k.email.contains(query) ||
-                c.phone().contains(m_searchQuery) ||
-                std::any_of(k.tags.cbegin(), k.tags.cend(),
-                            [&query](const QString& t) { return t.contains(query); });
-            if (!found)
-                continue;
-        }
-        rows.push_back(i);
-    }
-    if (m_sortOrder == QLatin1String("last_contact")) {
-        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+    const QString key = m_sortOrder == QLatin1String("last_contact") ||
+                                m_sortOrder == QLatin1String("followup")
+                            ? m_sortOrder
+                            : QStringLiteral("name");
+    if (m_orderKey == key && m_order.size() == size_t(m_contacts.size()))
+        return m_order;
+    m_order.resize(size_t(m_contacts.size()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (key == QLatin1String("last_contact")) {
+        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
             return m_contacts.at(a).lastContactUnix().value_or(0) >
                    m_contacts.at(b).lastContactUnix().value_or(0);
         });
-    } else if (m_sortOrder == QLatin1String("followup")) {
-        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+    } else if (key == QLatin1String("followup")) {
+        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
             const std::optional<qint64> fa = m_contacts.at(a).nextFollowupUnix();
             const std::optional<qint64> fb = m_contacts.at(b).nextFollowupUnix();
             if (fa && fb)
@@ -209,9 +207,31 @@ std::vector<int> CrmProvider::_filteredRows() const
             return fa.has_value() && !fb.has_value();
         });
     } else {
-        std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) {
+        // Code unit by code unit: an accented first letter sorts after "z".
+        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
             return m_keys[size_t(a)].name < m_keys[size_t(b)].name;
         });
+    }
+    m_orderKey = key;
+    return m_order;
+}
+
+std::vector<int> CrmProvider::_filteredRows() const
+{
+    const std::vector<int>& order = _sortedOrder();
+    std::vector<int> rows;
+    rows.reserve(order.size());
+    const QString query = m_searchQuery.toLower();
+    for (const int i : order) {
+        const CrmContact& c = m_contacts.at(i);
+        if (m_filterStatus && c.status() != *m_filterStatus)
+            continue;
+        if (!query.isEmpty()) {
+            // The phone as stored; the other texts lower-cased.
+            if (!m_keys[size_t(i)].lowered.contains(query) && !c.phone().contains(m_searchQuery))
+                continue;
+        }
+        rows.push_back(i);
     }
     return rows;
 }

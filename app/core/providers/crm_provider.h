@@ -185,10 +185,10 @@ Q_SIGNALS:
 private:
     // One contact's texts the search looks in, lowered once per load.
     struct SearchKeys {
-        QString name; // also the sort key of "name"
-        QString company;
-        QString email;
-        QStringList tags;
+        QString name; // the sort key of "name"
+        // Display name, company, e-mail and tags, lowered, each followed by
+        // U+0000 (which no typed search holds): one contains() per contact.
+        QString lowered;
     };
 
     QCoro::Task<> _listOnce(quint64 epoch);
@@ -196,6 +196,9 @@ private:
     void _clearContacts();
     void _updateFilteredModel();
     std::vector<int> _filteredRows() const;
+    // Every contact's index in the order of the sort (cached until the next
+    // load or change of sort), so that a keystroke only filters.
+    const std::vector<int>& _sortedOrder() const;
     // Sends one change, then awaits the reload; false on a failure, logged
     // as "Erreur <step> : ...".
     QCoro::Task<bool> _change(const QString& method, const Json& params, const char* step);
@@ -216,6 +219,8 @@ private:
     DaemonProvider& m_daemon;
     QList<CrmContact> m_contacts;
     std::vector<SearchKeys> m_keys;
+    mutable std::vector<int> m_order;
+    mutable QString m_orderKey; // the sort m_order follows; "" when stale
     QString m_searchQuery;
     std::optional<QString> m_filterStatus;
     QString m_sortOrder = QStringLiteral("name");
