@@ -11,6 +11,8 @@ QT_QPA_PLATFORM=offscreen build/bench/bench/bench_devis 2> >(grep -v '^\[DaemonP
 # The conversation's list draws under Xvfb with the software renderer, as on a desktop.
 QT_QUICK_BACKEND=software scripts/with-xvfb.sh build/bench/bench/bench_agents
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_devis_list
+# The CRM screen draws under Xvfb with the software renderer too.
+QT_QUICK_BACKEND=software scripts/with-xvfb.sh build/bench/bench/bench_crm_screen
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_pdf
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_tresorerie 2> >(grep -v '^\[DaemonProvider\]' >&2)
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_crm

@@ -15,6 +15,7 @@ void CalendarMonth::setMinimumDate(const QDate& date)
     if (!date.isValid() || date == m_minimum)
         return;
     m_minimum = date;
+    keepSelectionInRange();
     Q_EMIT changed();
 }
 
@@ -23,14 +24,27 @@ void CalendarMonth::setMaximumDate(const QDate& date)
     if (!date.isValid() || date == m_maximum)
         return;
     m_maximum = date;
+    keepSelectionInRange();
     Q_EMIT changed();
 }
 
 QDate CalendarMonth::clamped(const QDate& day) const
 {
-    if (!day.isValid())
+    if (!day.isValid() || day < m_minimum)
         return m_minimum;
-    return std::clamp(day, m_minimum, m_maximum);
+    // A last day before the first one leaves only the first.
+    return day > m_maximum ? std::max(m_maximum, m_minimum) : day;
+}
+
+void CalendarMonth::keepSelectionInRange()
+{
+    // The range may be given after the picker was opened on a day: the day
+    // shown and picked is then brought into the new range.
+    const QDate day = clamped(m_selected);
+    if (day == m_selected)
+        return;
+    m_selected = day;
+    m_month = QDate(day.year(), day.month(), 1);
 }
 
 qint64 CalendarMonth::midnightUnix(const QDate& day)
@@ -108,6 +122,12 @@ void CalendarMonth::select(qint64 unixSeconds)
         return;
     m_selected = day;
     Q_EMIT changed();
+}
+
+void CalendarMonth::setRangeUnix(qint64 firstUnixSeconds, qint64 lastUnixSeconds)
+{
+    setMinimumDate(QDateTime::fromSecsSinceEpoch(firstUnixSeconds).date());
+    setMaximumDate(QDateTime::fromSecsSinceEpoch(lastUnixSeconds).date());
 }
 
 void CalendarMonth::goBack()

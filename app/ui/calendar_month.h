@@ -44,9 +44,13 @@ public:
     bool canGoForward() const;
 
     // Shows the month of the local day of `unixSeconds` and selects it; a
-    // day outside the range is brought to its nearest end.
+    // day outside the range is brought to its nearest end, also when the
+    // range changes after the opening.
     Q_INVOKABLE void openOn(qint64 unixSeconds);
     Q_INVOKABLE void select(qint64 unixSeconds);
+    // The first and last days that may be picked, as the local days of
+    // two Unix times (QML's dates would go through a time zone).
+    Q_INVOKABLE void setRangeUnix(qint64 firstUnixSeconds, qint64 lastUnixSeconds);
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void goForward();
 
@@ -57,6 +61,7 @@ Q_SIGNALS:
 
 private:
     QDate clamped(const QDate& day) const;
+    void keepSelectionInRange();
 
     QDate m_minimum{2020, 1, 1};
     QDate m_maximum{2040, 1, 1};

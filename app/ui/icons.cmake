@@ -19,10 +19,13 @@ set(QUORVAL_ICONS
     auto_fix_high
     balance
     bar_chart
+    bed
     bolt
     bookmark_add
     business
+    cake
     calendar_today
+    category
     chat
     chat_bubble_outline
     check
@@ -33,6 +36,8 @@ set(QUORVAL_ICONS
     close
     cloud_off
     code
+    construction
+    contacts
     content_copy
     copyright
     data_object
@@ -40,10 +45,13 @@ set(QUORVAL_ICONS
     description
     download
     edit
+    email
     error
     euro
+    event
     expand_less
     expand_more
+    fingerprint
     folder
     folder_open
     forward_to_inbox
@@ -54,7 +62,9 @@ set(QUORVAL_ICONS
     hide_image
     history
     home
+    hotel
     image
+    import_export
     info
     insert_drive_file
     inventory
@@ -68,16 +78,23 @@ set(QUORVAL_ICONS
     mic
     mic_none
     more_vert
+    notifications_active
+    notifications_none
     open_in_full
     open_in_new
+    people
     person
+    person_add
     person_search
+    phone
     picture_as_pdf
     pie_chart
+    place
     price_check
     print
     privacy_tip
     psychology
+    radar
     receipt
     receipt_long
     refresh
@@ -92,12 +109,19 @@ set(QUORVAL_ICONS
     share
     shopping_cart
     smart_toy
+    sort
+    sort_by_alpha
+    star
     stop
     storage
+    store
     table_chart
     text_snippet
     undo
     upload
+    verified
+    view_kanban
+    view_list
     visibility
     visibility_off
     warning

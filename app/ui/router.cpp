@@ -42,7 +42,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/settings", "SettingsScreen", "screens/settings/SettingsScreen.qml", true},
     {"/scheduler", "SchedulerScreen", "screens/scheduler/SchedulerScreen.qml", true},
     {"/procedures", "ProceduresScreen", "screens/procedures/ProceduresScreen.qml", true},
-    {"/crm", "CrmScreen", "", true},
+    {"/crm", "CrmScreen", "screens/crm/CrmScreen.qml", true},
     {"/devis", "DevisScreen", "screens/documents/DevisScreen.qml", true},
     {"/tresorerie", "TresorerieScreen", "screens/treasury/TresorerieScreen.qml", true},
     {"/coffre", "CoffreScreen", "", true},

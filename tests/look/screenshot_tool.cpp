@@ -1,13 +1,15 @@
 // Renders the onboarding pages, the legal notice, the login screen, the
 // component kit, the sandbox screen, the procedures and scheduler screens, the
 // catalogue, the quote from a photograph, the document list, the document editor,
-// the agents screen, the treasury, the settings page and the administration screen
+// the agents screen, the treasury, the settings page, the administration screen and the CRM
+// screen
 // on the development daemon's samples, in light and in dark, into PNG files for a person to look
 // at (run by scripts/screenshots.sh under Xvfb, where the scene graph draws as on a desktop).
 //   look_screenshots <output folder>
 //   look_screenshots <output.png> <page.qml>   (any page, for a quick look)
 
 #include "agents_shots.h"
+#include "crm_shots.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
@@ -477,6 +479,14 @@ int main(int argc, char** argv)
                                          const std::function<void(QQuickItem*)>& prepare, QSize size) {
         return capture(settingsEngine, qml, file, prepare, size);
     });
+    {
+        QQmlEngine crmEngine;
+        crmEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureCrmScreens(out, [&crmEngine](const QByteArray& qml, const QString& file,
+                                                  const std::function<void(QQuickItem*)>& prepare) {
+            return capture(crmEngine, qml, file, prepare);
+        });
+    }
     HolderRegistry::instance().tearDown();
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "core/providers/theme_provider.h"
 #include "qml_window.h"
 #include "support/test_main.h"
+#include "ui/calendar_month.h"
 #include "ui/screens/agents/centred_flow.h"
 #include "ui/icon.h"
 #include "ui/screens/agents/rounded_image.h"
@@ -414,6 +415,53 @@ private slots:
         QVERIFY(RoundedImage::dataOf(QStringLiteral("https://exemple.fr/a.png")).isEmpty());
         QVERIFY(RoundedImage::dataOf(QStringLiteral("data:text/plain,ABC")).isEmpty());
         QVERIFY(RoundedImage::decode("pas une image", QSize(10, 10), RoundedImage::Crop).isNull());
+    }
+
+    // The picker opened on a day outside its range shows and picks the
+    // nearest day of the range, whether the range was given before or
+    // after the opening (a follow-up date older than yesterday).
+    void datePickerKeepsItsDayInRange_data()
+    {
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<bool>("rangeFirst");
+        QTest::addColumn<QDate>("picked");
+        const QDate first(2026, 3, 9), last(2029, 3, 8);
+        QTest::newRow("before, range given first") << QDate(2025, 11, 2) << first << last << true << first;
+        QTest::newRow("before, range given after") << QDate(2025, 11, 2) << first << last << false << first;
+        QTest::newRow("after the last day") << QDate(2031, 1, 1) << first << last << false << last;
+        QTest::newRow("inside") << QDate(2026, 6, 15) << first << last << false << QDate(2026, 6, 15);
+    }
+    void datePickerKeepsItsDayInRange()
+    {
+        QFETCH(QDate, initial);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(bool, rangeFirst);
+        QFETCH(QDate, picked);
+        CalendarMonth month;
+        const auto range = [&] {
+            month.setMinimumDate(first);
+            month.setMaximumDate(last);
+        };
+        if (rangeFirst)
+            range();
+        month.openOn(CalendarMonth::midnightUnix(initial));
+        if (!rangeFirst)
+            range();
+        QCOMPARE(month.selectedUnix(), CalendarMonth::midnightUnix(picked));
+        QCOMPARE(month.title(), QLocale().standaloneMonthName(picked.month()) + QLatin1Char(' ') +
+                                    QString::number(picked.year()));
+        int selected = 0;
+        for (const QVariant& day : month.days()) {
+            const QVariantMap d = day.toMap();
+            if (d.value(QStringLiteral("selected")).toBool()) {
+                ++selected;
+                QVERIFY(d.value(QStringLiteral("enabled")).toBool());
+            }
+        }
+        QCOMPARE(selected, 1);
     }
 };
 

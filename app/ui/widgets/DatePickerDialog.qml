@@ -4,17 +4,23 @@ import QtQuick.Templates as T
 import Quorval
 
 // The date picker: a month of days between `minimumDate` and
-// `maximumDate`, opened on a day with openOn(unixSeconds); "OK" emits
+// `maximumDate`, opened on a day with openOn(unixSeconds[, first, last]); "OK" emits
 // picked(local midnight of the chosen day, in Unix seconds), "Cancel" and
 // any other way of closing it pick nothing. Its own labels follow the
-// application's locale, like the rest of the toolkit's.
+// application's locale, like the rest of the toolkit's. A `helpText` names
+// the date being picked above the month.
 Dialog {
     id: picker
     property alias minimumDate: month.minimumDate
     property alias maximumDate: month.maximumDate
+    property string helpText: ""
     signal picked(double unixSeconds)
 
-    function openOn(unixSeconds) {
+    // Given `firstUnix` and `lastUnix`, the range is their local days; a
+    // day outside the range opens at its nearest end.
+    function openOn(unixSeconds, firstUnix, lastUnix) {
+        if (firstUnix !== undefined && lastUnix !== undefined)
+            month.setRangeUnix(firstUnix, lastUnix)
         month.openOn(unixSeconds)
         open()
     }
@@ -24,6 +30,16 @@ Dialog {
     padding: 16
 
     CalendarMonth { id: month }
+
+    Text {
+        objectName: "dateHelpText"
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        visible: picker.helpText !== ""
+        text: picker.helpText
+        font: Typography.labelMedium
+        color: Theme.onSurfaceVariant
+    }
 
     RowLayout {
         Layout.fillWidth: true

@@ -4,10 +4,12 @@ import Quorval
 
 // One entry of a Menu: an optional leading icon and its label, with an
 // optional smaller line under it (`subtitle`); `tint` colours the icon and
-// the label (e.g. Theme.error for a deletion).
+// the label (e.g. Theme.error for a deletion); `trailingIconName` ends the
+// line with a small icon (a check mark on the chosen entry).
 T.MenuItem {
     id: entry
     property string iconName: ""
+    property string trailingIconName: ""
     property color tint: Theme.onSurface
     property string subtitle: ""
 
@@ -42,6 +44,13 @@ T.MenuItem {
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
             }
+        }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: entry.trailingIconName !== ""
+            name: entry.trailingIconName
+            size: 18
+            color: entry.enabled ? entry.tint : Theme.alpha(Theme.onSurface, 0.38)
         }
     }
     background: Rectangle {

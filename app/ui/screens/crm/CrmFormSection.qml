@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Layouts
+import Quorval
+
+// The label of a section of the contact form ("Statut", "Catégorie" ...).
+Text {
+    Layout.fillWidth: true
+    Layout.topMargin: 6
+    font: Typography.titleSmall
+    color: Theme.onSurfaceVariant
+}
