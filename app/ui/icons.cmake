@@ -131,11 +131,8 @@ set(QUORVAL_ICONS
     admin_panel_settings
     badge
     cable
-    category
-    contacts
     dark_mode
     delete_forever
-    euro
     hub
     light_mode
     lightbulb
@@ -143,7 +140,6 @@ set(QUORVAL_ICONS
     logout
     manage_accounts
     menu_book
-    phone
     sync
     table_rows
     tune
