@@ -1,0 +1,249 @@
+// The desktop's file dialogs as the application shows them: under Xvfb, on a
+// private session bus without a desktop portal, the theme chosen at start-up
+// is GTK's, and its file chooser is driven here through GTK itself.
+
+#include "core/platform/desktop_file_dialogs.h"
+#include "core/platform/platform_theme_choice.h"
+#include "sandbox/scripted_dialogs.h"
+#include "support/task_wait.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <set>
+
+namespace {
+
+// The file chooser shown, if any.
+GtkFileChooser* shownChooser()
+{
+    GList* windows = gtk_window_list_toplevels();
+    GtkFileChooser* found = nullptr;
+    for (GList* w = windows; w && !found; w = w->next) {
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            found = GTK_FILE_CHOOSER(w->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+GtkFileChooser* waitForChooser()
+{
+    GtkFileChooser* chooser = nullptr;
+    QTest::qWaitFor([&] { return (chooser = shownChooser()) != nullptr; }, 20000);
+    return chooser;
+}
+
+QString owned(gchar* text)
+{
+    const QString value = QString::fromUtf8(text);
+    g_free(text);
+    return value;
+}
+
+QString titleOf(GtkFileChooser* chooser)
+{
+    return QString::fromUtf8(gtk_window_get_title(GTK_WINDOW(chooser)));
+}
+
+std::set<QString> selectedPaths(GtkFileChooser* chooser)
+{
+    std::set<QString> paths;
+    GSList* names = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* n = names; n; n = n->next)
+        paths.insert(owned(static_cast<gchar*>(n->data)));
+    g_slist_free(names);
+    return paths;
+}
+
+// Whether the chooser's one filter lets a file of that name through.
+bool filterPasses(GtkFileChooser* chooser, const char* name)
+{
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    bool passes = false;
+    if (filters && !filters->next) {
+        GtkFileFilterInfo info{};
+        info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+        info.display_name = name;
+        passes = gtk_file_filter_filter(GTK_FILE_FILTER(filters->data), &info);
+    }
+    g_slist_free(filters);
+    return passes;
+}
+
+void answer(GtkFileChooser* chooser, int response)
+{
+    gtk_dialog_response(GTK_DIALOG(chooser), response);
+}
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+class TestDesktopFileDialogs : public QObject {
+    Q_OBJECT
+    QWindow m_window;
+    ScriptedDialogs* m_fallback = nullptr;
+    std::unique_ptr<DesktopFileDialogs> m_dialogs;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_window.resize(640, 480);
+        m_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+        QVERIFY(DesktopFileDialogs::platformOffersDialogs());
+    }
+
+    void init()
+    {
+        auto fallback = std::make_unique<ScriptedDialogs>();
+        m_fallback = fallback.get();
+        m_dialogs = std::make_unique<DesktopFileDialogs>(&m_window, std::move(fallback));
+    }
+
+    void cleanup()
+    {
+        // No dialog of the desktop is left open, and none went to the fallback.
+        QVERIFY(QTest::qWaitFor([] { return shownChooser() == nullptr; }));
+        QVERIFY(m_fallback->calls.empty());
+        m_dialogs.reset();
+    }
+
+    void saveShowsTheSuggestedNameModallyAndAnswersThePath()
+    {
+        QTemporaryDir dir;
+        auto saving = m_dialogs->saveFile(QStringLiteral("Enregistrer le PDF"),
+                                          QStringLiteral("../../tmp/Devis: D-1.pdf"),
+                                          {QStringLiteral("pdf")});
+        GtkFileChooser* chooser = waitForChooser();
+        QVERIFY(chooser);
+        QCOMPARE(titleOf(chooser), QStringLiteral("Enregistrer le PDF"));
+        QCOMPARE(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
+        // Only a plain name is ever suggested.
+        QCOMPARE(owned(gtk_file_chooser_get_current_name(chooser)),
+                 QStringLiteral("Devis_ D-1.pdf"));
+        QVERIFY(filterPasses(chooser, "a.pdf"));
+        QVERIFY(filterPasses(chooser, "B.PDF"));
+        QVERIFY(!filterPasses(chooser, "c.txt"));
+
+        // Modal to the application's window, and over it.
+        QVERIFY(QGuiApplication::modalWindow());
+        GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(chooser));
+        QVERIFY(gdk_window_get_modal_hint(shown));
+        Window parent = 0;
+        QVERIFY(XGetTransientForHint(GDK_WINDOW_XDISPLAY(shown), GDK_WINDOW_XID(shown), &parent));
+        QCOMPARE(quint64(parent), quint64(m_window.winId()));
+
+        // The user goes to another folder and keeps the name.
+        gtk_file_chooser_set_current_folder(chooser, dir.path().toUtf8().constData());
+        answer(chooser, GTK_RESPONSE_OK);
+        const std::optional<QString> chosen = TaskWait::result(std::move(saving));
+        QCOMPARE(chosen, std::optional<QString>(dir.filePath(QStringLiteral("Devis_ D-1.pdf"))));
+        QVERIFY(!QGuiApplication::modalWindow());
+
+        // The next dialog starts there; closing it is a cancel.
+        auto again = m_dialogs->saveFile(QStringLiteral("Enregistrer"), QStringLiteral("b.txt"));
+        chooser = waitForChooser();
+        QVERIFY(chooser);
+        QCOMPARE(owned(gtk_file_chooser_get_current_folder(chooser)), dir.path());
+        answer(chooser, GTK_RESPONSE_DELETE_EVENT);
+        QCOMPARE(TaskWait::result(std::move(again)), std::optional<QString>());
+    }
+
+    void openOffersOnlyTheKindsAskedFor()
+    {
+        QTemporaryDir dir;
+        for (const char* name : {"a.pdf", "B.PDF", "c.txt"})
+            touch(dir.filePath(QString::fromLatin1(name)));
+        auto opening = m_dialogs->openFiles(QStringLiteral("Importer dans le sandbox"), true,
+                                            {QStringLiteral("pdf")});
+        GtkFileChooser* chooser = waitForChooser();
+        QVERIFY(chooser);
+        QCOMPARE(titleOf(chooser), QStringLiteral("Importer dans le sandbox"));
+        QCOMPARE(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_OPEN);
+        QVERIFY(gtk_file_chooser_get_select_multiple(chooser));
+
+        // A file that got past the filter (a name typed in) is left out.
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        for (GSList* f = filters; f; f = f->next)
+            gtk_file_chooser_remove_filter(chooser, GTK_FILE_FILTER(f->data));
+        g_slist_free(filters);
+        gtk_file_chooser_set_current_folder(chooser, dir.path().toUtf8().constData());
+        std::set<QString> wanted;
+        for (const char* name : {"a.pdf", "B.PDF", "c.txt"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            wanted.insert(path);
+            // The folder loads in the background: selected once it shows the file.
+            QVERIFY(QTest::qWaitFor([&] {
+                gtk_file_chooser_select_filename(chooser, path.toUtf8().constData());
+                return selectedPaths(chooser).count(path) == 1;
+            }));
+        }
+        QCOMPARE(selectedPaths(chooser), wanted);
+        LogCapture log;
+        answer(chooser, GTK_RESPONSE_OK);
+        const QStringList chosen = TaskWait::result(std::move(opening));
+        QCOMPARE(std::set<QString>(chosen.begin(), chosen.end()),
+                 (std::set<QString>{dir.filePath(QStringLiteral("a.pdf")),
+                                    dir.filePath(QStringLiteral("B.PDF"))}));
+        QVERIFY(log.contains(QStringLiteral("Fichier écarté (type non proposé) : ") +
+                             dir.filePath(QStringLiteral("c.txt"))));
+
+        // Cancelled: nothing.
+        auto cancelled = m_dialogs->openFiles(QStringLiteral("Joindre un fichier au chat"), false);
+        chooser = waitForChooser();
+        QVERIFY(chooser);
+        QVERIFY(!gtk_file_chooser_get_select_multiple(chooser));
+        answer(chooser, GTK_RESPONSE_CANCEL);
+        QVERIFY(TaskWait::result(std::move(cancelled)).isEmpty());
+    }
+
+    void aFolderIsChosen()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Exports")));
+        auto choosing = m_dialogs->chooseFolder(QStringLiteral("Dossier de l'export comptable"));
+        GtkFileChooser* chooser = waitForChooser();
+        QVERIFY(chooser);
+        QCOMPARE(titleOf(chooser), QStringLiteral("Dossier de l'export comptable"));
+        QCOMPARE(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+        const QString folder = dir.filePath(QStringLiteral("Exports"));
+        gtk_file_chooser_set_current_folder(chooser, folder.toUtf8().constData());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return owned(gtk_file_chooser_get_current_folder(chooser)) == folder; }));
+        answer(chooser, GTK_RESPONSE_OK);
+        QCOMPARE(TaskWait::result(std::move(choosing)), std::optional<QString>(folder));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TestEnv::prepareProcess();
+    // The application's own start-up choice: no portal on this bus, so GTK.
+    PlatformThemeChoice::Arguments arguments = PlatformThemeChoice::forThisProcess(argc, argv);
+    if (arguments.argc() != argc + 2 ||
+        QByteArray(arguments.argv()[argc + 1]) != PlatformThemeChoice::kGtk) {
+        qCritical("the GTK theme was not chosen: run under Xvfb on a bus without a portal");
+        return 1;
+    }
+    QGuiApplication app(arguments.argc(), arguments.argv());
+    TestEnv::installWarningGuard();
+    TestDesktopFileDialogs tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return TestEnv::finish(QTest::qExec(&tc, argc, argv));
+}
+
+#include "test_desktop_file_dialogs.moc"
