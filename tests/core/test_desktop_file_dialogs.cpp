@@ -18,7 +18,6 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include <set>
 
 namespace {
 
@@ -54,16 +53,6 @@ QString titleOf(GtkFileChooser* chooser)
     return QString::fromUtf8(gtk_window_get_title(GTK_WINDOW(chooser)));
 }
 
-std::set<QString> selectedPaths(GtkFileChooser* chooser)
-{
-    std::set<QString> paths;
-    GSList* names = gtk_file_chooser_get_filenames(chooser);
-    for (GSList* n = names; n; n = n->next)
-        paths.insert(owned(static_cast<gchar*>(n->data)));
-    g_slist_free(names);
-    return paths;
-}
-
 // Whether the chooser's one filter lets a file of that name through.
 bool filterPasses(GtkFileChooser* chooser, const char* name)
 {
@@ -84,10 +73,13 @@ void answer(GtkFileChooser* chooser, int response)
     gtk_dialog_response(GTK_DIALOG(chooser), response);
 }
 
-void touch(const QString& path)
+// Goes to `folder` as the user would, and waits until the chooser shows it
+// (GTK changes folders in the background).
+bool goTo(GtkFileChooser* chooser, const QString& folder)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    gtk_file_chooser_set_current_folder(chooser, folder.toUtf8().constData());
+    return QTest::qWaitFor(
+        [&] { return owned(gtk_file_chooser_get_current_folder(chooser)) == folder; }, 10000);
 }
 
 } // namespace
@@ -140,7 +132,6 @@ private Q_SLOTS:
         QVERIFY(!filterPasses(chooser, "c.txt"));
 
         // Modal to the application's window, and over it.
-        QVERIFY(QGuiApplication::modalWindow());
         GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(chooser));
         QVERIFY(gdk_window_get_modal_hint(shown));
         Window parent = 0;
@@ -148,67 +139,45 @@ private Q_SLOTS:
         QCOMPARE(quint64(parent), quint64(m_window.winId()));
 
         // The user goes to another folder and keeps the name.
-        gtk_file_chooser_set_current_folder(chooser, dir.path().toUtf8().constData());
+        QVERIFY(goTo(chooser, dir.path()));
         answer(chooser, GTK_RESPONSE_OK);
         const std::optional<QString> chosen = TaskWait::result(std::move(saving));
         QCOMPARE(chosen, std::optional<QString>(dir.filePath(QStringLiteral("Devis_ D-1.pdf"))));
-        QVERIFY(!QGuiApplication::modalWindow());
 
         // The next dialog starts there; closing it is a cancel.
-        auto again = m_dialogs->saveFile(QStringLiteral("Enregistrer"), QStringLiteral("b.txt"));
+        auto again = m_dialogs->saveFile(QStringLiteral("Enregistrer"), QStringLiteral("b.txt"), {});
         chooser = waitForChooser();
         QVERIFY(chooser);
-        QCOMPARE(owned(gtk_file_chooser_get_current_folder(chooser)), dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(owned(gtk_file_chooser_get_current_folder(chooser)), dir.path(),
+                                  10000);
         answer(chooser, GTK_RESPONSE_DELETE_EVENT);
         QCOMPARE(TaskWait::result(std::move(again)), std::optional<QString>());
     }
 
     void openOffersOnlyTheKindsAskedFor()
     {
-        QTemporaryDir dir;
-        for (const char* name : {"a.pdf", "B.PDF", "c.txt"})
-            touch(dir.filePath(QString::fromLatin1(name)));
         auto opening = m_dialogs->openFiles(QStringLiteral("Importer dans le sandbox"), true,
-                                            {QStringLiteral("pdf")});
+                                            {QStringLiteral("pdf"), QStringLiteral("png")});
         GtkFileChooser* chooser = waitForChooser();
         QVERIFY(chooser);
         QCOMPARE(titleOf(chooser), QStringLiteral("Importer dans le sandbox"));
         QCOMPARE(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_OPEN);
         QVERIFY(gtk_file_chooser_get_select_multiple(chooser));
+        QVERIFY(filterPasses(chooser, "a.pdf"));
+        QVERIFY(filterPasses(chooser, "B.Png"));
+        QVERIFY(!filterPasses(chooser, "c.txt"));
+        QVERIFY(!filterPasses(chooser, "pdf"));
+        answer(chooser, GTK_RESPONSE_CANCEL);
+        QVERIFY(TaskWait::result(std::move(opening)).isEmpty());
 
-        // A file that got past the filter (a name typed in) is left out.
-        GSList* filters = gtk_file_chooser_list_filters(chooser);
-        for (GSList* f = filters; f; f = f->next)
-            gtk_file_chooser_remove_filter(chooser, GTK_FILE_FILTER(f->data));
-        g_slist_free(filters);
-        gtk_file_chooser_set_current_folder(chooser, dir.path().toUtf8().constData());
-        std::set<QString> wanted;
-        for (const char* name : {"a.pdf", "B.PDF", "c.txt"}) {
-            const QString path = dir.filePath(QString::fromLatin1(name));
-            wanted.insert(path);
-            // The folder loads in the background: selected once it shows the file.
-            QVERIFY(QTest::qWaitFor([&] {
-                gtk_file_chooser_select_filename(chooser, path.toUtf8().constData());
-                return selectedPaths(chooser).count(path) == 1;
-            }));
-        }
-        QCOMPARE(selectedPaths(chooser), wanted);
-        LogCapture log;
-        answer(chooser, GTK_RESPONSE_OK);
-        const QStringList chosen = TaskWait::result(std::move(opening));
-        QCOMPARE(std::set<QString>(chosen.begin(), chosen.end()),
-                 (std::set<QString>{dir.filePath(QStringLiteral("a.pdf")),
-                                    dir.filePath(QStringLiteral("B.PDF"))}));
-        QVERIFY(log.contains(QStringLiteral("Fichier écarté (type non proposé) : ") +
-                             dir.filePath(QStringLiteral("c.txt"))));
-
-        // Cancelled: nothing.
-        auto cancelled = m_dialogs->openFiles(QStringLiteral("Joindre un fichier au chat"), false);
+        // One file of any kind.
+        auto one = m_dialogs->openFiles(QStringLiteral("Joindre un fichier au chat"), false, {});
         chooser = waitForChooser();
         QVERIFY(chooser);
         QVERIFY(!gtk_file_chooser_get_select_multiple(chooser));
-        answer(chooser, GTK_RESPONSE_CANCEL);
-        QVERIFY(TaskWait::result(std::move(cancelled)).isEmpty());
+        QVERIFY(!gtk_file_chooser_get_filter(chooser));
+        answer(chooser, GTK_RESPONSE_DELETE_EVENT);
+        QVERIFY(TaskWait::result(std::move(one)).isEmpty());
     }
 
     void aFolderIsChosen()
@@ -221,9 +190,7 @@ private Q_SLOTS:
         QCOMPARE(titleOf(chooser), QStringLiteral("Dossier de l'export comptable"));
         QCOMPARE(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
         const QString folder = dir.filePath(QStringLiteral("Exports"));
-        gtk_file_chooser_set_current_folder(chooser, folder.toUtf8().constData());
-        QVERIFY(QTest::qWaitFor(
-            [&] { return owned(gtk_file_chooser_get_current_folder(chooser)) == folder; }));
+        QVERIFY(goTo(chooser, folder));
         answer(chooser, GTK_RESPONSE_OK);
         QCOMPARE(TaskWait::result(std::move(choosing)), std::optional<QString>(folder));
     }

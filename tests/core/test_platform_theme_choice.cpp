@@ -8,7 +8,18 @@
 #include <QDBusConnectionInterface>
 #include <QTemporaryDir>
 
+#include <future>
+
 using PlatformThemeChoice::Environment;
+
+// What a running portal says of its file chooser.
+class FileChooserVersion : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
+    Q_PROPERTY(uint version READ version)
+public:
+    uint version() const { return 3; }
+};
 
 Q_DECLARE_METATYPE(Environment)
 
@@ -99,14 +110,33 @@ private Q_SLOTS:
 
     void thePortalIsAskedOfTheSessionBus()
     {
-        // This test's own bus (SESSION_BUS), where nothing runs unless started.
-        const auto limit = std::chrono::milliseconds(2000);
-        QVERIFY(!PlatformThemeChoice::sessionBusHasPortal(limit));
+        // This test's own bus (SESSION_BUS), where nothing runs unless started;
+        // the question blocks, so it is asked from another thread while this
+        // one answers as the portal.
+        const auto hasPortal = [] {
+            auto asked = std::async(std::launch::async, [] {
+                return PlatformThemeChoice::sessionBusHasPortal(std::chrono::milliseconds(2000));
+            });
+            [[maybe_unused]] const bool answered = QTest::qWaitFor(
+                [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                10000);
+            return asked.get();
+        };
+        QVERIFY(!hasPortal());
         QDBusConnection bus = QDBusConnection::sessionBus();
-        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-        QVERIFY(PlatformThemeChoice::sessionBusHasPortal(limit));
-        QVERIFY(bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop")));
-        QVERIFY(!PlatformThemeChoice::sessionBusHasPortal(limit));
+        const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
+        QVERIFY(bus.registerService(portal));
+        // A portal without a file chooser of its desktop does not count.
+        QVERIFY(!hasPortal());
+
+        FileChooserVersion chooser;
+        const auto unregister = qScopeGuard(
+            [&] { bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop")); });
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &chooser,
+                                   QDBusConnection::ExportAllProperties));
+        QVERIFY(hasPortal());
+        QVERIFY(bus.unregisterService(portal));
+        QVERIFY(!hasPortal());
     }
 
     void withoutABusNoneIsLaunched()

@@ -150,6 +150,9 @@ DesktopFileDialogs::run(const std::shared_ptr<Shared>& sharedState,
         const QString filter = nameFilterOf(request.extensions);
         options->setNameFilters({filter});
         options->setInitiallySelectedNameFilter(filter);
+    } else {
+        // No filter at all, rather than Qt's default English "All Files (*)".
+        options->setNameFilters({});
     }
     const QUrl folder = QUrl::fromLocalFile(shared->lastFolder);
     options->setInitialDirectory(folder);

@@ -62,14 +62,10 @@ struct MessageUnref {
 using Connection = std::unique_ptr<DBusConnection, ConnectionCloser>;
 using Message = std::unique_ptr<DBusMessage, MessageUnref>;
 
-// One call to the bus itself; none on an error or past `limit`.
-Message callBus(DBusConnection* connection, const char* method, const char* name, int limitMs)
+// The answer to `call`; none on an error or past `limitMs`.
+Message send(DBusConnection* connection, const Message& call, int limitMs)
 {
-    Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                              "org.freedesktop.DBus", method));
     if (!call)
-        return {};
-    if (name && !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
         return {};
     DBusError error;
     dbus_error_init(&error);
@@ -77,6 +73,42 @@ Message callBus(DBusConnection* connection, const char* method, const char* name
         dbus_connection_send_with_reply_and_block(connection, call.get(), limitMs, &error));
     dbus_error_free(&error);
     return reply;
+}
+
+// One call to the bus itself, with a name as its argument or none.
+Message callBus(DBusConnection* connection, const char* method, const char* name, int limitMs)
+{
+    Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", method));
+    if (call && name &&
+        !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+        return {};
+    return send(connection, call, limitMs);
+}
+
+// Whether the running portal answers the file chooser's version (a portal
+// without a file chooser of its desktop answers nothing).
+bool runningPortalHasFileChooser(DBusConnection* connection, const char* portal, int limitMs)
+{
+    Message call(dbus_message_new_method_call(portal, "/org/freedesktop/portal/desktop",
+                                              "org.freedesktop.DBus.Properties", "Get"));
+    const char* interface = "org.freedesktop.portal.FileChooser";
+    const char* property = "version";
+    if (!call || !dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &interface,
+                                           DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID))
+        return false;
+    const Message reply = send(connection, call, limitMs);
+    DBusMessageIter top;
+    if (!reply || !dbus_message_iter_init(reply.get(), &top) ||
+        dbus_message_iter_get_arg_type(&top) != DBUS_TYPE_VARIANT)
+        return false;
+    DBusMessageIter value;
+    dbus_message_iter_recurse(&top, &value);
+    if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_UINT32)
+        return false;
+    dbus_uint32_t version = 0;
+    dbus_message_iter_get_basic(&value, &version);
+    return version >= 1;
 }
 
 QByteArray sessionBusAddress()
@@ -141,7 +173,7 @@ bool sessionBusHasPortal(std::chrono::milliseconds limit)
         if (dbus_message_get_args(owned.get(), nullptr, DBUS_TYPE_BOOLEAN, &has,
                                   DBUS_TYPE_INVALID) &&
             has)
-            return true;
+            return runningPortalHasFileChooser(connection.get(), kPortalName, limitMs);
     }
     const Message activatable = callBus(connection.get(), "ListActivatableNames", nullptr, limitMs);
     if (!activatable)

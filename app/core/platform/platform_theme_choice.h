@@ -39,7 +39,8 @@ QString choose(const Environment& environment, const std::function<bool()>& port
 // This process's environment and arguments.
 Environment ofProcess(int argc, char** argv);
 
-// Whether the session bus has the desktop portal running or can start it.
+// Whether the session bus has the desktop portal: running with a file
+// chooser (it answers the chooser's version), or one the bus can start.
 // Never launches a bus: without an address or the user's bus socket, no.
 bool sessionBusHasPortal(std::chrono::milliseconds limit);
 
