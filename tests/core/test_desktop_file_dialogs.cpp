@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <private/qguiapplication_p.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -131,7 +132,10 @@ private Q_SLOTS:
         QVERIFY(filterPasses(chooser, "B.PDF"));
         QVERIFY(!filterPasses(chooser, "c.txt"));
 
-        // Modal to the application's window, and over it.
+        // Modal to the application's window (which takes no input
+        // meanwhile), and over it.
+        QVERIFY(QGuiApplication::modalWindow());
+        QVERIFY(QGuiApplicationPrivate::instance()->isWindowBlocked(&m_window));
         GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(chooser));
         QVERIFY(gdk_window_get_modal_hint(shown));
         Window parent = 0;
@@ -143,6 +147,8 @@ private Q_SLOTS:
         answer(chooser, GTK_RESPONSE_OK);
         const std::optional<QString> chosen = TaskWait::result(std::move(saving));
         QCOMPARE(chosen, std::optional<QString>(dir.filePath(QStringLiteral("Devis_ D-1.pdf"))));
+        QVERIFY(!QGuiApplication::modalWindow());
+        QVERIFY(!QGuiApplicationPrivate::instance()->isWindowBlocked(&m_window));
 
         // The next dialog starts there; closing it is a cancel.
         auto again = m_dialogs->saveFile(QStringLiteral("Enregistrer"), QStringLiteral("b.txt"), {});

@@ -185,7 +185,15 @@ DesktopFileDialogs::run(const std::shared_ptr<Shared>& sharedState,
                                  "celle de l'application est utilisée."));
         co_return std::nullopt;
     }
+    // The desktop's dialog is no window of Qt's: a modal stand-in, never
+    // shown, keeps the application's windows from taking input meanwhile.
+    auto standIn = std::make_unique<QWindow>();
+    standIn->setModality(Qt::ApplicationModal);
+    standIn->setTransientParent(parent);
+    QGuiApplicationPrivate::showModalWindow(standIn.get());
     const bool accepted = co_await answered.wait();
+    QGuiApplicationPrivate::hideModalWindow(standIn.get());
+    standIn.reset();
     const QList<QUrl> urls = accepted ? helper->selectedFiles() : QList<QUrl>();
     helper->hide();
 
