@@ -86,9 +86,9 @@ private Q_SLOTS:
         // A download asks where to save in the desktop's own dialog (GTK's
         // here: the run's bus has no portal), the file's name suggested in
         // its name field: Enter saves it under that name where it opened.
-        QVERIFY2(session.click(QStringLiteral("file_web/index.html>downloadButton")),
+        QVERIFY2(session.click(QStringLiteral("file_documents/facture-F2025-014.pdf>downloadButton")),
                  qPrintable(session.error()));
-        const QString saveTitle = QStringLiteral("Enregistrer index.html");
+        const QString saveTitle = QStringLiteral("Enregistrer facture-F2025-014.pdf");
         QVERIFY2(session.waitForWindow(saveTitle, kStepMs),
                  qPrintable(session.error() + QLatin1Char('\n') + session.appLog()));
         QTest::qWait(1000); // GTK draws the mapped dialog a moment later
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QVERIFY2(session.keyToWindow(saveTitle, QStringLiteral("Return")), qPrintable(session.error()));
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString saved =
-            QDir(QDir(documents).exists() ? documents : QDir::homePath()).filePath(QStringLiteral("index.html"));
+            QDir(QDir(documents).exists() ? documents : QDir::homePath()).filePath(QStringLiteral("facture-F2025-014.pdf"));
         QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(saved); }, kStepMs),
                  qPrintable(saved + QLatin1Char('\n') + session.appLog()));
 
