@@ -137,7 +137,7 @@ Dialog {
             Text {
                 anchors.centerIn: parent
                 visible: entries.count === 0
-                text: "Dossier vide"
+                text: picker._choosingFolder ? "Aucun sous-dossier" : "Dossier vide"
                 font: Typography.bodyMedium
                 color: Theme.onSurfaceVariant
             }
