@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/platform/document_store.h"
 #include "core/platform/identity_client.h"
+#include "core/platform/platform_theme_choice.h"
 #include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
 #include "core/providers/holder_registry.h"
@@ -80,8 +81,11 @@ int main(int argc, char* argv[])
     mallopt(M_ARENA_MAX, 1);
 #endif
     // 1. The UI engine. A QGuiApplication: no widget library is loaded (the
-    //    desktop's print dialog is a widget, shown by the print helper).
-    QGuiApplication app(argc, argv);
+    //    desktop's print dialog is a widget, shown by the print helper). Its
+    //    platform theme, unless the user chose one, is one that shows the
+    //    desktop's file dialogs (it must be named before it is made).
+    PlatformThemeChoice::Arguments arguments = PlatformThemeChoice::forThisProcess(argc, argv);
+    QGuiApplication app(arguments.argc(), arguments.argv());
     QGuiApplication::setApplicationName(QStringLiteral("QUORVAL"));
     QGuiApplication::setOrganizationName(QStringLiteral("QUORVAL"));
 

@@ -23,6 +23,11 @@ APT_PACKAGES=(
   qml6-module-qtwebsockets qml6-module-qtwebengine qt6-webengine-dev
   # the French texts of the desktop's print dialog
   qt6-translations-l10n
+  # the desktop's file dialogs: Qt's platform themes of the desktop portal and
+  # of GTK 3, their dialog helpers (Qt's private GUI headers), the session bus
+  # asked for the portal at start-up (libdbus), GTK's headers for their test
+  qt6-xdgdesktopportal-platformtheme qt6-gtk-platformtheme qt6-base-private-dev
+  libdbus-1-dev libgtk-3-dev
   # PDF document information and the PDF checks of the tests
   libqpdf-dev poppler-utils
   # fonts and assets (the colour emoji of the conversation's texts and tool chips)

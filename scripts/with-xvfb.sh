@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display (1920x1080), stopped by its
 # process id when the command ends: with-xvfb.sh <command> [args...]
+# Xvfb picks a free display itself and writes its number once it accepts
+# clients (-displayfd), so that runs side by side never share a display.
 set -euo pipefail
 
-display=""
-for n in $(seq 90 130); do
-  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "[with-xvfb] no free X display" >&2; exit 1; }
-
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+scratch=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+number=""
+for _ in $(seq 1 300); do
+  if grep -q . "$scratch/display" 2>/dev/null && [ "$(tail -c 1 "$scratch/display" | od -An -c | tr -d ' ')" = '\n' ]; then
+    number=$(tr -dc '0-9' < "$scratch/display")
+    break
+  fi
+  kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
+[ -n "$number" ] || { echo "[with-xvfb] Xvfb did not start" >&2; exit 1; }
 
-DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"
+DISPLAY=":$number" QT_QPA_PLATFORM=xcb "$@"

@@ -22,12 +22,22 @@ void FolderListing::setFolder(const QString& folder)
     dir.setNameFilters(patterns);
     // AllDirs: the folders show whatever the filter.
     const QFileInfoList infos =
-        dir.entryInfoList(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Readable,
+        dir.entryInfoList((m_foldersOnly ? QDir::AllDirs : QDir::AllDirs | QDir::Files) |
+                              QDir::NoDotAndDotDot | QDir::Readable,
                           QDir::DirsFirst | QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     m_entries.assign(infos.begin(), infos.end());
     endResetModel();
     clearSelection();
     Q_EMIT folderChanged();
+}
+
+void FolderListing::setFoldersOnly(bool foldersOnly)
+{
+    if (foldersOnly == m_foldersOnly)
+        return;
+    m_foldersOnly = foldersOnly;
+    if (!m_folder.isEmpty())
+        setFolder(m_folder);
 }
 
 void FolderListing::setExtensions(const QStringList& extensions)

@@ -20,6 +20,8 @@ class FolderListing : public QAbstractListModel {
     Q_PROPERTY(QVariantList places READ places CONSTANT)
     // Only files of these extensions show (lower case, no dot; empty: all).
     Q_PROPERTY(QStringList extensions READ extensions WRITE setExtensions NOTIFY folderChanged)
+    // Only folders show (choosing a folder).
+    Q_PROPERTY(bool foldersOnly READ foldersOnly WRITE setFoldersOnly NOTIFY folderChanged)
 public:
     enum Role { NameRole = Qt::UserRole + 1, PathRole, IsFolderRole, SelectedRole, DetailRole };
 
@@ -33,6 +35,8 @@ public:
     QVariantList places() const;
     QStringList extensions() const { return m_extensions; }
     void setExtensions(const QStringList& extensions);
+    bool foldersOnly() const { return m_foldersOnly; }
+    void setFoldersOnly(bool foldersOnly);
 
     Q_INVOKABLE void up();
     // A folder row opens it; a file row toggles its selection (only one
@@ -58,6 +62,7 @@ private:
 
     QString m_folder;
     QStringList m_extensions;
+    bool m_foldersOnly = false;
     std::vector<QFileInfo> m_entries;
     QSet<QString> m_selected;
     QStringList m_selectedOrder;

@@ -1,6 +1,7 @@
 #include "pelumar_app.h"
 
 #include "core/log.h"
+#include "core/platform/desktop_file_dialogs.h"
 #include "core/timing.h"
 #include "ui/quick_file_dialogs.h"
 #include "ui/theme.h"
@@ -40,7 +41,9 @@ bool PelumarApp::start()
         return false;
     }
     WindowSetup::apply(*m_window);
-    FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(m_engine, *m_window));
+    // The desktop's dialogs; the application's own where it has none.
+    FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>(
+        m_window, std::make_unique<QuickFileDialogs>(m_engine, *m_window)));
     m_focus.start();
     afterFirstFrame([window = m_window] {
         Theme::registerFonts(Theme::Faces::All);

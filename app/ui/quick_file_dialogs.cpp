@@ -46,6 +46,14 @@ QCoro::Task<std::optional<QString>> QuickFileDialogs::saveFile(const QString& ti
     co_return chosen.first();
 }
 
+QCoro::Task<std::optional<QString>> QuickFileDialogs::chooseFolder(const QString& title)
+{
+    const QStringList chosen = co_await run(QStringLiteral("folder"), title, QString(), false);
+    if (chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
 QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QString suggestedName,
                                                bool multiple, QStringList extensions)
 {
@@ -75,7 +83,9 @@ QCoro::Task<QStringList> QuickFileDialogs::run(QString mode, QString title, QStr
     const QStringList chosen = co_await waiter.done.wait();
     if (guard) {
         if (!chosen.isEmpty())
-            m_lastFolder = QFileInfo(chosen.first()).absolutePath();
+            m_lastFolder = mode == QLatin1String("folder")
+                               ? chosen.first()
+                               : QFileInfo(chosen.first()).absolutePath();
         guard->deleteLater();
     }
     co_return chosen;

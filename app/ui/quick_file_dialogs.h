@@ -1,9 +1,9 @@
 #pragma once
-// The file dialogs of the application's window: FilePickerDialog.qml, a
-// dialog of the component kit over the disk's folders. (Qt 6.4's own Quick
-// file dialog cannot suggest the name of a file that does not exist yet,
-// and its fallback needs modules and styles this application does not use.)
-// Each dialog starts in the folder the previous one ended in.
+// The application's own file dialogs, shown inside its window:
+// FilePickerDialog.qml, a dialog of the component kit over the disk's
+// folders. They answer only where the platform has no file dialog of its
+// own (DesktopFileDialogs falls back to them). Each dialog starts in the
+// folder the previous one ended in.
 
 #include "core/platform/file_dialogs.h"
 
@@ -20,6 +20,7 @@ public:
     QCoro::Task<std::optional<QString>> saveFile(const QString& title,
                                                  const QString& suggestedName,
                                                  const QStringList& extensions) override;
+    QCoro::Task<std::optional<QString>> chooseFolder(const QString& title) override;
 
 private:
     // The chosen paths; empty when cancelled (or the window is gone).

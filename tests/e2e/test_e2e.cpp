@@ -1,6 +1,9 @@
 #include "app_session.h"
 #include "support/test_main.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
 
@@ -79,6 +82,23 @@ private Q_SLOTS:
         QVERIFY2(session.waitForItem(QStringLiteral("file_web/index.html"), kStepMs), qPrintable(session.appLog()));
         QVERIFY(session.waitForFrame());
         QVERIFY2(session.screenshot(shot("5-sandbox")), qPrintable(session.error()));
+
+        // A download asks where to save in the desktop's own dialog (GTK's
+        // here: the run's bus has no portal), the file's name suggested in
+        // its name field: Enter saves it under that name where it opened.
+        QVERIFY2(session.click(QStringLiteral("file_documents/facture-F2025-014.pdf>downloadButton")),
+                 qPrintable(session.error()));
+        const QString saveTitle = QStringLiteral("Enregistrer facture-F2025-014.pdf");
+        QVERIFY2(session.waitForWindow(saveTitle, kStepMs),
+                 qPrintable(session.error() + QLatin1Char('\n') + session.appLog()));
+        QTest::qWait(1000); // GTK draws the mapped dialog a moment later
+        QVERIFY2(session.screenshot(shot("5a-sandbox-save-dialog")), qPrintable(session.error()));
+        QVERIFY2(session.keyToWindow(saveTitle, QStringLiteral("Return")), qPrintable(session.error()));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString saved =
+            QDir(QDir(documents).exists() ? documents : QDir::homePath()).filePath(QStringLiteral("facture-F2025-014.pdf"));
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(saved); }, kStepMs),
+                 qPrintable(saved + QLatin1Char('\n') + session.appLog()));
 
         // "Devis & Factures" (the home dashboard's shortcut, until it is
         // built, is the hook's "go"), with the development daemon's samples.

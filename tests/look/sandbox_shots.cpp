@@ -124,6 +124,13 @@ bool captureSandboxScreens(QQmlEngine& engine, const QString& out, const Capture
                 pressShown(root, QStringLiteral("downloadButton"), card);
             waitForShown(root, QStringLiteral("pickerEntries"));
         });
+        // The application's own picker choosing a folder (where the desktop has no dialog).
+        ok &= capture(screen, file("sandbox-folder-dialog"), [&engine, &explorer](QQuickItem* root) {
+            explorer(root);
+            FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(engine, *root->window()));
+            FileDialogs::instance().chooseFolder(QStringLiteral("Dossier de l'export comptable"));
+            waitForShown(root, QStringLiteral("pickerEntries"));
+        });
         FileDialogs::setInstance(nullptr);
         ok &= capture(screen, file("sandbox-delete-dialog"), [&explorer](QQuickItem* root) {
             explorer(root);

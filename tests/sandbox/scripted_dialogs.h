@@ -9,7 +9,7 @@
 class ScriptedDialogs : public FileDialogs {
 public:
     struct Call {
-        QString kind; // "open" or "save"
+        QString kind; // "open", "save" or "folder"
         QString title;
         QString suggestedName;
         bool multiple = false;
@@ -31,8 +31,15 @@ public:
         std::optional<QString> answer = saveAnswer;
         co_return answer;
     }
+    QCoro::Task<std::optional<QString>> chooseFolder(const QString& title) override
+    {
+        calls.push_back({QStringLiteral("folder"), title, QString(), false, {}});
+        std::optional<QString> answer = folderAnswer;
+        co_return answer;
+    }
 
     QStringList openAnswer;
     std::optional<QString> saveAnswer;
+    std::optional<QString> folderAnswer;
     std::vector<Call> calls;
 };

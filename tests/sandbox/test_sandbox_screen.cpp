@@ -1,3 +1,4 @@
+#include "core/platform/desktop_file_dialogs.h"
 #include "core/providers/sandbox_provider.h"
 #include "sample_files.h"
 #include "sandbox_records.h"
@@ -5,6 +6,7 @@
 #include "support/json_compare.h"
 #include "support/qml_find.h"
 #include "support/registry_link.h"
+#include "support/task_wait.h"
 #include "support/test_main.h"
 #include "ui/quick_file_dialogs.h"
 #include "ui/screens/sandbox/sandbox_explorer_model.h"
@@ -407,7 +409,10 @@ private Q_SLOTS:
 
     void theWindowsDialogsSaveAndPick()
     {
-        // The application's own dialogs, driven like a user would.
+        // The application's own dialogs, driven like a user would: offscreen,
+        // the platform has no file dialog, so the desktop's dialogs fall back
+        // to them, and say so once.
+        LogCapture log;
         QTemporaryDir dir;
         QFile existing(dir.filePath(QStringLiteral("a.txt")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -415,7 +420,9 @@ private Q_SLOTS:
         existing.close();
         m_records->put(QStringLiteral("a.txt"), "nouveau", 1);
         openScreen();
-        FileDialogs::setInstance(std::make_unique<QuickFileDialogs>(*m_view->engine(), *m_view));
+        QVERIFY(!DesktopFileDialogs::platformOffersDialogs());
+        FileDialogs::setInstance(std::make_unique<DesktopFileDialogs>(
+            m_view.get(), std::make_unique<QuickFileDialogs>(*m_view->engine(), *m_view)));
 
         click(QStringLiteral("downloadButton"), need(QStringLiteral("file_a.txt")));
         // The dialog is a popup: its items are found, not the dialog itself.
@@ -454,6 +461,20 @@ private Q_SLOTS:
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return !find(QStringLiteral("pickerEntries")); }));
         QVERIFY(!need(QStringLiteral("importButton"))->property("busy").toBool());
+
+        // A folder: only folders show, and the one shown is chosen.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Exports")));
+        auto choosing = FileDialogs::instance().chooseFolder(QStringLiteral("Dossier de l'export"));
+        QCOMPARE(text(QStringLiteral("pickerFolder")), dir.path());
+        QVERIFY(!find(QStringLiteral("pickerName")));
+        QVERIFY(!find(QStringLiteral("pickerEntry_a.txt")));
+        mouseClick(need(QStringLiteral("pickerEntry_Exports")));
+        QCOMPARE(text(QStringLiteral("pickerFolder")), dir.filePath(QStringLiteral("Exports")));
+        QCOMPARE(text(QStringLiteral("pickerAccept")), QStringLiteral("Choisir ce dossier"));
+        click(QStringLiteral("pickerAccept"));
+        QCOMPARE(TaskWait::result(std::move(choosing)),
+                 std::optional<QString>(dir.filePath(QStringLiteral("Exports"))));
+        QCOMPARE(log.count(QStringLiteral("n'offre pas de boîte de dialogue de fichiers")), 1);
     }
 };
 

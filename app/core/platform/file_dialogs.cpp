@@ -20,6 +20,12 @@ public:
                   QStringLiteral("Aucune boîte de dialogue de fichiers installée."));
         co_return std::nullopt;
     }
+    QCoro::Task<std::optional<QString>> chooseFolder(const QString&) override
+    {
+        Log::line(u"FileDialogs",
+                  QStringLiteral("Aucune boîte de dialogue de fichiers installée."));
+        co_return std::nullopt;
+    }
 };
 
 std::unique_ptr<FileDialogs>& current()

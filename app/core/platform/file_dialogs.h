@@ -1,7 +1,8 @@
 #pragma once
-// The desktop's file dialogs, as the screens ask for them: choose files to
-// open, or a path to save to. The application installs the dialogs of its
-// window (QuickFileDialogs); tests install scripted ones.
+// The file dialogs, as the screens ask for them: choose files to open, a
+// path to save to or a folder. The application installs the desktop's own
+// (DesktopFileDialogs, over its own picker where the desktop has none);
+// tests install scripted ones.
 
 #include <QCoroTask>
 #include <QString>
@@ -24,6 +25,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> saveFile(const QString& title,
                                                          const QString& suggestedName,
                                                          const QStringList& extensions = {}) = 0;
+    // The chosen folder; none when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseFolder(const QString& title) = 0;
 
     // The dialogs of the run; none installed: every call answers "cancelled".
     static FileDialogs& instance();

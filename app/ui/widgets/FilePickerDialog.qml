@@ -4,8 +4,9 @@ import Quorval
 
 // The application's file dialog (made by QuickFileDialogs): "open" picks
 // one or, with `multiple`, several files; "save" picks a folder and a name,
-// `suggestedName` first. finished(paths) tells the choice once: the chosen
-// paths, or [] when the user cancelled or dismissed it.
+// `suggestedName` first; "folder" picks the folder shown. finished(paths)
+// tells the choice once: the chosen paths, or [] when the user cancelled or
+// dismissed it.
 Dialog {
     id: picker
     objectName: "filePickerDialog"
@@ -19,9 +20,12 @@ Dialog {
 
     property bool _answered: false
     readonly property bool _saving: mode === "save"
+    readonly property bool _choosingFolder: mode === "folder"
     // Reads the folder too, so that it follows a change of folder.
     readonly property bool _nameTaken: _saving && listing.folder !== "" && listing.exists(nameField.text)
-    readonly property bool _canAccept: _saving ? listing.pathFor(nameField.text) !== "" : listing.selectedCount > 0
+    readonly property bool _canAccept: _choosingFolder ? listing.folder !== ""
+                                       : _saving ? listing.pathFor(nameField.text) !== ""
+                                       : listing.selectedCount > 0
 
     function _finish(paths) {
         if (_answered)
@@ -33,13 +37,15 @@ Dialog {
     function _accept() {
         if (!_canAccept)
             return
-        _finish(_saving ? [listing.pathFor(nameField.text)] : listing.selectedPaths())
+        _finish(_choosingFolder ? [listing.folder]
+                : _saving ? [listing.pathFor(nameField.text)] : listing.selectedPaths())
     }
 
     width: parent ? Math.min(680, parent.width - 48) : 560
     onClosed: _finish([])
     Component.onCompleted: {
         listing.extensions = extensions
+        listing.foldersOnly = _choosingFolder
         listing.folder = startFolder
         nameField.text = suggestedName
     }
@@ -131,7 +137,7 @@ Dialog {
             Text {
                 anchors.centerIn: parent
                 visible: entries.count === 0
-                text: "Dossier vide"
+                text: picker._choosingFolder ? "Aucun sous-dossier" : "Dossier vide"
                 font: Typography.bodyMedium
                 color: Theme.onSurfaceVariant
             }
@@ -156,9 +162,10 @@ Dialog {
         },
         TextButton {
             objectName: "pickerAccept"
-            text: picker._saving ? (picker._nameTaken ? "Remplacer" : "Enregistrer")
-                                 : (picker.multiple && listing.selectedCount > 1
-                                    ? "Ouvrir (" + listing.selectedCount + ")" : "Ouvrir")
+            text: picker._choosingFolder ? "Choisir ce dossier"
+                  : picker._saving ? (picker._nameTaken ? "Remplacer" : "Enregistrer")
+                  : (picker.multiple && listing.selectedCount > 1
+                     ? "Ouvrir (" + listing.selectedCount + ")" : "Ouvrir")
             enabled: picker._canAccept
             onClicked: picker._accept()
         }
