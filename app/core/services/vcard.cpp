@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -61,7 +62,7 @@ QStringList splitOutsideQuotes(const QString& text, QChar separator)
     return parts;
 }
 
-qsizetype colonOutsideQuotes(const QString& line)
+qsizetype colonOutsideQuotes(QStringView line)
 {
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -133,6 +134,11 @@ QString decodeCharset(const QByteArray& bytes, const QString& charset)
     }
     return QString::fromUtf8(bytes);
 }
+
+// The properties the reader takes; the others (photos among them) are
+// skipped before their value is looked at.
+const QSet<QString> kRead{u"BEGIN"_s, u"END"_s,  u"FN"_s,   u"N"_s,    u"EMAIL"_s,
+                          u"TEL"_s,   u"ORG"_s,  u"NOTE"_s, u"KIND"_s, u"X-ABSHOWAS"_s};
 
 struct Card {
     QString fullName;
@@ -296,50 +302,54 @@ QList<ImportCandidate> Vcard::read(const QString& text)
         card.reset();
     };
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
+        const QStringView line = QStringView(lines[i]).trimmed();
         const qsizetype colon = colonOutsideQuotes(line);
         if (colon < 0)
             continue;
-        QStringList params = splitOutsideQuotes(line.left(colon), u';');
-        QString name = params.takeFirst().trimmed().toUpper();
-        name = name.mid(name.lastIndexOf(u'.') + 1); // "item1.EMAIL"
-        QString value = line.mid(colon + 1);
-
-        if (name == u"BEGIN" && value.trimmed().compare(u"VCARD"_s, Qt::CaseInsensitive) == 0) {
-            finish();
-            card.emplace();
+        const QStringView head = line.left(colon);
+        const qsizetype semicolon = head.indexOf(u';');
+        QStringView bareName = (semicolon < 0 ? head : head.left(semicolon)).trimmed();
+        bareName = bareName.mid(bareName.lastIndexOf(u'.') + 1); // "item1.EMAIL"
+        const QString name = bareName.toString().toUpper();
+        if (!kRead.contains(name))
             continue;
-        }
-        if (name == u"END" && value.trimmed().compare(u"VCARD"_s, Qt::CaseInsensitive) == 0) {
-            finish();
+        QString value = line.mid(colon + 1).toString();
+
+        if (name == u"BEGIN" || name == u"END") {
+            if (value.trimmed().compare(u"VCARD"_s, Qt::CaseInsensitive) == 0) {
+                finish();
+                if (name == u"BEGIN")
+                    card.emplace();
+            }
             continue;
         }
         if (!card)
             continue;
 
-        bool quotedPrintableValue = false;
-        bool base64Value = false;
-        QString charset;
-        for (const QString& param : params) {
-            const QString p = param.trimmed().toUpper();
-            if (p == u"QUOTED-PRINTABLE" || p == u"ENCODING=QUOTED-PRINTABLE")
-                quotedPrintableValue = true;
-            else if (p == u"BASE64" || p == u"ENCODING=BASE64" || p == u"ENCODING=B")
-                base64Value = true;
-            else if (p.startsWith(u"CHARSET="))
-                charset = p.mid(8).remove(u'"');
-        }
-        if (quotedPrintableValue) {
-            // A "=" at the end of the line is a soft line break.
-            while (value.endsWith(u'=') && i + 1 < lines.size()) {
-                value.chop(1);
-                value += lines[++i].trimmed();
+        if (semicolon >= 0) {
+            bool quotedPrintableValue = false;
+            bool base64Value = false;
+            QString charset;
+            for (const QString& param :
+                 splitOutsideQuotes(head.mid(semicolon + 1).toString(), u';')) {
+                const QString p = param.trimmed().toUpper();
+                if (p == u"QUOTED-PRINTABLE" || p == u"ENCODING=QUOTED-PRINTABLE")
+                    quotedPrintableValue = true;
+                else if (p == u"BASE64" || p == u"ENCODING=BASE64" || p == u"ENCODING=B")
+                    base64Value = true;
+                else if (p.startsWith(u"CHARSET="))
+                    charset = p.mid(8).remove(u'"');
             }
-            value = decodeCharset(quotedPrintable(value), charset);
-        } else if (base64Value) {
-            if (name == u"PHOTO" || name == u"LOGO" || name == u"SOUND" || name == u"KEY")
-                continue;
-            value = decodeCharset(QByteArray::fromBase64(value.toLatin1()), charset);
+            if (quotedPrintableValue) {
+                // A "=" at the end of the line is a soft line break.
+                while (value.endsWith(u'=') && i + 1 < lines.size()) {
+                    value.chop(1);
+                    value += lines[++i].trimmed();
+                }
+                value = decodeCharset(quotedPrintable(value), charset);
+            } else if (base64Value) {
+                value = decodeCharset(QByteArray::fromBase64(value.toLatin1()), charset);
+            }
         }
 
         if (name == u"FN") {
