@@ -198,6 +198,8 @@ private slots:
         QTest::newRow("outside cards, garbage")
             << u"FN:Nobody\n:::\nBEGIN:VCARD\nno colon\nN;X=\"a:b\":Roux;Anne\nEND:VCARD\nEMAIL:x@y"_s
             << u"Anne|Roux||||"_s;
+        QTest::newRow("quoted-printable cut short")
+            << u"BEGIN:VCARD\nFN:A\nNOTE;QUOTED-PRINTABLE:ab=3D=\n"_s << u"A|||||ab="_s;
         QTest::newRow("empty") << QString() << QString();
     }
     void vcardCards()
@@ -205,6 +207,20 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, candidates);
         QCOMPARE(shown(Vcard::read(file)), candidates);
+    }
+
+    void hugeAndMalformedFiles()
+    {
+        // Many cards cut short, one line of megabytes: each card is itself.
+        QString file;
+        for (int i = 0; i < 20000; ++i)
+            file += u"BEGIN:VCARD\nFN:P"_s + QString::number(i) + u'\n';
+        file += u"BEGIN:VCARD\nNOTE:"_s + QString(2'000'000, u'x') + u"\nEND:VCARD\n"_s;
+        const QList<ImportCandidate> cards = Vcard::read(file);
+        QCOMPARE(cards.size(), 20000);
+        QCOMPARE(cards.last().firstName, u"P19999"_s);
+        // A quote never closed swallows the header: nothing is offered.
+        QVERIFY(CrmCsv::readSocialExport(u"\"First Name,Last Name\nAnne,Roux\n"_s).isEmpty());
     }
 
     void vcardRoundTrip()

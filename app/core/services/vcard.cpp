@@ -342,8 +342,10 @@ QList<ImportCandidate> Vcard::read(const QString& text)
             }
             if (quotedPrintableValue) {
                 // A "=" at the end of the line is a soft line break.
-                while (value.endsWith(u'=') && i + 1 < lines.size()) {
+                while (value.endsWith(u'=')) {
                     value.chop(1);
+                    if (i + 1 == lines.size())
+                        break;
                     value += lines[++i].trimmed();
                 }
                 value = decodeCharset(quotedPrintable(value), charset);
