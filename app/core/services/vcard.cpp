@@ -1,7 +1,6 @@
 #include "vcard.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringList>
@@ -167,8 +166,7 @@ std::optional<ImportCandidate> candidateOf(const Card& card)
             if (c.company.isEmpty())
                 c.company = card.fullName;
         } else {
-            static const QRegularExpression blanks(u"\\s+"_s);
-            QStringList words = card.fullName.split(blanks, Qt::SkipEmptyParts);
+            QStringList words = card.fullName.simplified().split(u' ', Qt::SkipEmptyParts);
             if (words.size() >= 2) {
                 c.firstName = words.takeFirst();
                 c.lastName = words.join(u' ');
