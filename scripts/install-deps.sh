@@ -73,7 +73,7 @@ if ! dpkg-query -W -f='${Status}' google-cloud-cli-firestore-emulator 2>/dev/nul
 fi
 
 # Pinned npm tools (the Authentication emulator, the colour reference, icons, the
-# CSV reader that checks the exports).
+# CSV and vCard readers that check the exports).
 if [ -f package-lock.json ]; then
   if [ ! -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.package-lock.json.src 2>/dev/null; then
     npm ci --no-audit --no-fund --loglevel=error

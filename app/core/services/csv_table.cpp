@@ -1,5 +1,6 @@
 #include "csv_table.h"
 
+#include <algorithm>
 #include <array>
 
 QChar CsvTable::detectSeparator(const QString& text)
@@ -26,7 +27,33 @@ QChar CsvTable::detectSeparator(const QString& text)
 
 CsvTable::Table CsvTable::read(const QString& text, qsizetype maxRows)
 {
-    const QChar separator = detectSeparator(text);
+    return read(text, maxRows, detectSeparator(text));
+}
+
+qsizetype CsvTable::column(const QStringList& header, const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString wanted = name.trimmed().toLower();
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            if (header[i].trimmed().toLower() == wanted)
+                return i;
+        }
+    }
+    return -1;
+}
+
+qsizetype CsvTable::headerRow(const QList<QStringList>& rows, const QStringList& names,
+                              qsizetype within)
+{
+    for (qsizetype i = 0; i < std::min(within, rows.size()); ++i) {
+        if (column(rows[i], names) >= 0)
+            return i;
+    }
+    return -1;
+}
+
+CsvTable::Table CsvTable::read(const QString& text, qsizetype maxRows, QChar separator)
+{
     Table table;
     QStringList row;
     QString field;

@@ -19,6 +19,18 @@ struct Table {
 };
 
 // At most `maxRows` rows; a field left open at the end of the text ends there.
+// Rows are records: a quoted field may span lines (LF, CR or CRLF).
 Table read(const QString& text, qsizetype maxRows);
+// The same with a separator given by the caller.
+Table read(const QString& text, qsizetype maxRows, QChar separator);
+
+// The first of the first `within` rows that holds one of `names` as a cell
+// (cells and names compared trimmed and case-blind): the header of a file
+// that a preamble precedes. -1 when none does.
+qsizetype headerRow(const QList<QStringList>& rows, const QStringList& names, qsizetype within);
+
+// The position of the first of `names`, in their order, among the header's
+// cells (compared trimmed and case-blind); -1 when none is there.
+qsizetype column(const QStringList& header, const QStringList& names);
 
 } // namespace CsvTable

@@ -1,0 +1,102 @@
+// The CRM's exchange formats on a customer file of 10,000 contacts:
+//  - the floor: CsvTable reading the bytes of the CSV export into rows,
+//    without building anything from them;
+//  - the CSV export (text and UTF-8 bytes) and its re-import (decoding,
+//    candidates, duplicates marked against the 10,000 contacts);
+//  - the vCard export and its re-import, the same way.
+// Each target <= 100 ms. Medians of several runs after a warm-up. Not a
+// test: run with `make bench`.
+
+#include "bench_report.h"
+
+#include "core/json.h"
+#include "core/models/crm_contact.h"
+#include "core/models/crm_import_candidate.h"
+#include "core/services/crm_csv.h"
+#include "core/services/csv_table.h"
+#include "core/services/vcard.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int kContacts = 10000;
+constexpr int kRuns = 15;
+
+const char* const kFirst[] = {"Martin", "Hélène", "Claire", "Paul",   "Jean-Paul",
+                              "Sophie", "Thomas", "Lucie",  "Émile",  "Nadia"};
+const char* const kLast[] = {"Dupont", "Marchand", "Bernard", "Moreau", "Lefèvre",
+                             "Garnier", "Girard",  "Perrin",  "Roux",   "Benali"};
+const char* const kCompanies[] = {"", "SCI Les Tilleuls", "", "Boulangerie Moreau, Fils", "",
+                                  "Hôtel du Parc", "Plomberie du Sud", "", "Atelier Roux", ""};
+
+QList<CrmContact> contacts()
+{
+    QList<CrmContact> list;
+    list.reserve(kContacts);
+    for (int i = 0; i < kContacts; ++i) {
+        const std::string n = std::to_string(i);
+        Json o{{"id", "ct_" + n},
+               {"first_name", kFirst[i % 10]},
+               {"last_name", std::string(kLast[(i / 10) % 10]) + " " + n},
+               {"company", kCompanies[i % 10]},
+               {"email", "contact" + n + "@exemple.fr"},
+               {"phone", "06 12 " + std::to_string(10 + i % 90) + " " + std::to_string(10 + i % 89)},
+               {"status", "client"},
+               {"tags", Json::array({"chantier", "2026"})},
+               {"notes", "Rappeler avant le devis n°" + n + ";\nvoir \"planning\""}};
+        if (i % 3 == 0)
+            o["next_followup_unix"] = 1772355600 + i * 3600;
+        list << CrmContact::fromJson(o);
+    }
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QList<CrmContact> all = contacts();
+    const QByteArray csvBytes = CrmCsv::write(all).toUtf8();
+    const QByteArray vcfBytes = Vcard::write(all).toUtf8();
+
+    qsizetype sink = 0;
+    const double floor = medianMs(
+        [&] {
+            sink += CsvTable::read(QString::fromUtf8(csvBytes),
+                                   std::numeric_limits<qsizetype>::max())
+                        .rows.size();
+        },
+        kRuns);
+    const double csvOut = medianMs([&] { sink += CrmCsv::write(all).toUtf8().size(); }, kRuns);
+    const double csvIn = medianMs(
+        [&] {
+            QList<ImportCandidate> c = CrmCsv::readSocialExport(QString::fromUtf8(csvBytes));
+            markDuplicates(c, all);
+            sink += c.size();
+        },
+        kRuns);
+    const double vcfOut = medianMs([&] { sink += Vcard::write(all).toUtf8().size(); }, kRuns);
+    const double vcfIn = medianMs(
+        [&] {
+            QList<ImportCandidate> c = Vcard::read(QString::fromUtf8(vcfBytes));
+            markDuplicates(c, all);
+            sink += c.size();
+        },
+        kRuns);
+
+    std::printf("CRM exchange formats, %d contacts (CSV %lld bytes, vCard %lld bytes):\n",
+                kContacts, static_cast<long long>(csvBytes.size()),
+                static_cast<long long>(vcfBytes.size()));
+    const char* floorWhat = "CsvTable reading the CSV bytes";
+    Bench::print({"CSV export", csvOut, "ms", floorWhat, floor, 0, 100});
+    Bench::print({"CSV re-import, duplicates marked", csvIn, "ms", floorWhat, floor, 0, 100});
+    Bench::print({"vCard export", vcfOut, "ms", floorWhat, floor, 0, 100});
+    Bench::print({"vCard re-import, duplicates marked", vcfIn, "ms", floorWhat, floor, 0, 100});
+    return sink > 0 ? 0 : 1;
+}
