@@ -49,8 +49,10 @@ class TestKeychainSilent : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // The 5 s read limit becomes 0.5 s.
+        // The 5 s read limit becomes 0.5 s: a wait on readiness, which is
+        // what this test is about.
         Timing::setScale(0.1);
+        Timing::setReadinessScale(0.1);
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.isConnected());
         QVERIFY(

@@ -275,6 +275,13 @@ void DaemonSocket::onReadyRead()
     // handed overwritten: the outer read goes on once it returns.
     if (m_reading)
         return;
+    // Once a close frame has come or the peer erred, nothing more is read:
+    // what still arrives is dropped while the connection ends.
+    if (m_ending) {
+        if (m_transport)
+            m_transport->skip(m_transport->bytesAvailable());
+        return;
+    }
     QPointer<DaemonSocket> self(this);
     m_reading = true;
     if (m_handshakeDone || readHandshake())
@@ -452,8 +459,9 @@ void DaemonSocket::handleControl()
     }
     m_ending = true;
     m_state = State::Closing;
+    // The server ends the TCP connection, so that it holds the TIME_WAIT
+    // (RFC 6455, section 7.1.1); one that does not is cut after kCloseWait.
     m_closeTimer.start(Timing::scaled(kCloseWait));
-    m_transport->disconnectFromHost();
 }
 
 // ---------------------------------------------------------------------------
@@ -469,8 +477,11 @@ void DaemonSocket::writeFrame(Opcode opcode, const char* payload, qsizetype size
 {
     if (!m_transport || m_closeSent)
         return;
+    // From the system's generator, as the opening key: masks drawn from a
+    // seeded sequence would let anyone who saw enough of them predict the
+    // next (RFC 6455, section 5.3).
     std::array<char, 4> mask{};
-    const quint32 random = QRandomGenerator::global()->generate();
+    const quint32 random = QRandomGenerator::system()->generate();
     std::memcpy(mask.data(), &random, 4);
 
     const int lengthBytes = size <= 125 ? 0 : size <= 0xFFFF ? 2 : 8;
