@@ -12,9 +12,12 @@ done
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do
+# A busy machine may take a while to bring it up: up to 60 s, then a clear error.
+for _ in $(seq 1 600); do
   [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "[with-xvfb] Xvfb on $display ended at start" >&2; exit 1; }
   sleep 0.1
 done
+[ -e "/tmp/.X11-unix/X${display#:}" ] || { echo "[with-xvfb] Xvfb on $display not up after 60 s" >&2; exit 1; }
 
 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"

@@ -298,6 +298,22 @@ std::optional<QRect> AppSession::waitForItem(const QString& objectName, int time
     return std::nullopt;
 }
 
+std::optional<QRect> AppSession::waitForSettledItem(const QString& objectName, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    std::optional<QRect> last;
+    while (!deadline.hasExpired()) {
+        const std::optional<QRect> rect = waitForItem(objectName, remaining(deadline));
+        if (!rect)
+            return std::nullopt;
+        if (rect == last)
+            return rect;
+        last = rect;
+        waitForFrame(remaining(deadline));
+    }
+    return std::nullopt;
+}
+
 bool AppSession::waitForProperty(const QString& objectName, const QString& property,
                                  const QString& value, int timeoutMs)
 {
@@ -332,7 +348,7 @@ bool AppSession::run(const QString& program, const QStringList& args, int timeou
 
 bool AppSession::click(const QString& objectName, int timeoutMs)
 {
-    const auto rect = waitForItem(objectName, timeoutMs);
+    const auto rect = waitForSettledItem(objectName, timeoutMs);
     if (!rect) {
         m_error = QStringLiteral("no item ") + objectName + QStringLiteral(" on the shown page");
         return false;
@@ -377,7 +393,7 @@ bool AppSession::waitForWindow(const QString& title, int timeoutMs)
 
 bool AppSession::scroll(const QString& objectName, int notches, int timeoutMs)
 {
-    const auto rect = waitForItem(objectName, timeoutMs);
+    const auto rect = waitForSettledItem(objectName, timeoutMs);
     if (!rect) {
         m_error = QStringLiteral("no item ") + objectName + QStringLiteral(" on the shown page");
         return false;
