@@ -488,7 +488,9 @@ bool AppSession::signUp(const QString& email, const QString& password, int timeo
     if (!click(QStringLiteral("submitButton"), timeoutMs))
         return false;
     if (!waitForLocation(QStringLiteral("/"), timeoutMs))
-        return m_error = QStringLiteral("the shell does not follow the account creation"), false;
+        return m_error = QStringLiteral("the shell does not follow the account creation (%1)")
+                             .arg(QString::fromUtf8(ask("location"))),
+               false;
     return true;
 }
 

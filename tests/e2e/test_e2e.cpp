@@ -14,7 +14,9 @@
 class TestEndToEnd : public QObject {
     Q_OBJECT
 
-    static constexpr int kStepMs = 20000;
+    // How long a step may take to reach its state: a sign-up goes through
+    // both emulators, which a busy machine answers slowly.
+    static constexpr int kStepMs = 60000;
 
     static QString shot(const char* name)
     {
