@@ -427,11 +427,11 @@ bool AppSession::fill(const QString& objectName, const QString& text, int timeou
     // xdotool types a character outside the keyboard map (é) by remapping a
     // spare key for it, which a loaded machine can read after the map moved
     // on: what the field holds is checked, and typed again when it differs.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
         if (!key(QStringLiteral("ctrl+a")) || !type(text))
             return m_error = QStringLiteral("could not fill %1: %2").arg(objectName, m_error),
                    false;
-        if (waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs / 3))
+        if (waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs / 6))
             return true;
     }
     const QByteArray held = ask("prop " + objectName.toUtf8() + " text", timeoutMs);

@@ -275,13 +275,6 @@ void DaemonSocket::onReadyRead()
     // handed overwritten: the outer read goes on once it returns.
     if (m_reading)
         return;
-    // Once a close frame has come or the peer erred, nothing more is read:
-    // what still arrives is dropped while the connection ends.
-    if (m_ending) {
-        if (m_transport)
-            m_transport->skip(m_transport->bytesAvailable());
-        return;
-    }
     QPointer<DaemonSocket> self(this);
     m_reading = true;
     if (m_handshakeDone || readHandshake())
@@ -461,6 +454,9 @@ void DaemonSocket::handleControl()
     m_state = State::Closing;
     // The server ends the TCP connection, so that it holds the TIME_WAIT
     // (RFC 6455, section 7.1.1); one that does not is cut after kCloseWait.
+    // Nothing more is read meanwhile: only a little of what it still sends
+    // is held.
+    m_transport->setReadBufferSize(kEndingReadBuffer);
     m_closeTimer.start(Timing::scaled(kCloseWait));
 }
 
