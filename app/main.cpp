@@ -154,6 +154,7 @@ int main(int argc, char* argv[])
     // A sign-out just before quitting must reach the keychain, or the next
     // start would restore the session; a keychain that does not answer
     // does not hold the exit for long.
-    waitAtMost(identity.keychainIdle(), Timing::scaled(IdentityClient::kKeychainExitWait));
+    waitAtMost(identity.keychainIdle(),
+               Timing::forReadiness(IdentityClient::kKeychainExitWait));
     return code;
 }

@@ -11,7 +11,8 @@ xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 number=""
-for _ in $(seq 1 300); do
+# A busy machine may take a while to bring it up: up to 60 s, then a clear error.
+for _ in $(seq 1 600); do
   if grep -q . "$scratch/display" 2>/dev/null && [ "$(tail -c 1 "$scratch/display" | od -An -c | tr -d ' ')" = '\n' ]; then
     number=$(tr -dc '0-9' < "$scratch/display")
     break
@@ -19,6 +20,6 @@ for _ in $(seq 1 300); do
   kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
-[ -n "$number" ] || { echo "[with-xvfb] Xvfb did not start" >&2; exit 1; }
+[ -n "$number" ] || { echo "[with-xvfb] Xvfb not up after 60 s" >&2; exit 1; }
 
 DISPLAY=":$number" QT_QPA_PLATFORM=xcb "$@"

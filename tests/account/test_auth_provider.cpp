@@ -5,6 +5,7 @@
 #include "support/task_wait.h"
 #include "support/fixtures/emulators.h"
 #include "support/loopback_http_server.h"
+#include "support/readiness_waits.h"
 #include "support/test_main.h"
 
 #include <QCoroSignal>
@@ -115,7 +116,8 @@ class TestAuthProvider : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // 2.2 s of splash become 220 ms, the 10 s document step 1 s.
+        // 2.2 s of splash become 220 ms (the 10 s document step keeps its
+        // length but where it is what a test checks).
         Timing::setScale(0.1);
         QVERIFY(Emulators::resetAuth());
         QVERIFY(Emulators::resetDocuments());
@@ -368,6 +370,7 @@ private Q_SLOTS:
     // account stays signed in.
     void aSilentUserDocumentReadTimesOut()
     {
+        const ShortReadinessWaits shortDocumentStep; // 1 s
         const QString uid = Emulators::createAccount(QStringLiteral("slow@quorval.test"), kPassword);
         LoopbackHttpServer database;
         database.staySilent();

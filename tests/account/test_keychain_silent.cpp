@@ -49,8 +49,11 @@ class TestKeychainSilent : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // The 5 s read limit becomes 0.5 s.
+        // The 5 s read limit, a wait on readiness and what this test is
+        // about, becomes 2.5 s: time enough for a busy machine to start the
+        // helper and have it ask the silent service.
         Timing::setScale(0.1);
+        Timing::setReadinessScale(0.5);
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.isConnected());
         QVERIFY(

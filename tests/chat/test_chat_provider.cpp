@@ -233,7 +233,9 @@ private Q_SLOTS:
                 QStringLiteral("error|⏱ L'agent a mis trop de temps à répondre (réseau ou trop "
                                "d'outils ?).||")}));
 
-        // The link closes during the exchange.
+        // The link closes during the exchange (its time-outs at their length:
+        // a busy machine must not reach them first).
+        f.chat->setExchangeDurations(ChatProvider::kChatTimeout, ChatProvider::kReplyGuard);
         f.chat->send(QStringLiteral("Trois"));
         QVERIFY(f.waitHeld(2));
         f.peer.closeClients();

@@ -228,6 +228,10 @@ private Q_SLOTS:
         f.state->cancel(QStringLiteral("f1"));
         QCOMPARE_JSON(f.peer.waitForMethod("devis.update").at("params"),
                       parse("{'id':'f1','status':'annulée'}"));
+        // The list read again after the update has landed (the peer's list
+        // still holds d1: read after the deletion, it would bring it back).
+        QVERIFY(QTest::qWaitFor(
+            [&] { return f.peer.countOf("devis.list") == 2 && !f.devis->isLoading(); }));
         f.state->remove(QStringLiteral("d1"));
         QCOMPARE_JSON(f.peer.waitForMethod("devis.delete").at("params"), parse("{'id':'d1'}"));
         QVERIFY(QTest::qWaitFor([&] { return f.devis->documents().size() == 1; }));

@@ -298,6 +298,22 @@ std::optional<QRect> AppSession::waitForItem(const QString& objectName, int time
     return std::nullopt;
 }
 
+std::optional<QRect> AppSession::waitForSettledItem(const QString& objectName, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    std::optional<QRect> last;
+    while (!deadline.hasExpired()) {
+        const std::optional<QRect> rect = waitForItem(objectName, remaining(deadline));
+        if (!rect)
+            return std::nullopt;
+        if (rect == last)
+            return rect;
+        last = rect;
+        waitForFrame(remaining(deadline));
+    }
+    return std::nullopt;
+}
+
 bool AppSession::waitForProperty(const QString& objectName, const QString& property,
                                  const QString& value, int timeoutMs)
 {
@@ -332,7 +348,7 @@ bool AppSession::run(const QString& program, const QStringList& args, int timeou
 
 bool AppSession::click(const QString& objectName, int timeoutMs)
 {
-    const auto rect = waitForItem(objectName, timeoutMs);
+    const auto rect = waitForSettledItem(objectName, timeoutMs);
     if (!rect) {
         m_error = QStringLiteral("no item ") + objectName + QStringLiteral(" on the shown page");
         return false;
@@ -377,7 +393,7 @@ bool AppSession::waitForWindow(const QString& title, int timeoutMs)
 
 bool AppSession::scroll(const QString& objectName, int notches, int timeoutMs)
 {
-    const auto rect = waitForItem(objectName, timeoutMs);
+    const auto rect = waitForSettledItem(objectName, timeoutMs);
     if (!rect) {
         m_error = QStringLiteral("no item ") + objectName + QStringLiteral(" on the shown page");
         return false;
@@ -411,11 +427,11 @@ bool AppSession::fill(const QString& objectName, const QString& text, int timeou
     // xdotool types a character outside the keyboard map (é) by remapping a
     // spare key for it, which a loaded machine can read after the map moved
     // on: what the field holds is checked, and typed again when it differs.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
         if (!key(QStringLiteral("ctrl+a")) || !type(text))
             return m_error = QStringLiteral("could not fill %1: %2").arg(objectName, m_error),
                    false;
-        if (waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs / 3))
+        if (waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs / 6))
             return true;
     }
     const QByteArray held = ask("prop " + objectName.toUtf8() + " text", timeoutMs);
@@ -472,7 +488,9 @@ bool AppSession::signUp(const QString& email, const QString& password, int timeo
     if (!click(QStringLiteral("submitButton"), timeoutMs))
         return false;
     if (!waitForLocation(QStringLiteral("/"), timeoutMs))
-        return m_error = QStringLiteral("the shell does not follow the account creation"), false;
+        return m_error = QStringLiteral("the shell does not follow the account creation (%1)")
+                             .arg(QString::fromUtf8(ask("location"))),
+               false;
     return true;
 }
 

@@ -68,6 +68,9 @@ public:
     bool waitForLocation(const QString& location, int timeoutMs);
     // Waits until the item exists on the top page; its rectangle on screen.
     std::optional<QRect> waitForItem(const QString& objectName, int timeoutMs);
+    // Likewise, once the item stands still (the same place on two frames in
+    // a row): a page that moves in on a loaded machine is not clicked beside.
+    std::optional<QRect> waitForSettledItem(const QString& objectName, int timeoutMs);
     // Waits until the item's property reads `value`.
     bool waitForProperty(const QString& objectName, const QString& property, const QString& value,
                          int timeoutMs);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QUuid>
 
@@ -16,7 +17,9 @@
 class TestEndToEnd : public QObject {
     Q_OBJECT
 
-    static constexpr int kStepMs = 20000;
+    // How long a step may take to reach its state: a sign-up goes through
+    // both emulators, which a busy machine answers slowly.
+    static constexpr int kStepMs = 60000;
 
     static QString shot(const char* name)
     {
@@ -31,6 +34,22 @@ class TestEndToEnd : public QObject {
         return o;
     }
 
+    // "shown" once the loading screen's content is fully in (and a frame of
+    // it is out), "left" when the screen gave way first, empty when neither
+    // happened in time.
+    static QByteArray waitForLoadingToSettle(AppSession& session)
+    {
+        QDeadlineTimer deadline(kStepMs);
+        while (!deadline.hasExpired()) {
+            if (session.ask("prop loadingContent opacity") == "prop 1")
+                return session.waitForFrame() ? "shown" : "";
+            if (session.ask("location") != "location /loading")
+                return "left";
+            session.waitForFrame(int(deadline.remainingTime()));
+        }
+        return {};
+    }
+
 private Q_SLOTS:
     void firstRunGoesFromOnboardingThroughSignUpToTheShell()
     {
@@ -41,14 +60,16 @@ private Q_SLOTS:
         QVERIFY2(session.startApp(), qPrintable(session.error()));
 
         // The loading screen: the first frame shows it, and its content
-        // fades in while the account state settles.
+        // fades in while the account state settles. A busy machine may
+        // settle it before the fade ends: the run waits for either state,
+        // and pictures the loading screen while it is there.
         QVERIFY2(session.waitForFrame(kStepMs), qPrintable(session.appLog()));
         QVERIFY(session.firstFrameAfterStartNs());
         QCOMPARE(session.firstFrameLocation(), QStringLiteral("/loading"));
-        QVERIFY(session.waitForProperty(QStringLiteral("loadingContent"), QStringLiteral("opacity"),
-                                        QStringLiteral("1"), kStepMs));
-        QVERIFY(session.waitForFrame());
-        QVERIFY2(session.screenshot(shot("1-loading")), qPrintable(session.error()));
+        const QByteArray loadingShown = waitForLoadingToSettle(session);
+        QVERIFY2(!loadingShown.isEmpty(), "the loading screen neither showed its content nor gave way");
+        if (loadingShown == "shown")
+            QVERIFY2(session.screenshot(shot("1-loading")), qPrintable(session.error()));
 
         // First run, nobody signed in: the onboarding. Its main button turns
         // the four pages and, on the last, leads to the login screen.

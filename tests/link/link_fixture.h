@@ -57,9 +57,11 @@ struct LinkFixture {
         request(QStringLiteral("probe"));
         return daemon->isConnected();
     }
-    // A request through the link, its reply map returned.
+    // A request through the link, its reply map returned. Its time-out is
+    // not what the test is about: it gets its full length.
     Json request(const QString& method, Json params = Json::object())
     {
-        return TaskWait::result(daemon->sendMcpRequest(method, std::move(params)));
+        return TaskWait::result(
+            daemon->sendMcpRequest(method, std::move(params), TaskWait::unscaledTimeout()));
     }
 };

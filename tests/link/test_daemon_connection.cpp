@@ -6,11 +6,13 @@
 #include "core/build_config.h"
 #include "core/log.h"
 #include "link_fixture.h"
+#include "support/readiness_waits.h"
 #include "support/test_main.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QThread>
 
 using namespace std::chrono_literals;
 
@@ -219,6 +221,7 @@ private Q_SLOTS:
 
     void openingThatNeverCompletesGivesUp()
     {
+        const ShortReadinessWaits shortOpening;
         SilentListener silent;
         QVERIFY(silent.listen());
         LinkFixture link({.uid = QString(), .port = silent.serverPort()});
@@ -231,6 +234,23 @@ private Q_SLOTS:
         QVERIFY(!link.daemon->isConnected());
         QCOMPARE(silent.accepted(), 1);
         QVERIFY(logs.contains(QStringLiteral("Ouverture du socket sans réponse après 15s")));
+    }
+
+    // A busy machine: the test's own thread stalls while the socket opens,
+    // for longer than the test scale leaves of the opening's time. The
+    // opening waits on readiness, which the scale does not shorten: the
+    // link comes up.
+    void aSlowOpeningIsWaitedFor()
+    {
+        LinkFixture link({.uid = QString()});
+        link.identity.signIn(QStringLiteral("uid-1"));
+        LogCapture logs;
+        auto attempt = link.daemon->connect();
+        QThread::msleep(2 * quint64(Timing::scaled(DaemonProvider::kOpenTimeout).count()));
+        TaskWait::result(std::move(attempt));
+        QVERIFY(link.daemon->isConnected());
+        QVERIFY(!logs.contains(QStringLiteral("sans réponse")));
+        QCOMPARE(link.peer.connectionsAccepted(), 1);
     }
 
     void disconnectWinsOverAnAttempt_data()

@@ -4,12 +4,17 @@
 // client closed or refused and the program going on.
 
 #include "core/platform/daemon_socket.h"
+#include "core/timing.h"
 #include "support/test_env.h"
 #include "support/test_main.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QSslServer>
@@ -337,6 +342,98 @@ private Q_SLOTS:
         else
             QTRY_COMPARE(peer.closeCodeReceived(), closeCode);
         QVERIFY(logs.contains(QStringLiteral("fermeture %1").arg(closeCode)) || closeCode == 1005);
+    }
+
+    // Masks come from the system's generator: none is what the program's
+    // seeded generator gives next, which anyone who saw enough masks could
+    // compute.
+    void masksAreNotTheSeededSequence()
+    {
+        RawPeer peer;
+        DaemonSocket socket;
+        Events events(socket);
+        QVERIFY(openOn(socket, events, peer.url()));
+        QRandomGenerator seeded(*QRandomGenerator::global()); // where it stands now
+        constexpr int kFrames = 16;
+        constexpr int kFrameBytes = 2 + 4 + 1; // header, mask, one byte
+        for (int i = 0; i < kFrames; ++i)
+            socket.sendText("m");
+        QTRY_COMPARE(peer.received.size(), kFrames * kFrameBytes);
+        QSet<quint32> upcoming;
+        for (int i = 0; i < 4096; ++i)
+            upcoming.insert(seeded.generate());
+        int predicted = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            quint32 mask = 0;
+            std::memcpy(&mask, peer.received.constData() + i * kFrameBytes + 2, 4);
+            predicted += upcoming.contains(mask) ? 1 : 0;
+        }
+        QCOMPARE_LE(predicted, 1); // one by chance at the very most
+    }
+
+    // After the closing handshake, whoever began it, the client waits for
+    // the server to end the TCP connection (so that the server holds its
+    // TIME_WAIT), and cuts it itself once kCloseWait has passed.
+    void closingLeavesTheEndToTheServer_data()
+    {
+        QTest::addColumn<bool>("byClient");
+        QTest::addColumn<bool>("serverEnds");
+        QTest::newRow("the client closes, the server ends the connection") << true << true;
+        QTest::newRow("the server closes and ends the connection") << false << true;
+        QTest::newRow("the client closes, the server never ends it") << true << false;
+        QTest::newRow("the server closes, never ends it") << false << false;
+    }
+    void closingLeavesTheEndToTheServer()
+    {
+        QFETCH(bool, byClient);
+        QFETCH(bool, serverEnds);
+        // The wait is what this test is about: long where the server ends
+        // the connection (the client must not be the one that does), short
+        // where it never does.
+        const double scale = Timing::scale();
+        Timing::setScale(serverEnds ? 10 : 0.15);
+        const auto restore = qScopeGuard([scale] { Timing::setScale(scale); });
+        const qint64 waitMs = Timing::scaled(DaemonSocket::kCloseWait).count();
+
+        RawPeer peer;
+        DaemonSocket socket;
+        Events events(socket);
+        QVERIFY(openOn(socket, events, peer.url()));
+        QTRY_VERIFY(peer.socket);
+        bool serverEnding = false;
+        bool clientEndedFirst = false;
+        QElapsedTimer sinceServerClose;
+        qint64 clientEndedAfterMs = -1;
+        QObject::connect(peer.socket, &QTcpSocket::disconnected, peer.socket, [&] {
+            clientEndedFirst = !serverEnding;
+            clientEndedAfterMs = sinceServerClose.elapsed();
+        });
+
+        const QByteArray serverClose = frame(0x88, QByteArray("\x03\xE8", 2));
+        if (byClient) {
+            socket.close();
+            QTRY_COMPARE(peer.closeCodeReceived(), 1000);
+        }
+        sinceServerClose.start();
+        peer.socket->write(serverClose); // the answer, or the server's own close
+        if (!byClient)
+            QTRY_COMPARE(peer.closeCodeReceived(), 1000); // echoed
+
+        if (serverEnds) {
+            QTest::qWait(100); // the time a client that cuts at once would take
+            QVERIFY(!clientEndedFirst);
+            serverEnding = true;
+            peer.socket->disconnectFromHost();
+            QVERIFY(events.wait(QStringLiteral("disconnected"))); // long before kCloseWait
+            QVERIFY(!clientEndedFirst);
+        } else {
+            QVERIFY(events.wait(QStringLiteral("disconnected")));
+            QTRY_VERIFY(clientEndedAfterMs >= 0);
+            QVERIFY2(clientEndedAfterMs >= waitMs * 9 / 10,
+                     qPrintable(QStringLiteral("cut after %1 ms").arg(clientEndedAfterMs)));
+        }
+        QCOMPARE(events.seen, (QStringList{"connected", "disconnected"}));
+        QCOMPARE(int(socket.closeCode()), 1000);
     }
 
     void silentPeerLeavesTheOpeningToItsCaller()

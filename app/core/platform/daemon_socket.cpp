@@ -452,8 +452,12 @@ void DaemonSocket::handleControl()
     }
     m_ending = true;
     m_state = State::Closing;
+    // The server ends the TCP connection, so that it holds the TIME_WAIT
+    // (RFC 6455, section 7.1.1); one that does not is cut after kCloseWait.
+    // Nothing more is read meanwhile: only a little of what it still sends
+    // is held.
+    m_transport->setReadBufferSize(kEndingReadBuffer);
     m_closeTimer.start(Timing::scaled(kCloseWait));
-    m_transport->disconnectFromHost();
 }
 
 // ---------------------------------------------------------------------------
@@ -469,8 +473,11 @@ void DaemonSocket::writeFrame(Opcode opcode, const char* payload, qsizetype size
 {
     if (!m_transport || m_closeSent)
         return;
+    // From the system's generator, as the opening key: masks drawn from a
+    // seeded sequence would let anyone who saw enough of them predict the
+    // next (RFC 6455, section 5.3).
     std::array<char, 4> mask{};
-    const quint32 random = QRandomGenerator::global()->generate();
+    const quint32 random = QRandomGenerator::system()->generate();
     std::memcpy(mask.data(), &random, 4);
 
     const int lengthBytes = size <= 125 ? 0 : size <= 0xFFFF ? 2 : 8;

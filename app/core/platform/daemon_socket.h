@@ -45,8 +45,8 @@ public:
     // The answer to the opening request, status line and headers, may not
     // be longer than this: a peer that sends more is refused unread.
     static constexpr qsizetype kMaxHandshakeBytes = 16 * 1024;
-    // After our close frame, how long the peer has to answer it before the
-    // connection is cut.
+    // After a close frame, sent or received, how long the server has to
+    // answer it and end the TCP connection before the client cuts it.
     static constexpr std::chrono::milliseconds kCloseWait{2000};
 
     explicit DaemonSocket(QObject* parent = nullptr);
@@ -59,8 +59,8 @@ public:
 
     // ws://host[:port]/path?query or wss://...
     void open(const QUrl& url);
-    // A close frame 1000, then the end of the connection once the peer has
-    // answered it (or after kCloseWait).
+    // A close frame 1000, then the end of the connection once the server
+    // has answered it and closed its end (or after kCloseWait).
     void close();
     // Ends the connection at once, sending nothing.
     void abort();

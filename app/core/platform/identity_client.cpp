@@ -402,7 +402,8 @@ QCoro::Task<> IdentityClient::restoreSession()
     std::optional<Session> restored;
     if (m_keychain) {
         const std::optional<SessionKeychain::Read> read =
-            co_await completionOf(m_keychain->read()).waitFor(Timing::scaled(kKeychainReadTimeout));
+            co_await completionOf(m_keychain->read())
+                .waitFor(Timing::forReadiness(kKeychainReadTimeout));
         if (!self)
             co_return;
         if (!read) {

@@ -92,7 +92,8 @@ QCoro::Task<KeyringHelper::Answer> KeyringHelper::run(const std::shared_ptr<Runs
         owner->m_runs.append({process, isRead});
     };
     const HelperProcess::Result run = co_await HelperProcess::run(
-        program(), args, input, KeyringProtocol::kMaxAnswerBytes, Timing::scaled(kLimit), track);
+        program(), args, input, KeyringProtocol::kMaxAnswerBytes, Timing::forReadiness(kLimit),
+        track);
     owner->m_runs.removeIf([mine](const Runs::Run& r) { return r.process == mine; });
 
     using End = HelperProcess::Result::End;

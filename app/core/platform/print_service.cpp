@@ -82,7 +82,8 @@ QCoro::Task<PrintService::Outcome> DesktopPrintService::print(const QByteArray& 
                          &QProcess::kill);
     };
     const HelperProcess::Result run = co_await HelperProcess::run(
-        helper, arguments, QByteArray(), kMaxAnswerBytes, Timing::scaled(kAnswerAtMost), killAtQuit);
+        helper, arguments, QByteArray(), kMaxAnswerBytes, Timing::forReadiness(kAnswerAtMost),
+        killAtQuit);
     using End = HelperProcess::Result::End;
     switch (run.end) {
     case End::TimedOut:

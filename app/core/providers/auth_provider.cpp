@@ -117,7 +117,9 @@ QCoro::Task<> AuthProvider::_loadUserDocument(const QString& uidArg, const QStri
     const QString uid = uidArg;
     const QString email = emailArg;
     QPointer<AuthProvider> self(this);
-    const auto deadline = std::chrono::steady_clock::now() + Timing::scaled(kUserDocumentTimeout);
+    // A wait on the service: a busy machine answers no faster in a test.
+    const auto deadline =
+        std::chrono::steady_clock::now() + Timing::forReadiness(kUserDocumentTimeout);
     const auto remaining = [deadline] {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

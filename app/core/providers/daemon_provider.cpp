@@ -203,8 +203,11 @@ QCoro::Task<bool> DaemonProvider::openSocket(DaemonSocket* socket, quint64 epoch
     socket->open(QUrl(daemonUrl()));
 
     // A peer that accepts the connection and never completes the handshake
-    // must not hold connect() (and everyone sharing it) for ever.
-    const std::optional<bool> result = co_await opened.waitFor(Timing::scaled(kOpenTimeout));
+    // must not hold connect() (and everyone sharing it) for ever. A wait on
+    // readiness: however short the run's other durations, a busy machine
+    // opens a socket no faster.
+    const std::optional<bool> result =
+        co_await opened.waitFor(Timing::forReadiness(kOpenTimeout));
     if (guard) {
         QObject::disconnect(c1);
         QObject::disconnect(c2);
