@@ -21,6 +21,7 @@
 #include "support/daemon_peer.h"
 #include "task_store.h"
 #include "tresorerie_records.h"
+#include "coffre_records.h"
 #include "update_endpoint.h"
 
 #include <QCommandLineParser>
@@ -73,6 +74,12 @@ int main(int argc, char* argv[])
     PhotoQuote photoQuote(peer, sandbox);
     TresorerieRecords ledger;
     ledger.install(peer);
+    CoffreRecords vault({[&documents] {
+                             return documents.handle(QStringLiteral("devis.list"), Json::object())
+                                 .result["documents"];
+                         },
+                         [&ledger] { return ledger.entries(); }});
+    vault.install(peer);
     DevisMailbox mailbox;
     mailbox.install(peer);
     UpdateEndpoint updates;

@@ -3,6 +3,7 @@
 #include "auth_provider.h"
 #include "catalogue_provider.h"
 #include "chat_provider.h"
+#include "coffre_provider.h"
 #include "crm_provider.h"
 #include "daemon_provider.h"
 #include "devis_provider.h"
@@ -51,6 +52,7 @@ void HolderRegistry::tearDown()
     m_devis = nullptr;
     m_catalogue = nullptr;
     m_tresorerie = nullptr;
+    m_coffre = nullptr;
 }
 
 // The accessors follow the order of the holder table.
@@ -140,6 +142,11 @@ CatalogueProvider& HolderRegistry::catalogue()
 TresorerieProvider& HolderRegistry::tresorerie()
 {
     return lazy(m_tresorerie, [this] { return new TresorerieProvider(daemon()); });
+}
+
+CoffreProvider& HolderRegistry::coffre()
+{
+    return lazy(m_coffre, [this] { return new CoffreProvider(daemon()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

@@ -25,6 +25,7 @@ class CrmProvider;
 class DevisProvider;
 class CatalogueProvider;
 class TresorerieProvider;
+class CoffreProvider;
 
 class HolderRegistry {
 public:
@@ -56,6 +57,7 @@ public:
     DevisProvider& devis();
     CatalogueProvider& catalogue();
     TresorerieProvider& tresorerie();
+    CoffreProvider& coffre();
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -91,4 +93,5 @@ private:
     DevisProvider* m_devis = nullptr;
     CatalogueProvider* m_catalogue = nullptr;
     TresorerieProvider* m_tresorerie = nullptr;
+    CoffreProvider* m_coffre = nullptr;
 };
