@@ -376,10 +376,13 @@ private Q_SLOTS:
         LinkFixture link;
         QVERIFY(link.waitReady());
         link.peer.replyNever(QStringLiteral("devis.list"));
-        auto pending = link.daemon->sendMcpRequest(QStringLiteral("devis.list"), Json::object());
+        // The request's time-out is not what this test is about: a busy
+        // machine takes a while to write the huge message.
+        auto pending = link.daemon->sendMcpRequest(QStringLiteral("devis.list"), Json::object(),
+                                                   TaskWait::unscaledTimeout(30000));
         QVERIFY(!link.peer.waitForMethod(QStringLiteral("devis.list")).is_null());
         link.peer.sendText(QString(DaemonProvider::kSocketMessageCap + 1, QLatin1Char('a')));
-        QCOMPARE(TaskWait::failureText(std::move(pending)),
+        QCOMPARE(TaskWait::failureText(std::move(pending), 30000),
                  QStringLiteral("Exception: Connexion WebSocket fermée"));
         QVERIFY(!link.daemon->isConnected());
         TaskWait::result(link.daemon->connect());
