@@ -225,6 +225,8 @@ private Q_SLOTS:
     {
         ListFixture f("[{'id':'f1','type_doc':'facture','status':'envoyée'},{'id':'d1'}]");
         QVERIFY(f.ready);
+        // The daemon answers an update with the stored document.
+        f.peer.replyOk("devis.update", parse("{'id':'f1','type_doc':'facture','status':'annulée'}"));
         f.state->cancel(QStringLiteral("f1"));
         QCOMPARE_JSON(f.peer.waitForMethod("devis.update").at("params"),
                       parse("{'id':'f1','status':'annulée'}"));

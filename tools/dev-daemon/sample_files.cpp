@@ -42,7 +42,16 @@ void put32(QByteArray& out, quint32 v)
 
 // A ZIP package whose members are stored uncompressed, as office documents
 // accept them.
-QByteArray zip(const std::vector<std::pair<QString, QByteArray>>& members)
+QByteArray xmlText(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+const QByteArray kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+} // namespace
+
+QByteArray SampleFiles::zip(const std::vector<std::pair<QString, QByteArray>>& members)
 {
     constexpr quint16 kDosTime = 0x6000; // 12:00
     constexpr quint16 kDosDate = 0x5A21; // 2025-01-01
@@ -54,8 +63,8 @@ QByteArray zip(const std::vector<std::pair<QString, QByteArray>>& members)
         const quint32 crc = crc32(data);
         put32(out, 0x04034b50);
         put16(out, 20);
-        put16(out, 0);
-        put16(out, 0);
+        put16(out, 0x0800); // names in UTF-8
+        put16(out, 0);      // stored
         put16(out, kDosTime);
         put16(out, kDosDate);
         put32(out, crc);
@@ -69,7 +78,7 @@ QByteArray zip(const std::vector<std::pair<QString, QByteArray>>& members)
         put32(directory, 0x02014b50);
         put16(directory, 20);
         put16(directory, 20);
-        put16(directory, 0);
+        put16(directory, 0x0800);
         put16(directory, 0);
         put16(directory, kDosTime);
         put16(directory, kDosDate);
@@ -97,15 +106,6 @@ QByteArray zip(const std::vector<std::pair<QString, QByteArray>>& members)
     put16(out, 0);
     return out;
 }
-
-QByteArray xmlText(const QString& text)
-{
-    return text.toHtmlEscaped().toUtf8();
-}
-
-const QByteArray kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-
-} // namespace
 
 QByteArray SampleFiles::png(int width, int height)
 {

@@ -16,5 +16,8 @@ QByteArray pdf(const QStringList& lines);
 QByteArray docx(const QStringList& paragraphs);
 // Rows of cells; the first row is the header.
 QByteArray xlsx(const std::vector<QStringList>& rows);
+// A ZIP package of the members stored uncompressed (names in UTF-8), as office
+// documents and the personal-data archive are.
+QByteArray zip(const std::vector<std::pair<QString, QByteArray>>& members);
 
 } // namespace SampleFiles
