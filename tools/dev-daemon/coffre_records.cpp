@@ -1,6 +1,7 @@
 #include "coffre_records.h"
 
 #include "core/log.h"
+#include "sample_files.h"
 #include "support/daemon_peer.h"
 
 #include <QDateTime>
@@ -501,32 +502,5 @@ Json CoffreRecords::analyse(const QByteArray& pdf, qint64 now)
 
 QByteArray CoffreRecords::samplePdf(const QStringList& lines)
 {
-    QByteArray content = "BT /F1 12 Tf 56 780 Td 16 TL\n";
-    for (const QString& line : lines) {
-        QByteArray s = line.toLatin1();
-        s.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)");
-        content += "(" + s + ") Tj T*\n";
-    }
-    content += "ET\n";
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R "
-        ">> >> /Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-            "endstream"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return SampleFiles::pdf(lines);
 }
