@@ -146,4 +146,5 @@ set(QUORVAL_ICONS
     verified_user
     view_sidebar
     wifi
+    block
 )

@@ -5,10 +5,17 @@
 #include "core/providers/theme_provider.h"
 #include "crm_records.h"
 #include "support/daemon_peer.h"
+#include "crm_import.h"
+#include "sandbox_records.h"
+#include "sandbox/scripted_dialogs.h"
 #include "support/qml_find.h"
+#include "ui/screens/crm/crm_daemon_import.h"
+#include "ui/screens/crm/crm_import_export.h"
 #include "ui/router.h"
 #include "ui/theme.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +36,37 @@ QVariant contactOf(QQuickItem* root, const QString& card)
     return item ? item->property("contact") : QVariant();
 }
 
+// The import/export dialog opened on the screen, and its state.
+CrmImportExport* openImportExport(QQuickItem* root)
+{
+    QVariant dialog;
+    QMetaObject::invokeMethod(crmScreen(root), "_showImportExport", Q_RETURN_ARG(QVariant, dialog));
+    QObject* d = dialog.value<QObject*>();
+    waitForShown(root, QStringLiteral("exportHeading"));
+    return d ? d->property("controller").value<CrmImportExport*>() : nullptr;
+}
+
+// A phone's address book: a new client, one already in the CRM (by its
+// e-mail) and a plumber's company.
+QByteArray sampleCards(const QString& knownEmail)
+{
+    return QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nN:Lefèvre;Anne;;;\nEMAIL:anne.lefevre@orange.fr\n"
+                          "ORG:Cabinet Lefèvre\nEND:VCARD\n"
+                          "BEGIN:VCARD\nVERSION:3.0\nN:Dupont;Marie;;;\nEMAIL:%1\nEND:VCARD\n"
+                          "BEGIN:VCARD\nVERSION:3.0\nN:Roux;Léa;;;\nORG:Roux Plomberie\n"
+                          "EMAIL:contact@roux-plomberie.fr\nEND:VCARD\n")
+        .arg(knownEmail)
+        .toUtf8();
+}
+
+void pickSample(CrmImportExport* io)
+{
+    if (!io)
+        return;
+    io->pickVcard();
+    QTest::qWaitFor([io] { return io->stage() == QLatin1String("preview"); }, 5000);
+}
+
 } // namespace
 
 bool captureCrmScreens(const QString& out, const Capture& capture)
@@ -40,6 +78,21 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
         return false;
     CrmRecords contacts;
     contacts.install(peer);
+    SandboxRecords sandbox(peer, false);
+    CrmImport contactImport(contacts, sandbox);
+    contactImport.install(peer);
+    QTemporaryDir dir;
+    const QString cardsPath = dir.filePath(QStringLiteral("carnet.vcf"));
+    {
+        QFile cards(cardsPath);
+        if (!cards.open(QIODevice::WriteOnly) ||
+            !cards.write(sampleCards(QString::fromStdString(contacts.contacts().front().value("email", "")))))
+            qWarning("[screenshots] no sample cards");
+    }
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs* scripted = dialogs.get();
+    scripted->openAnswer = {cardsPath};
+    FileDialogs::setInstance(std::move(dialogs));
     QTimer pings;
     if (!connectLinkTo(peer, pings))
         return false;
@@ -90,6 +143,52 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
             pressShown(root, QStringLiteral("reminderSwitch"));
             waitForShown(root, QStringLiteral("timeOk"));
         });
+        ok &= capture(kScreen, file("crm-import-export"), [](QQuickItem* root) { openImportExport(root); });
+        ok &= capture(kScreen, file("crm-import-preview"), [](QQuickItem* root) {
+            pickSample(openImportExport(root));
+            waitForShown(root, QStringLiteral("candidateRow_2"));
+        });
+        // The import held at its first contact, then one that failed.
+        peer.replyNever(QStringLiteral("crm.create"));
+        ok &= capture(kScreen, file("crm-import-progress"), [](QQuickItem* root) {
+            CrmImportExport* io = openImportExport(root);
+            pickSample(io);
+            if (io)
+                io->startImport();
+            waitForShown(root, QStringLiteral("progressText"));
+        });
+        peer.replyError(QStringLiteral("crm.create"), QStringLiteral("Refusé"));
+        ok &= capture(kScreen, file("crm-import-done"), [](QQuickItem* root) {
+            CrmImportExport* io = openImportExport(root);
+            pickSample(io);
+            if (io) {
+                io->candidates()->toggleAll();
+                io->startImport();
+            }
+            waitForShown(root, QStringLiteral("doneCloseButton"));
+        });
+        contacts.install(peer);
+        peer.replyNever(QStringLiteral("crm.import"));
+        scripted->openAnswer = {cardsPath};
+        ok &= capture(kScreen, file("crm-daemon-import-progress"), [](QQuickItem* root) {
+            CrmImportExport* io = openImportExport(root);
+            if (auto* daemonImport = root->findChild<CrmDaemonImport*>())
+                daemonImport->start(io);
+            QTest::qWait(300);
+        });
+        contactImport.install(peer);
+        ok &= capture(kScreen, file("crm-daemon-import-result"), [](QQuickItem* root) {
+            QStringList warnings;
+            for (int line = 4; line <= 15; ++line)
+                warnings << QStringLiteral("Ligne %1 : ni nom, ni entreprise, ni e-mail").arg(line);
+            const QVariantMap result{{QStringLiteral("imported"), 42},
+                                     {QStringLiteral("skipped"), 3},
+                                     {QStringLiteral("totalInCrm"), 51},
+                                     {QStringLiteral("errors"), warnings.mid(0, CrmDaemonImport::kShownErrors)}};
+            if (auto* daemonImport = root->findChild<CrmDaemonImport*>())
+                Q_EMIT daemonImport->finished(result);
+            waitForShown(root, QStringLiteral("resultCloseButton"));
+        });
     }
 
     // Without contacts: the empty list, and the empty search.
@@ -106,7 +205,19 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
         ok &= capture(kScreen, QStringLiteral("%1/crm-empty-%2.png").arg(out, suffix),
                       [](QQuickItem* root) { waitForShown(root, QStringLiteral("emptyState")); });
+        ok &= capture(kScreen, QStringLiteral("%1/crm-import-export-empty-%2.png").arg(out, suffix),
+                      [](QQuickItem* root) { openImportExport(root); });
+        // A file without a card: the menu's banner.
+        ok &= capture(kScreen, QStringLiteral("%1/crm-import-export-error-%2.png").arg(out, suffix),
+                      [&](QQuickItem* root) {
+                          scripted->openAnswer = {dir.filePath(QStringLiteral("vide.vcf"))};
+                          QFile(dir.filePath(QStringLiteral("vide.vcf"))).open(QIODevice::WriteOnly);
+                          if (CrmImportExport* io = openImportExport(root))
+                              io->pickVcard();
+                          waitForShown(root, QStringLiteral("errorText"));
+                      });
     }
+    FileDialogs::setInstance(nullptr);
     registry.tearDown();
     return ok;
 }

@@ -9,6 +9,7 @@
 #include "catalogue_records.h"
 #include "chat_agent.h"
 #include "core/log.h"
+#include "crm_import.h"
 #include "crm_records.h"
 #include "devis_mailbox.h"
 #include "devis_records.h"
@@ -69,6 +70,8 @@ int main(int argc, char* argv[])
     TaskStore tasks;
     tasks.install(peer);
     SandboxRecords sandbox(peer);
+    CrmImport contactImport(contacts, sandbox);
+    contactImport.install(peer);
     CatalogueRecords catalogue;
     catalogue.install(peer);
     PhotoQuote photoQuote(peer, sandbox);

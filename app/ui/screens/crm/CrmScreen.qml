@@ -22,6 +22,11 @@ Rectangle {
 
     readonly property bool isFiltered: CrmProvider.searchQuery !== "" || !!CrmProvider.filterStatus
 
+    function _showImportExport() {
+        const dialog = importExportComponent.createObject(screen, { daemonImport: daemonImport })
+        dialog.open()
+        return dialog
+    }
     function _showAddDialog() {
         formComponent.createObject(screen, {}).open()
     }
@@ -76,7 +81,7 @@ Rectangle {
                     iconName: "import_export"
                     toolTip: "Import / Export"
                     enabled: !CrmProvider.isLoading
-                    onClicked: snack.showTone("L'import et l'export de contacts arrivent bientôt.", "", 3000)
+                    onClicked: screen._showImportExport()
                 },
                 IconButton {
                     objectName: "refreshButton"
@@ -220,6 +225,27 @@ Rectangle {
         onPicked: (hour, minute) => { if (apply) apply(screenState.timeText(hour, minute)) }
     }
 
+    // Import and export: the dialog, and the daemon's import that outlives it.
+    CrmDaemonImport {
+        id: daemonImport
+        onMessage: (text, tone, durationMs) => snack.showTone(text, tone, durationMs)
+        onFinished: result => importResultComponent.createObject(screen, { counts: result }).open()
+    }
+    CrmImportProgressDialog { visible: daemonImport.running }
+    Component {
+        id: importExportComponent
+        CrmImportExportDialog {
+            onSnackRequested: (text, tone, action, durationMs) => {
+                snack.show(text, action, durationMs)
+                snack.tone = tone
+            }
+            onClosed: destroy()
+        }
+    }
+    Component {
+        id: importResultComponent
+        CrmImportResultDialog { onClosed: destroy() }
+    }
     Component {
         id: formComponent
         CrmContactFormDialog {

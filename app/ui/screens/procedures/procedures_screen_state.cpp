@@ -1,9 +1,8 @@
 #include "procedures_screen_state.h"
 
+#include "core/platform/clipboard.h"
 #include "core/providers/holder_registry.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -74,7 +73,7 @@ void ProceduresScreenState::remove(const QString& id)
 
 void ProceduresScreenState::copyText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text);
+    Clipboard::instance().setText(text);
     Q_EMIT message(QStringLiteral("Contenu copié."), QString());
 }
 
