@@ -157,7 +157,13 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
                 io->startImport();
             waitForShown(root, QStringLiteral("progressText"));
         });
-        peer.replyError(QStringLiteral("crm.create"), QStringLiteral("Refusé"));
+        // The plumber's card refused, the others created.
+        peer.setHandler(QStringLiteral("crm.create"), [&contacts](const Json& request) -> std::optional<Json> {
+            const Json params = request.value("params", Json::object());
+            if (params.value("last_name", "") == "Roux")
+                return DaemonPeer::errorReply(request, QStringLiteral("Refusé"));
+            return DaemonPeer::okReply(request, contacts.handle(QStringLiteral("crm.create"), params).result);
+        });
         ok &= capture(kScreen, file("crm-import-done"), [](QQuickItem* root) {
             CrmImportExport* io = openImportExport(root);
             pickSample(io);

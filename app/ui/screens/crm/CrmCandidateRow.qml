@@ -56,7 +56,9 @@ T.ItemDelegate {
                 spacing: 6
                 Text {
                     objectName: "candidateName"
-                    Layout.maximumWidth: parent.width - (dupBadge.visible ? dupBadge.width + 6 : 0)
+                    // As wide as the name, shrinking (elided) when the row is short.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: row.displayName
                     elide: Text.ElideRight
                     maximumLineCount: 1
