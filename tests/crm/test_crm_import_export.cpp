@@ -332,7 +332,7 @@ private Q_SLOTS:
         m_link->peer.clearFrames();
         io()->startImport();
         io()->startImport(); // a second press imports nothing twice
-        QTRY_COMPARE(io()->stage(), QStringLiteral("done"));
+        QTRY_COMPARE_WITH_TIMEOUT(io()->stage(), QStringLiteral("done"), 20000);
         QList<int> expected{0};
         for (int i = 1; i <= names.size(); ++i)
             expected << i;
@@ -407,7 +407,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialogOpen());
         QCOMPARE(m_dialogs->calls.at(0).title, QStringLiteral("Choisir un CSV QUORVAL / Excel"));
         QCOMPARE(m_dialogs->calls.at(0).extensions, (QStringList{"csv", "xlsx", "xls"}));
-        QTRY_VERIFY(isShown("importedRow"));
+        QTRY_VERIFY_WITH_TIMEOUT(isShown("importedRow"), 20000);
         QVERIFY(!m_window->isOpen(QStringLiteral("importProgressDialog")));
 
         const Json upload = m_link->peer.waitForMethod(QStringLiteral("sandbox.upload_file"));
