@@ -1,5 +1,5 @@
 # Entry points; CMake presets do the work.
-.PHONY: all deps build run test test-app test-host bench screenshots clean format
+.PHONY: all deps build run test test-app test-host bench screenshots fuzz clean format
 
 JOBS ?= $(shell nproc)
 
@@ -28,6 +28,13 @@ bench: deps
 
 screenshots: build
 	@bash scripts/screenshots.sh
+
+# Every reader of outside input under libFuzzer with sanitizers (clang, in
+# build/fuzz): FUZZ_SECONDS per target (default 60), FUZZ_TARGETS to choose.
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash fuzz/run.sh
 
 clean:
 	rm -rf build

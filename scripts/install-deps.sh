@@ -37,6 +37,8 @@ APT_PACKAGES=(
   # the throwaway certificate of the secure link test
   openssl
   xvfb xauth xdotool x11-utils imagemagick
+  # the fuzz targets (make fuzz): clang with libFuzzer and the sanitizer runtimes
+  clang libfuzzer-14-dev libclang-rt-14-dev
   # the Windows program: cross-compiler and wine
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
 )

@@ -1,0 +1,47 @@
+// Replays a fuzz target's inputs, without libFuzzer: every file named, and
+// every file of every folder named, is handed to LLVMFuzzerTestOneInput
+// once. Built with the usual compiler and AddressSanitizer, it is how the
+// tests keep each kept input and each reproducer of a past fault passing.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
+    std::vector<fs::path> inputs;
+    for (int i = 1; i < argc; ++i) {
+        const fs::path path(argv[i]);
+        if (fs::is_directory(path)) {
+            for (const auto& entry : fs::directory_iterator(path))
+                if (entry.is_regular_file())
+                    inputs.push_back(entry.path());
+        } else if (fs::is_regular_file(path)) {
+            inputs.push_back(path);
+        } else {
+            std::fprintf(stderr, "replay: no such input %s\n", argv[i]);
+            return 2;
+        }
+    }
+    std::sort(inputs.begin(), inputs.end());
+    for (const fs::path& path : inputs) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // An empty buffer is still a valid pointer, as libFuzzer hands it.
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    std::printf("replay: %zu inputs, no fault\n", inputs.size());
+    return 0;
+}
