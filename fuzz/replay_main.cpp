@@ -1,6 +1,7 @@
 // Replays a fuzz target's inputs, without libFuzzer: every file named, and
 // every file of every folder named, is handed to LLVMFuzzerTestOneInput
-// once. Built with the usual compiler and AddressSanitizer, it is how the
+// once; a path given as "?path" may be missing (a target with no
+// reproducer yet). Built with the usual compiler and AddressSanitizer, it is how the
 // tests keep each kept input and each reproducer of a past fault passing.
 
 #include <algorithm>
@@ -23,7 +24,11 @@ int main(int argc, char** argv)
         LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        const fs::path path(argv[i]);
+        const std::string arg = argv[i];
+        const bool optional = !arg.empty() && arg[0] == '?';
+        const fs::path path(optional ? arg.substr(1) : arg);
+        if (optional && !fs::exists(path))
+            continue;
         if (fs::is_directory(path)) {
             for (const auto& entry : fs::directory_iterator(path))
                 if (entry.is_regular_file())

@@ -34,7 +34,7 @@ run_one() {
     local work="$build/work/$name" findings="$build/findings/$name" log="$build/logs/$name.log"
     mkdir -p "$work" "$findings" "$build/logs"
     local args=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=8192
-                -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$findings/")
+                -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/")
     local dict
     dict="$(dictionary_of "$name")"
     [ -n "$dict" ] && args+=(-dict="fuzz/dict/$dict.dict")
@@ -45,9 +45,11 @@ run_one() {
     echo $? > "$build/logs/$name.rc"
 }
 
-running=0
 for name in "${targets[@]}"; do
     [ -x "$bin/fuzz_$name" ] || { echo "fuzz: no target $name" >&2; exit 2; }
+done
+running=0
+for name in "${targets[@]}"; do
     echo "fuzz: $name for ${seconds}s"
     run_one "$name" &
     running=$((running + 1))

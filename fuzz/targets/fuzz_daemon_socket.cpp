@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (key.isEmpty())
         std::abort();
     const QByteArray accept =
-        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC11D65", QCryptographicHash::Sha1)
+        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
             .toBase64();
     peer->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                 "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
@@ -88,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int round = 0; round < 1000 && client.state() == DaemonSocket::State::Connecting; ++round)
         QCoreApplication::processEvents();
     if (!client.isOpen()) {
+        if (qEnvironmentVariableIsSet("FUZZ_VERBOSE"))
+            std::fprintf(stderr, "daemon_socket: the opening failed: %s\n", qPrintable(client.errorString()));
         client.abort();
         delete peer;
         return 0; // the opening itself is another reader's matter (tests/link)
@@ -105,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     peer->disconnectFromHost();
     settle(3);
+    if (qEnvironmentVariableIsSet("FUZZ_VERBOSE"))
+        std::fprintf(stderr, "daemon_socket: %zu of %zu bytes written, close code %d\n", at, size,
+                     int(client.closeCode()));
     client.abort();
     delete peer;
     settle(1);

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int status = FuzzHttp::chooseStatus(data, size);
     LoopbackHttpServer& server = FuzzHttp::server();
     server.respond(status, FuzzSupport::bytes(data, size));
-    DocumentStore store({server.url(), QStringLiteral("fuzz-project")}, nullptr);
+    // One client for the run: it keeps nothing between calls but its network access.
+    static DocumentStore store({server.url(), QStringLiteral("fuzz-project")}, nullptr);
     try {
         switch (call) {
         case 0:

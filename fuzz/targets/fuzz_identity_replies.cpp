@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int status = FuzzHttp::chooseStatus(data, size);
     const QByteArray body = FuzzSupport::bytes(data, size);
     LoopbackHttpServer& server = FuzzHttp::server();
-    IdentityClient client(endpoints(), QString());
+    // One client for the run, signed out after each input: nothing else of
+    // it outlives an input.
+    static IdentityClient client(endpoints(), QString());
     try {
         switch (call) {
         case 0:
@@ -48,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     } catch (const IdentityError&) {
     }
+    FuzzHttp::run(client.signOut());
     return 0;
 }

@@ -83,8 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::start();
     const std::string_view text = FuzzSupport::view(data, size);
-    const std::optional<Json> expected = reference(text);
     const std::optional<Json> got = ours(text);
+    // nlohmann takes a NUL byte for the end of the input (C strings); no
+    // JSON text holds one, in a string or out of it.
+    if (text.find('\0') != std::string_view::npos) {
+        if (got)
+            disagree("read a text with a NUL byte");
+        return 0;
+    }
+    const std::optional<Json> expected = reference(text);
     if (expected && depthOf(*expected) > JsonLimits::kMaxDepth) {
         if (got)
             disagree("read a text nested deeper than the limit");

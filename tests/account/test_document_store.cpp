@@ -5,6 +5,8 @@
 #include "support/loopback_http_server.h"
 #include "support/test_main.h"
 
+#include <QDateTime>
+
 namespace {
 const QString kUsers = QStringLiteral("users");
 
@@ -81,6 +83,31 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QCOMPARE(failureOf(m_store.setMerge(kUsers, id, {{QStringLiteral("a"), 1}})), RequestError::Kind::General);
         QCOMPARE(TaskWait::result(m_store.orderedDescending(kUsers, QStringLiteral("a"))).size(), 0);
+    }
+
+    // Each kind of the wire form, as a reply brings it; the reading once
+    // took the kind's name from a value already gone.
+    void valuesOfEveryKindAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("text") << QByteArray(R"({"stringValue":"Dupont"})") << QVariant(QStringLiteral("Dupont"));
+        QTest::newRow("integer as text") << QByteArray(R"({"integerValue":"42"})") << QVariant(qlonglong(42));
+        QTest::newRow("double") << QByteArray(R"({"doubleValue":1.5})") << QVariant(1.5);
+        QTest::newRow("boolean") << QByteArray(R"({"booleanValue":true})") << QVariant(true);
+        QTest::newRow("timestamp")
+            << QByteArray(R"({"timestampValue":"2024-01-02T03:04:05.678Z"})")
+            << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
+        QTest::newRow("list in a map")
+            << QByteArray(R"({"mapValue":{"fields":{"l":{"arrayValue":{"values":[{"stringValue":"x"}]}}}}})")
+            << QVariant(QVariantMap{{QStringLiteral("l"), QVariantList{QStringLiteral("x")}}});
+    }
+
+    void valuesOfEveryKindAreRead()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(QVariant, expected);
+        QCOMPARE(DocumentStore::decodeValue(JsonUtil::parse(wire)), expected);
     }
 
     void oddOrSilentServicesFailCleanly_data()

@@ -94,7 +94,11 @@ QVariant DocumentStore::decodeValue(const Json& value)
 {
     if (!value.is_object() || value.size() != 1)
         throw unexpected(QStringLiteral("valeur mal formée"));
-    const auto& [kind, v] = *value.items().begin();
+    // The member's own key and value: items() would hand them through a
+    // proxy that dies with this statement.
+    const auto member = value.begin();
+    const std::string& kind = member.key();
+    const Json& v = member.value();
     if (kind == "nullValue")
         return QVariant::fromValue(nullptr);
     if (kind == "booleanValue" && v.is_boolean())
