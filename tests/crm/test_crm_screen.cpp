@@ -7,6 +7,8 @@
 #include "ui/screens/crm/crm_look.h"
 #include "ui/screens/crm/crm_screen_state.h"
 
+#include <QPointer>
+#include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
@@ -88,20 +90,26 @@ class TestCrmScreen : public QObject {
         return names;
     }
     QQuickItem* card(const char* id) { return find(QStringLiteral("contactCard_") + QLatin1String(id)); }
-    // A real sideways drag over a card, far enough to complete its swipe.
-    void swipe(QQuickItem* item, bool rightwards)
+    // Presses on a card and drags it sideways by `fraction` of its width
+    // (leftwards when negative) with real mouse moves; returns where the
+    // pointer stands, still pressed.
+    QPoint dragAcross(QQuickItem* item, qreal fraction)
     {
-        const QPointF start = item->mapToScene(QPointF(item->width() * (rightwards ? 0.1 : 0.9), item->height() / 2));
-        const qreal step = item->width() * 0.85 / 10 * (rightwards ? 1 : -1);
+        const QPointF start = item->mapToScene(QPointF(item->width() * (fraction > 0 ? 0.1 : 0.9), item->height() / 2));
+        const qreal step = item->width() * fraction / 10;
         QQuickWindow& w = m_window->window();
         QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, start.toPoint());
         for (int i = 1; i <= 10; ++i)
             QTest::mouseMove(&w, (start + QPointF(step * i, 0)).toPoint(), 10);
-        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, (start + QPointF(step * 10, 0)).toPoint(), 20);
+        return (start + QPointF(step * 10, 0)).toPoint();
     }
+    void lift(QPoint at) { QTest::mouseRelease(&m_window->window(), Qt::LeftButton, Qt::NoModifier, at, 20); }
+    // A real sideways drag over a card, far enough to complete its swipe.
+    void swipe(QQuickItem* item, bool rightwards) { lift(dragAcross(item, rightwards ? 0.85 : -0.85)); }
+    // How far the card stands from its place, in widths.
     qreal swipePosition(QQuickItem* item)
     {
-        return item->property("swipe").value<QObject*>()->property("position").toReal();
+        return item->property("swipeOffset").toReal() / item->width();
     }
 
 private Q_SLOTS:
@@ -290,7 +298,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_window->find(QStringLiteral("contactCard_c2")));
 
         swipe(card("c2"), false);
-                QTRY_VERIFY(m_window->isOpen(QStringLiteral("deleteDialog")));
+        QTRY_VERIFY(m_window->isOpen(QStringLiteral("deleteDialog")));
         QCOMPARE(m_window->findObject(QStringLiteral("deleteDialog"))->property("text").toString(),
                  QStringLiteral("« Jean Martin » sera définitivement supprimé."));
         QMetaObject::invokeMethod(m_window->findObject(QStringLiteral("deleteDialog")), "reject");
@@ -324,6 +332,77 @@ private Q_SLOTS:
         QCOMPARE_JSON(m_link->peer.waitForMethod(QStringLiteral("crm.delete"), from).at("params"),
                       quotedJson("{'id':'c2'}"));
         QTRY_VERIFY(!m_window->find(QStringLiteral("contactCard_c2")));
+    }
+
+    // Every swipe of a card acts the same, the second as the first: the card
+    // follows the finger over its action, springs back when let go short of
+    // the threshold, and otherwise stays out while the dialog or the sheet
+    // is shown and comes back when that closes.
+    void everySwipeOfACardActsTheSame()
+    {
+        load(contacts(Clock::now().toSecsSinceEpoch()));
+        openScreen();
+        QTRY_VERIFY(m_window->find(QStringLiteral("contactCard_c2")));
+        QQuickItem* jean = card("c2");
+        for (int round = 1; round <= 2; ++round) {
+            const QByteArray when = "swipe " + QByteArray::number(round);
+            // Short of the threshold: back, nothing asked.
+            lift(dragAcross(jean, -0.25));
+            QTRY_COMPARE(swipePosition(jean), 0.0);
+            QVERIFY2(!m_window->isOpen(QStringLiteral("deleteDialog")), when);
+
+            // Leftwards: under the finger, over "Supprimer".
+            const QPoint at = dragAcross(jean, -0.6);
+            QVERIFY2(swipePosition(jean) < -0.5, when);
+            QVERIFY(inItem(jean, QStringLiteral("swipeDelete"))->isVisible());
+            QVERIFY(!inItem(jean, QStringLiteral("swipeLog"))->isVisible());
+            lift(at);
+            QTRY_VERIFY2(m_window->isOpen(QStringLiteral("deleteDialog")), when);
+            QTRY_COMPARE(swipePosition(jean), -1.0); // out while it asks
+            QMetaObject::invokeMethod(m_window->findObject(QStringLiteral("deleteDialog")), "reject");
+            QTRY_COMPARE(swipePosition(jean), 0.0);
+            QTRY_VERIFY(!m_window->findObject(QStringLiteral("deleteDialog")));
+
+            // Rightwards: over "Interaction", out while the sheet is shown.
+            swipe(jean, true);
+            QTRY_VERIFY2(m_window->isOpen(QStringLiteral("quickLogSheet")), when);
+            QTRY_COMPARE(swipePosition(jean), 1.0);
+            QVERIFY(inItem(jean, QStringLiteral("swipeLog"))->isVisible());
+            QMetaObject::invokeMethod(m_window->findObject(QStringLiteral("quickLogSheet")), "close");
+            QTRY_COMPARE(swipePosition(jean), 0.0);
+            QTRY_VERIFY(!m_window->findObject(QStringLiteral("quickLogSheet")));
+        }
+        QCOMPARE(m_link->peer.countOf(QStringLiteral("crm.delete")), 0);
+        QCOMPARE(m_link->peer.countOf(QStringLiteral("crm.add_interaction")), 0);
+        QCOMPARE(card("c2"), jean); // the same card all along
+    }
+
+    // A search or a filter takes away only the cards that leave; the
+    // cards still shown are the same items (no reset of the list).
+    void aFilterKeepsTheCardsStillShown()
+    {
+        load(contacts(Clock::now().toSecsSinceEpoch()));
+        openScreen();
+        QTRY_COMPARE(shownNames().size(), 4);
+        const QPointer<QQuickItem> marie = card("c1");
+        const QPointer<QQuickItem> zoe = card("c3");
+        const QPointer<QQuickItem> jean = card("c2");
+        QSignalSpy resets(crm().filteredModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(crm().filteredModel(), &QAbstractItemModel::rowsRemoved);
+
+        find(QStringLiteral("searchField"))->setProperty("text", QStringLiteral("r")); // Marie, Zoé Bernard, Jean Martin
+        QTRY_COMPARE(shownNames(), (QStringList{"Jean Martin", "Marie Dupont", "Zoé Bernard"}));
+        click(QStringLiteral("filter_client"));
+        QTRY_COMPARE(shownNames(), QStringList{"Marie Dupont"});
+        QTRY_VERIFY(!jean); // its card went with its row
+        find(QStringLiteral("searchField"))->setProperty("text", QString());
+        click(QStringLiteral("filter_all"));
+        QTRY_COMPARE(shownNames().size(), 4);
+
+        QCOMPARE(card("c1"), marie.data());
+        QTRY_VERIFY(zoe.isNull()); // it left with the client filter
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(removed.size(), 3); // acme, then Zoé and Jean on either side of Marie
     }
 
     // A swipe rightwards opens the quick log; a failed save keeps its text

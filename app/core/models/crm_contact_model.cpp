@@ -1,5 +1,9 @@
 #include "crm_contact_model.h"
 
+#include <QHash>
+#include <algorithm>
+#include <numeric>
+
 int CrmContactModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -62,22 +66,155 @@ void CrmContactModel::setRows(const QList<CrmContact>& contacts, std::vector<int
 {
     const bool sameList = contacts.constData() == m_all.constData() &&
                           contacts.size() == m_all.size();
-    bool sameIds = rows.size() == m_rows.size();
-    for (size_t i = 0; sameIds && i < rows.size(); ++i)
-        sameIds = sameList ? rows[i] == m_rows[i]
-                           : contacts.at(rows[i]).id() == m_all.at(m_rows[i]).id();
-    if (sameIds) {
-        // A reload of the same contacts: the rows stay and the views read
-        // them again (cheaper than comparing every field).
-        m_all = contacts;
-        m_rows = std::move(rows);
-        if (!sameList && count() > 0)
-            Q_EMIT dataChanged(index(0), index(count() - 1));
+    if (sameList && rows == m_rows)
         return;
-    }
-    beginResetModel();
+    const int before = count();
+    std::vector<int> places = _placesIn(contacts, rows);
+    // Removed while the old list is still the one the rows point into.
+    _removeLeaving(places);
     m_all = contacts;
-    m_rows = std::move(rows);
-    endResetModel();
-    Q_EMIT countChanged();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i] = rows[size_t(places[i])];
+    if (!_moveIntoOrder(places)) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    } else {
+        const int kept = count();
+        // A reload: the contacts still shown may have changed.
+        if (!sameList && kept > 0)
+            Q_EMIT dataChanged(index(0), index(kept - 1));
+        _insertComing(rows, places);
+    }
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+std::vector<int> CrmContactModel::_placesIn(const QList<CrmContact>& contacts,
+                                            const std::vector<int>& rows) const
+{
+    std::vector<int> placeOf(size_t(contacts.size()), -1);
+    for (size_t j = 0; j < rows.size(); ++j)
+        placeOf[size_t(rows[j])] = int(j);
+    std::vector<int> places(m_rows.size(), -1);
+    const bool sameList = contacts.constData() == m_all.constData() &&
+                          contacts.size() == m_all.size();
+    if (sameList) {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            places[i] = placeOf[size_t(m_rows[i])];
+        return places;
+    }
+    // Another list: the same contact is the one with the same id. Each new
+    // row is claimed once, so that ids the daemon sent twice cannot make
+    // two rows of one.
+    QHash<QString, int> indexOfId;
+    indexOfId.reserve(qsizetype(rows.size()));
+    for (const int r : rows)
+        indexOfId.insert(contacts.at(r).id(), r);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const auto it = indexOfId.constFind(m_all.at(m_rows[i]).id());
+        if (it == indexOfId.cend())
+            continue;
+        int& place = placeOf[size_t(*it)];
+        places[i] = place;
+        place = -1;
+    }
+    return places;
+}
+
+void CrmContactModel::_removeLeaving(std::vector<int>& places)
+{
+    // From the end, so that the rows before a run keep their numbers.
+    int end = int(places.size());
+    while (end > 0) {
+        if (places[size_t(end - 1)] >= 0) {
+            --end;
+            continue;
+        }
+        int start = end - 1;
+        while (start > 0 && places[size_t(start - 1)] < 0)
+            --start;
+        beginRemoveRows({}, start, end - 1);
+        m_rows.erase(m_rows.begin() + start, m_rows.begin() + end);
+        places.erase(places.begin() + start, places.begin() + end);
+        endRemoveRows();
+        end = start;
+    }
+}
+
+bool CrmContactModel::_moveIntoOrder(std::vector<int>& places)
+{
+    if (std::is_sorted(places.cbegin(), places.cend()))
+        return true;
+    // The longest run of rows already in order stays; the others move.
+    const size_t n = places.size();
+    std::vector<int> tails; // per length, the row that ends the best run
+    std::vector<int> previous(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const auto it = std::lower_bound(tails.begin(), tails.end(), places[i],
+                                         [&](int row, int place) { return places[size_t(row)] < place; });
+        if (it != tails.begin())
+            previous[i] = *(it - 1);
+        if (it == tails.end())
+            tails.push_back(int(i));
+        else
+            *it = int(i);
+    }
+    if (n - tails.size() > size_t(kMaxMoves))
+        return false;
+    std::vector<char> settled(n, 0);
+    for (int i = tails.back(); i >= 0; i = previous[size_t(i)])
+        settled[size_t(i)] = 1;
+    std::vector<int> moving;
+    for (size_t i = 0; i < n; ++i) {
+        if (!settled[i])
+            moving.push_back(places[i]);
+    }
+    for (const int place : moving) {
+        const int from = int(std::find(places.cbegin(), places.cend(), place) - places.cbegin());
+        // Before the first settled row that comes after it.
+        int to = 0;
+        while (to < int(n) && !(settled[size_t(to)] && places[size_t(to)] > place))
+            ++to;
+        if (to != from + 1) {
+            beginMoveRows({}, from, from, {}, to);
+            const auto rotate = [&](auto& v) {
+                if (to > from)
+                    std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to);
+                else
+                    std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
+            };
+            rotate(m_rows);
+            rotate(places);
+            rotate(settled);
+            endMoveRows();
+        }
+        settled[size_t(to > from ? to - 1 : to)] = 1;
+    }
+    return true;
+}
+
+void CrmContactModel::_insertComing(const std::vector<int>& rows, std::vector<int>& places)
+{
+    // Both ascend: walk them together and insert each run of new places.
+    size_t row = 0;
+    size_t j = 0;
+    while (j < rows.size()) {
+        if (row < places.size() && places[row] == int(j)) {
+            ++row;
+            ++j;
+            continue;
+        }
+        size_t end = j;
+        while (end < rows.size() && (row >= places.size() || int(end) < places[row]))
+            ++end;
+        beginInsertRows({}, int(row), int(row + (end - j)) - 1);
+        m_rows.insert(m_rows.begin() + qsizetype(row), rows.begin() + qsizetype(j), rows.begin() + qsizetype(end));
+        std::vector<int> coming(end - j);
+        std::iota(coming.begin(), coming.end(), int(j));
+        places.insert(places.begin() + qsizetype(row), coming.begin(), coming.end());
+        endInsertRows();
+        row += end - j;
+        j = end;
+    }
 }

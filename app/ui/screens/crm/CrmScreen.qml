@@ -8,8 +8,8 @@ import Quorval
 // charts. A swipe of a card logs an exchange (rightwards) or deletes the
 // contact (leftwards, after a confirmation); a tap opens its page; the
 // floating button opens the form of a new contact. The search, filter and
-// sort live in the holder and outlive the screen. A swiped card springs
-// back as soon as the finger lifts; the sheet or the dialog stands over it.
+// sort live in the holder and outlive the screen. A swiped card stays out
+// while its sheet or dialog is shown and springs back when that closes.
 Rectangle {
     id: screen
     objectName: "crmScreen"
@@ -37,10 +37,11 @@ Rectangle {
         Router.push("/crm/" + encodeURIComponent(contactId))
     }
     function _showQuickLog(card) {
-        quickLogComponent.createObject(screen, { contact: card.contact }).open()
+        quickLogComponent.createObject(screen, { contact: card.contact, sourceCard: card }).open()
     }
     function _confirmDelete(card) {
         deleteComponent.createObject(screen, {
+            sourceCard: card,
             contactId: card.contactId,
             text: "« " + card.displayName + " » sera définitivement supprimé."
         }).open()
@@ -182,6 +183,7 @@ Rectangle {
                             id: row
                             width: ListView.view.width
                             deleting: screenState.deletingIds.indexOf(contactId) >= 0
+                            swipeable: !contactList.moving
                             onOpened: screen._openDetail(contactId)
                             onLogRequested: screen._showQuickLog(row)
                             onDeleteRequested: screen._confirmDelete(row)
@@ -257,18 +259,29 @@ Rectangle {
     Component {
         id: quickLogComponent
         CrmQuickLogSheet {
-            onClosed: destroy()
+            // The swiped card (null once its row is gone).
+            property Item sourceCard: null
+            onClosed: {
+                if (sourceCard)
+                    sourceCard.settle()
+                destroy()
+            }
         }
     }
     Component {
         id: deleteComponent
         ConfirmDeleteDialog {
             property string contactId
+            property Item sourceCard: null
             objectName: "deleteDialog"
             title: "Supprimer le contact ?"
             // The card stays, marked, until the daemon deleted the contact.
             onAccepted: screenState.deleteContact(contactId)
-            onClosed: destroy()
+            onClosed: {
+                if (sourceCard)
+                    sourceCard.settle()
+                destroy()
+            }
         }
     }
 }
