@@ -1,15 +1,20 @@
 // The agents screen's conversation of 2,000 messages (questions, Markdown
-// replies, tool chips in every state, errors) in the screen's own list of
-// bubbles over the C++ message model, under Xvfb with the software
-// renderer: the time to load it and show its end, and the time of every
-// frame while it scrolls from top to bottom. Beside each figure, its floor:
-// a bare list view of 2,000 plain Text delegates in the same run. Not a
-// test: run it with `make bench` (bench/run.sh gives it its display).
+// replies each of its own text, tool chips in every state, errors) in the
+// screen's own list of bubbles (MessageList) over the C++ message model,
+// under Xvfb with the software renderer: the time to load it and show its
+// end, and the time of every frame while it scrolls from top to bottom, in
+// seven rounds, each on the conversation opened anew with nothing styled
+// yet (the 99th percentile, the longest frame and the frames over 16 ms,
+// medians of the rounds). Beside each figure, its floor: a bare list view
+// of 2,000 plain Text delegates in the same run. Not a test: run it with
+// `make bench` (bench/run.sh gives it its display).
 
 #include "bench_report.h"
+#include "median.h"
 
 #include "core/models/chat_message.h"
 #include "core/models/chat_message_model.h"
+#include "ui/markdown_style.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -31,22 +36,18 @@ namespace {
 
 constexpr int kMessages = 2000;
 constexpr int kLoadRounds = 11;
+constexpr int kScrollRounds = 7;
 constexpr double kLoadTargetMs = 100;
 constexpr double kFrameTargetMs = 16;
+constexpr double kP99RatioTarget = 1.5;
 // A brisk wheel or flick: this many pixels per frame.
 constexpr qreal kScrollStep = 120;
 
+// The screen's own list.
 const QByteArray kBubbles = R"(
 import QtQuick
 import Quorval
-ListView {
-    spacing: 10
-    topMargin: 16
-    bottomMargin: 16
-    clip: true
-    reuseItems: true
-    delegate: MessageBubble { width: ListView.view.width - 32; x: 16 }
-}
+MessageList {}
 )";
 
 const QByteArray kFloor = R"(
@@ -65,11 +66,13 @@ std::vector<ChatMessage> conversation()
     const QString question = QStringLiteral(
         "Peux-tu préparer le devis de rénovation de la cuisine de Mme Durand, avec la "
         "pose du plan de travail en chêne ? ");
+    // Every reply its own text, as in a real conversation: nothing laid out
+    // for one reply serves another.
     const QString reply = QStringLiteral(
-        "## Devis prêt\n\nVoici le devis **D-2026-042** pour Mme Durand :\n\n- Dépose de l'ancien "
+        "## Devis prêt\n\nVoici le devis **D-2026-%1** pour Mme Durand :\n\n- Dépose de l'ancien "
         "plan : 180,00 €\n- Plan de travail chêne massif 3 m : 1 240,00 €\n- Pose et finitions : "
-        "420,00 €\n\n> Délai fournisseur : 10 jours.\n\nTotal HT : `1 840,00 €`. Enregistré dans "
-        "`devis/D-2026-042.pdf`, détail sur [le site](https://www.exemple.fr).");
+        "%2,00 €\n\n> Délai fournisseur : %3 jours.\n\nTotal HT : `1 %4,00 €`. Enregistré dans "
+        "`devis/D-2026-%1.pdf`, détail sur [le site](https://www.exemple.fr).");
     static const char* tools[] = {"fs_read_file",       "browser_open",    "gmail_search_emails",
                                   "office_word_create", "report_progress", "model_escalated"};
     static const char* statuses[] = {"done", "error", "executing"};
@@ -83,20 +86,44 @@ std::vector<ChatMessage> conversation()
         messages.push_back(i % 25 == 24
                                ? ChatMessage::error(QStringLiteral(
                                      "⏳ Quota Gemini atteint. Attendez quelques instants."))
-                               : ChatMessage::agent(reply));
+                               : ChatMessage::agent(reply.arg(i, 3, 10, QLatin1Char('0'))
+                                                        .arg(300 + i % 200)
+                                                        .arg(5 + i % 20)
+                                                        .arg(720 + i % 200)));
     }
     messages.erase(messages.begin() + kMessages, messages.end());
     return messages;
 }
 
+struct Frames {
+    double medianMs = 0;
+    double p99Ms = 0;
+    double maxMs = 0;
+    int count = 0;
+    int over = 0; // longer than kFrameTargetMs
+};
+
 struct Figures {
     double loadMs = 0;
-    double frameMedianMs = 0;
-    double frameP99Ms = 0;
-    double frameMaxMs = 0;
-    int frames = 0;
-    int framesOver = 0; // longer than kFrameTargetMs
+    std::vector<Frames> rounds; // one per scroll from top to bottom
     int delegates = 0;
+
+    // The median over the rounds of one figure of a round.
+    template <class T> T median(T Frames::*field) const
+    {
+        std::vector<T> values;
+        for (const Frames& r : rounds)
+            values.push_back(r.*field);
+        return ::median(std::move(values));
+    }
+    template <class T> std::pair<T, T> range(T Frames::*field) const
+    {
+        const auto [low, high] = std::minmax_element(
+            rounds.begin(), rounds.end(), [&](const Frames& a, const Frames& b) {
+                return a.*field < b.*field;
+            });
+        return {(*low).*field, (*high).*field};
+    }
 };
 
 double percentile(std::vector<double> values, double p)
@@ -129,6 +156,27 @@ int countDelegates(QQuickItem* list)
     for (QQuickItem* child : content->childItems())
         visible += child->isVisible() ? 1 : 0;
     return visible;
+}
+
+// Scrolls from top to bottom, a frame per step, and returns the frames' times.
+std::vector<double> scrollDown(QQuickWindow& window, QQuickItem* list, int& delegates)
+{
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    nextFrameMs(window);
+    nextFrameMs(window);
+    std::vector<double> frames;
+    for (;;) {
+        const qreal end = list->property("contentHeight").toReal() +
+                          list->property("originY").toReal() +
+                          list->property("bottomMargin").toReal() - list->height();
+        const qreal y = list->property("contentY").toReal();
+        if (y >= end - 0.5)
+            break;
+        list->setProperty("contentY", std::min(end, y + kScrollStep));
+        frames.push_back(nextFrameMs(window));
+        delegates = std::max(delegates, countDelegates(list));
+    }
+    return frames;
 }
 
 Figures measure(QQmlEngine& engine, const QByteArray& qml, const std::vector<ChatMessage>& messages)
@@ -166,26 +214,23 @@ Figures measure(QQmlEngine& engine, const QByteArray& qml, const std::vector<Cha
     }
     f.loadMs = percentile(loads, 0.5);
 
-    QMetaObject::invokeMethod(list.get(), "positionViewAtBeginning");
-    nextFrameMs(window);
-    std::vector<double> frames;
-    for (;;) {
-        const qreal end = list->property("contentHeight").toReal() +
-                          list->property("originY").toReal() +
-                          list->property("bottomMargin").toReal() - list->height();
-        const qreal y = list->property("contentY").toReal();
-        if (y >= end - 0.5)
-            break;
-        list->setProperty("contentY", std::min(end, y + kScrollStep));
-        frames.push_back(nextFrameMs(window));
-        f.delegates = std::max(f.delegates, countDelegates(list.get()));
+    for (int round = 0; round < kScrollRounds; ++round) {
+        // Each round a conversation opened anew: no bubble of the one before,
+        // no text styled yet.
+        model.reset({});
+        nextFrameMs(window);
+        MarkdownStyle::clearCache();
+        model.reset(messages);
+        const std::vector<double> frames = scrollDown(window, list.get(), f.delegates);
+        Frames r;
+        r.count = int(frames.size());
+        r.over = int(std::count_if(frames.begin(), frames.end(),
+                                   [](double ms) { return ms > kFrameTargetMs; }));
+        r.medianMs = percentile(frames, 0.5);
+        r.p99Ms = percentile(frames, 0.99);
+        r.maxMs = percentile(frames, 1.0);
+        f.rounds.push_back(r);
     }
-    f.frames = int(frames.size());
-    f.framesOver = int(
-        std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > kFrameTargetMs; }));
-    f.frameMedianMs = percentile(frames, 0.5);
-    f.frameP99Ms = percentile(frames, 0.99);
-    f.frameMaxMs = percentile(frames, 1.0);
     return f;
 }
 
@@ -209,15 +254,31 @@ int main(int argc, char** argv)
                   .floorWhat = "bare Text list",
                   .floor = floor.loadMs,
                   .valueTarget = kLoadTargetMs});
-    Bench::print({.what = "scroll top to bottom, 99th percentile frame",
-                  .value = bubbles.frameP99Ms,
+    const auto [p99Low, p99High] = bubbles.range(&Frames::p99Ms);
+    const auto [maxLow, maxHigh] = bubbles.range(&Frames::maxMs);
+    const auto [overLow, overHigh] = bubbles.range(&Frames::over);
+    std::printf("  scroll top to bottom, %d rounds of %d frames of %.0f px (medians of the rounds):\n",
+                kScrollRounds, bubbles.median(&Frames::count), kScrollStep);
+    Bench::print({.what = "99th percentile frame",
+                  .value = bubbles.median(&Frames::p99Ms),
                   .unit = "ms",
                   .floorWhat = "bare Text list",
-                  .floor = floor.frameP99Ms});
-    std::printf("      %d frames of %.0f px: median %.2f ms, longest %.2f ms, %d over %.0f ms; "
-                "floor: median %.2f ms, longest %.2f ms\n",
-                bubbles.frames, kScrollStep, bubbles.frameMedianMs, bubbles.frameMaxMs,
-                bubbles.framesOver, kFrameTargetMs, floor.frameMedianMs, floor.frameMaxMs);
+                  .floor = floor.median(&Frames::p99Ms),
+                  .ratioTarget = kP99RatioTarget});
+    Bench::print({.what = "longest frame",
+                  .value = bubbles.median(&Frames::maxMs),
+                  .unit = "ms",
+                  .floorWhat = "bare Text list",
+                  .floor = floor.median(&Frames::maxMs),
+                  .valueTarget = kFrameTargetMs});
+    const int over = bubbles.median(&Frames::over);
+    std::printf("  frames over %.0f ms: %d (target 0) %s\n      floor, bare Text list: %d\n",
+                kFrameTargetMs, over, over == 0 ? "ok" : "MISSED",
+                floor.median(&Frames::over));
+    std::printf("      rounds: 99th percentile %.2f-%.2f ms, longest %.2f-%.2f ms, over %.0f ms "
+                "%d-%d; median frame %.2f ms (floor %.2f ms)\n",
+                p99Low, p99High, maxLow, maxHigh, kFrameTargetMs, overLow, overHigh,
+                bubbles.median(&Frames::medianMs), floor.median(&Frames::medianMs));
     std::printf("  bubbles alive at once    at most %d (of %d messages)\n", bubbles.delegates,
                 kMessages);
     return 0;

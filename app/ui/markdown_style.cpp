@@ -1,11 +1,13 @@
 #include "markdown_style.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCache>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextTable>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -101,6 +103,27 @@ void box(QTextDocument& document, const Run& run, const QColor& quoteColor)
     inside.setBlockFormat(firstFormat);
 }
 
+// The styled texts, by text and styles; the cost of one is its text's
+// length, and a few megabytes of text stay (some thousands of replies).
+constexpr qsizetype kCacheChars = 4 * 1024 * 1024;
+
+} // namespace
+
+// A text in its styles, ready to be copied into a view's document.
+struct MarkdownStyle::Styled {
+    QTextDocumentFragment fragment;
+    QTextBlockFormat firstBlock; // the first block's format does not travel with a fragment
+    qreal naturalWidth = 0;
+};
+
+namespace {
+
+QCache<QString, MarkdownStyle::Styled>& styledCache()
+{
+    static QCache<QString, MarkdownStyle::Styled> cache(kCacheChars);
+    return cache;
+}
+
 QVariantList asMaps(const QList<QRectF>& rects)
 {
     QVariantList maps;
@@ -189,20 +212,54 @@ void MarkdownStyle::setQuoteColor(const QColor& color)
     update(m_quoteColor, color, false);
 }
 
+void MarkdownStyle::clearCache()
+{
+    styledCache().clear();
+}
+
 void MarkdownStyle::apply()
 {
     if (!m_complete || !m_document)
         return;
-    QTextDocument& document = *m_document->textDocument();
+    const QChar separator(0x1F);
+    const QString key = m_markdown + separator + m_fontFamily + separator +
+                        QString::number(m_textColor.rgba(), 16) + separator +
+                        QString::number(m_linkColor.rgba(), 16) + separator +
+                        QString::number(m_quoteColor.rgba(), 16);
+    if (const Styled* styled = styledCache().object(key)) {
+        show(*styled);
+        return;
+    }
     // Styled in a document of its own, then moved over in one edit: each
     // edit of a shown document lays the view out again.
-    QTextDocument styled;
-    render(styled);
+    QTextDocument source;
+    source.setUndoRedoEnabled(false);
+    // Measured as a view shows it: no margin, the view's font.
+    source.setDocumentMargin(0);
+    QFont font(m_fontFamily);
+    font.setPixelSize(bodyPixelSize());
+    source.setDefaultFont(font);
+    render(source);
+    auto styled = std::make_unique<Styled>(
+        Styled{QTextDocumentFragment(&source), source.begin().blockFormat(), source.idealWidth()});
+    show(*styled);
+    // A text larger than the whole cache is shown once and not kept.
+    styledCache().insert(key, styled.release(), std::max<qsizetype>(1, m_markdown.size()));
+}
+
+void MarkdownStyle::show(const Styled& styled)
+{
+    QTextDocument& document = *m_document->textDocument();
+    // A read-only view: an undo history would only hold a copy of each text.
+    document.setUndoRedoEnabled(false);
     QTextCursor all(&document);
     all.select(QTextCursor::Document);
-    all.insertFragment(QTextDocumentFragment(&styled));
-    // The first block's format does not travel with a fragment.
-    QTextCursor(&document).setBlockFormat(styled.begin().blockFormat());
+    all.insertFragment(styled.fragment);
+    QTextCursor(&document).setBlockFormat(styled.firstBlock);
+    if (!qFuzzyCompare(styled.naturalWidth, m_naturalWidth)) {
+        m_naturalWidth = styled.naturalWidth;
+        Q_EMIT boxesChanged();
+    }
     disconnect(m_layoutWatch);
     m_layoutWatch =
         connect(document.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,

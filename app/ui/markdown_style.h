@@ -11,6 +11,11 @@
 // rectangles in the document's coordinates that the view draws over and
 // under it; the text stays one document, selected and copied as a whole.
 //
+// A text is styled and measured once: the result is kept in a cache shared
+// by every view (keyed by the text and its styles), so that a bubble that
+// scrolls back into view, or a list delegate reused for another message,
+// takes the styled text from there instead of parsing the Markdown again.
+//
 // Raw HTML is shown as text, and a picture from anywhere but a data:
 // address is shown as its address: showing a message fetches nothing.
 //
@@ -46,6 +51,11 @@ class MarkdownStyle : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList quoteBars READ quoteBars NOTIFY boxesChanged)
     // Where the code blocks' backgrounds go, likewise.
     Q_PROPERTY(QVariantList codeBoxes READ codeBoxes NOTIFY boxesChanged)
+    // The width of the text laid out without wrapping, in pixels: the width
+    // a view needs to show it without breaking a line. Measured once per
+    // text, so that a view does not ask its text item for it (which lays the
+    // whole text out a second time at each change).
+    Q_PROPERTY(qreal naturalWidth READ naturalWidth NOTIFY boxesChanged)
     Q_PROPERTY(QColor codeBackground READ codeBackground CONSTANT)
     Q_PROPERTY(int codeRadius READ codeRadius CONSTANT)
 public:
@@ -64,7 +74,10 @@ public:
     void setQuoteColor(const QColor& color);
     QVariantList quoteBars() const { return m_quoteBars; }
     QVariantList codeBoxes() const { return m_codeBoxes; }
+    qreal naturalWidth() const { return m_naturalWidth; }
     static QColor codeBackground();
+    // The size of the body text, in pixels; a view's own font is this size.
+    static constexpr int bodyPixelSize() { return 14; }
     static constexpr int codeRadius() { return 8; }
 
     // The quotes' bars and the code blocks' boxes of a laid-out document
@@ -83,6 +96,12 @@ public:
     static QString withoutOutsideImages(const QString& markdown,
                                         QTextDocument::MarkdownFeatures features);
 
+    // Empties the cache of styled texts (the benchmarks start cold with it).
+    static void clearCache();
+
+    // A text in its styles, as the cache keeps it.
+    struct Styled;
+
     void classBegin() override { m_complete = false; }
     void componentComplete() override;
 
@@ -97,6 +116,7 @@ private:
     template <class T> void update(T& member, const T& value, bool now);
     void scheduleApply();
     void apply();
+    void show(const Styled& styled);
     void measureBoxes();
 
     bool m_complete = true; // false while QML sets the first values
@@ -110,5 +130,6 @@ private:
     QColor m_quoteColor = Qt::blue;
     QVariantList m_quoteBars;
     QVariantList m_codeBoxes;
+    qreal m_naturalWidth = 0;
     QMetaObject::Connection m_layoutWatch;
 };

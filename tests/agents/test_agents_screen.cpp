@@ -5,6 +5,7 @@
 #include "core/platform/file_dialogs.h"
 #include "core/platform/preferences.h"
 #include "core/providers/chat_provider.h"
+#include "core/providers/theme_provider.h"
 #include "core/providers/ui_prefs_provider.h"
 #include "look/qml_window.h"
 #include "sample_files.h"
@@ -18,6 +19,7 @@
 #include "ui/router.h"
 
 #include <QMimeData>
+#include <QRegularExpression>
 #include <functional>
 #include <QQuickTextDocument>
 #include <QTemporaryDir>
@@ -635,6 +637,84 @@ private Q_SLOTS:
                 .contains(QStringLiteral(
                     "⏳ Quota Gemini atteint. Attendez quelques instants avant de réessayer."));
         }));
+    }
+
+    // A long conversation scrolled through: every bubble, made ahead of the
+    // view or reused for another message, shows its own message (nothing of
+    // the text styled before), as wide as its text; a change of theme
+    // reaches the replies already styled.
+    void aLongConversationScrolledThrough()
+    {
+        openScreen();
+        std::vector<ChatMessage> messages;
+        for (int i = 0; i < 150; ++i)
+            messages.push_back(i % 3 == 1 ? ChatMessage::toolUse(QStringLiteral("fs_read_file"),
+                                                                 QStringLiteral("done"), {})
+                                          : ChatMessage::agent(
+                                                QStringLiteral("Réponse **%1**").arg(i)));
+        chat().messageModel()->reset(messages);
+        QQuickItem* list = need(QStringLiteral("messageList"));
+        // A reply's bubble, by the index it shows: its text, "" for no reply.
+        const auto mismatches = [&] {
+            QStringList wrong;
+            for (QQuickItem* edit : shownItems(QStringLiteral("bubbleMarkdown"))) {
+                static const QRegularExpression bubbleName(QStringLiteral("^bubble\\d+$"));
+                QQuickItem* bubble = edit->parentItem();
+                while (!bubbleName.match(bubble->objectName()).hasMatch())
+                    bubble = bubble->parentItem();
+                const int index = bubble->property("index").toInt();
+                const QString shownText = edit->property("textDocument")
+                                              .value<QQuickTextDocument*>()
+                                              ->textDocument()
+                                              ->toPlainText();
+                if (shownText != QStringLiteral("Réponse %1").arg(index))
+                    wrong << QStringLiteral("%1: %2").arg(index).arg(shownText);
+                QQuickItem* view = edit->parentItem();
+                if (qAbs(view->implicitWidth() - edit->implicitWidth()) > 0.5)
+                    wrong << QStringLiteral("%1 is %2 wide, its text %3")
+                                 .arg(index)
+                                 .arg(view->implicitWidth())
+                                 .arg(edit->implicitWidth());
+            }
+            return wrong;
+        };
+        const auto end = [&] {
+            return list->property("contentHeight").toReal() + list->property("originY").toReal() +
+                   list->property("bottomMargin").toReal() - list->height();
+        };
+        // Down, then back up, a screen at a time.
+        QList<qreal> stops;
+        for (qreal y = list->property("originY").toReal(); y < end(); y += 500)
+            stops << y;
+        stops << end();
+        for (qsizetype i = stops.size() - 1; i >= 0; --i)
+            stops << stops[i];
+        for (const qreal y : std::as_const(stops)) {
+            list->setProperty("contentY", std::min(y, end()));
+            QTest::qWaitFor([&] { return mismatches().isEmpty(); }, 2000);
+            QCOMPARE(mismatches(), QStringList());
+        }
+
+        const auto bodyColour = [&] {
+            return need(QStringLiteral("bubbleMarkdown"))
+                ->property("textDocument")
+                .value<QQuickTextDocument*>()
+                ->textDocument()
+                ->begin()
+                .begin()
+                .fragment()
+                .charFormat()
+                .foreground()
+                .color();
+        };
+        ThemeProvider& theme = HolderRegistry::instance().theme();
+        const ThemeProvider::Mode mode = theme.mode();
+        const bool dark = theme.isDark();
+        QCOMPARE(bodyColour().lightness() > 128, dark); // light text on a dark theme
+        theme.setMode(dark ? ThemeProvider::Light : ThemeProvider::Dark);
+        QVERIFY(QTest::qWaitFor([&] { return (bodyColour().lightness() > 128) != dark; }, 5000));
+        theme.setMode(mode);
+        QVERIFY(QTest::qWaitFor([&] { return (bodyColour().lightness() > 128) == dark; }, 5000));
     }
 
     void theProgressOfACollection()

@@ -3,7 +3,9 @@ import Quorval
 
 // Markdown shown in the conversation's styles (MarkdownStyle), selectable and
 // copied as one text: the code blocks' rounded backgrounds under it, the
-// quotes' bars over it. Its width is given; its implicit size is the text's.
+// quotes' bars over it. Its width is given; its implicit size is the text's
+// (the implicit width the text's unwrapped width, measured once per text by
+// MarkdownStyle: asking the TextEdit would lay it out twice at each change).
 // MarkdownView { width: 400; markdown: text; onLinkActivated: link => open(link) }
 Item {
     id: view
@@ -13,7 +15,7 @@ Item {
     property color linkColor: Theme.dark ? "#82B1FF" : "#1565C0"
     signal linkActivated(string link)
 
-    implicitWidth: edit.implicitWidth
+    implicitWidth: style.naturalWidth
     implicitHeight: edit.implicitHeight
 
     Repeater {
@@ -37,7 +39,7 @@ Item {
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
         font.family: Typography.family
-        font.pixelSize: 14
+        font.pixelSize: 14 // MarkdownStyle::bodyPixelSize()
         color: view.textColor
         selectionColor: Theme.primaryContainer
         selectedTextColor: Theme.onPrimaryContainer

@@ -246,26 +246,17 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
 
-                        ListView {
+                        MessageList {
                             id: messageList
                             objectName: "messageList"
                             anchors.fill: parent
                             visible: count > 0
                             model: ChatProvider.messages
-                            spacing: 10
-                            topMargin: 16
-                            bottomMargin: 16
-                            clip: true
-                            reuseItems: true
+                            actions: agentsState
+                            viewer: imageViewer
                             boundsBehavior: Flickable.StopAtBounds
                             onContentHeightChanged: Qt.callLater(screen._keepAtEnd)
                             onMovementEnded: screen._following = atYEnd
-                            delegate: MessageBubble {
-                                width: ListView.view.width - 32
-                                x: 16
-                                actions: agentsState
-                                viewer: imageViewer
-                            }
                         }
 
                         AgentsEmptyState {

@@ -51,24 +51,28 @@ Item {
         Column {
             width: bubble.width
             spacing: 6
-            Flow {
-                objectName: "userImages"
-                width: bubble.maxBubbleWidth
+            // Made only for a message with pictures.
+            Loader {
                 anchors.right: parent.right
-                layoutDirection: Qt.RightToLeft
-                spacing: 6
-                visible: bubble.images.length > 0
-                Repeater {
-                    model: bubble.images
-                    Image {
-                        required property string modelData
-                        width: 100
-                        height: 100
-                        sourceSize: Qt.size(200, 200)
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        clip: true
-                        source: BubbleContent.imageSource(modelData)
+                active: bubble.images.length > 0
+                visible: active
+                sourceComponent: Flow {
+                    objectName: "userImages"
+                    width: bubble.maxBubbleWidth
+                    layoutDirection: Qt.RightToLeft
+                    spacing: 6
+                    Repeater {
+                        model: bubble.images
+                        Image {
+                            required property string modelData
+                            width: 100
+                            height: 100
+                            sourceSize: Qt.size(200, 200)
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            clip: true
+                            source: BubbleContent.imageSource(modelData)
+                        }
                     }
                 }
             }
@@ -135,24 +139,29 @@ Item {
                         onLinkActivated: link => ChatProvider.openLink(link)
                     }
                 }
-                Flow {
-                    objectName: "sandboxFileChips"
-                    width: bubble.maxBubbleWidth
-                    spacing: 6
-                    visible: fileChips.count > 0
-                    Repeater {
-                        id: fileChips
-                        model: BubbleContent.sandboxFiles(bubble.text)
-                        Chip {
-                            required property string modelData
-                            objectName: "sandboxFileChip_" + modelData
-                            text: modelData
-                            iconName: BubbleContent.fileIcon(modelData)
-                            font.family: "monospace"
-                            font.pixelSize: 12
-                            maximumTextWidth: 240
-                            toolTip: "Voir dans Fichiers"
-                            onClicked: Router.go("/sandbox")
+                // Made only for a reply that names files.
+                Loader {
+                    id: fileChips
+                    readonly property var names: BubbleContent.sandboxFiles(bubble.text)
+                    active: names.length > 0
+                    visible: active
+                    sourceComponent: Flow {
+                        objectName: "sandboxFileChips"
+                        width: bubble.maxBubbleWidth
+                        spacing: 6
+                        Repeater {
+                            model: fileChips.names
+                            Chip {
+                                required property string modelData
+                                objectName: "sandboxFileChip_" + modelData
+                                text: modelData
+                                iconName: BubbleContent.fileIcon(modelData)
+                                font.family: "monospace"
+                                font.pixelSize: 12
+                                maximumTextWidth: 240
+                                toolTip: "Voir dans Fichiers"
+                                onClicked: Router.go("/sandbox")
+                            }
                         }
                     }
                 }

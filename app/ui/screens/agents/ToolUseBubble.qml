@@ -59,13 +59,18 @@ Item {
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 spacing: 6
-                CircularProgress {
-                    objectName: "toolSpinner"
-                    visible: root.stepState === "running"
+                // Made only while the step runs: a finished step, the most
+                // of a long conversation, carries no animation.
+                Loader {
+                    active: root.stepState === "running"
+                    visible: active
                     Layout.preferredWidth: 14
                     Layout.preferredHeight: 14
-                    strokeWidth: 2
-                    color: root.stateColor
+                    sourceComponent: CircularProgress {
+                        objectName: "toolSpinner"
+                        strokeWidth: 2
+                        color: root.stateColor
+                    }
                 }
                 Icon {
                     objectName: root.stepState === "failed" ? "toolErrorMark" : "toolDoneMark"
@@ -120,49 +125,56 @@ Item {
             }
         }
 
-        // The tool's picture: the whole of a generated image, the middle of a view.
-        Item {
-            objectName: "toolThumbnail"
-            visible: root.imageSource !== ""
-            width: 200
-            height: 112
-            Rectangle {
-                anchors.fill: parent
-                radius: 8
-                color: Theme.surfaceContainerHighest
-            }
-            // Rounded by its own painting: a mask would need shaders.
-            RoundedImage {
-                objectName: "toolThumbnailPicture"
-                anchors.fill: parent
-                radius: 8
-                source: root.imageSource
-                fillMode: root.tool === "image_generate" ? RoundedImage.Fit : RoundedImage.Crop
-            }
-            Rectangle {
-                anchors { right: parent.right; bottom: parent.bottom; margins: 6 }
-                width: 22
-                height: 22
-                radius: 11
-                color: Theme.alpha(Theme.scrim, 0.55)
-                Icon { anchors.centerIn: parent; name: "open_in_full"; size: 14; color: "white" }
-            }
-            TapHandler {
-                onTapped: if (root.viewer)
-                    root.viewer.show(root.imageSource,
-                                     root.tool === "image_generate" ? "Image générée, appuyez pour fermer"
-                                                                    : "Vue navigateur, appuyez pour fermer",
-                                     root.tool === "image_generate" ? "image" : "language")
+        // The tool's picture: the whole of a generated image, the middle of
+        // a view. Made only for a step that has one, like the chip below.
+        Loader {
+            active: root.imageSource !== ""
+            visible: active
+            sourceComponent: Item {
+                objectName: "toolThumbnail"
+                width: 200
+                height: 112
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 8
+                    color: Theme.surfaceContainerHighest
+                }
+                // Rounded by its own painting: a mask would need shaders.
+                RoundedImage {
+                    objectName: "toolThumbnailPicture"
+                    anchors.fill: parent
+                    radius: 8
+                    source: root.imageSource
+                    fillMode: root.tool === "image_generate" ? RoundedImage.Fit : RoundedImage.Crop
+                }
+                Rectangle {
+                    anchors { right: parent.right; bottom: parent.bottom; margins: 6 }
+                    width: 22
+                    height: 22
+                    radius: 11
+                    color: Theme.alpha(Theme.scrim, 0.55)
+                    Icon { anchors.centerIn: parent; name: "open_in_full"; size: 14; color: "white" }
+                }
+                TapHandler {
+                    onTapped: if (root.viewer)
+                        root.viewer.show(root.imageSource,
+                                         root.tool === "image_generate" ? "Image générée, appuyez pour fermer"
+                                                                        : "Vue navigateur, appuyez pour fermer",
+                                         root.tool === "image_generate" ? "image" : "language")
+                }
             }
         }
 
-        Chip {
-            id: openChip
-            objectName: "openFileChip"
-            visible: root.generatedFile !== ""
-            text: BubbleContent.generatedFileEmoji(root.generatedFile) + " Ouvrir  " + root.generatedFile
-            maximumTextWidth: 320
-            onClicked: if (root.actions) root.actions.openGeneratedFile(root.generatedFile, openChip)
+        Loader {
+            active: root.generatedFile !== ""
+            visible: active
+            sourceComponent: Chip {
+                id: openChip
+                objectName: "openFileChip"
+                text: BubbleContent.generatedFileEmoji(root.generatedFile) + " Ouvrir  " + root.generatedFile
+                maximumTextWidth: 320
+                onClicked: if (root.actions) root.actions.openGeneratedFile(root.generatedFile, openChip)
+            }
         }
     }
 }
