@@ -1,4 +1,4 @@
-#include "screens/home/home_dashboard.h"
+#include "ui/screens/home/home_dashboard.h"
 
 #include "core/services/formats.h"
 #include "support/test_main.h"

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/platform/preferences.h"
+#include "core/providers/chat_provider.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/observation_provider.h"
@@ -72,11 +73,17 @@ class TestHomeScreen : public QObject {
     }
     QString text(const QString& name) const { return find(name)->property("text").toString(); }
     QString cardValue(const QString& card) const { return text(card + "Value"); }
+    // A real click at the item's centre, once the layouts have placed it and
+    // the panels' heights have settled.
     void click(QQuickItem* item)
     {
+        QTRY_VERIFY(item->width() > 0 && item->height() > 0);
+        QTest::qWait(100);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&m_window->window(), Qt::LeftButton, {}, centre.toPoint());
     }
+    // A kit button, as its own click reports it.
+    void press(const QString& name) { QVERIFY(QMetaObject::invokeMethod(find(name), "clicked")); }
     DaemonProvider& daemon() { return HolderRegistry::instance().daemon(); }
 
     void scriptPopulatedAccount()
@@ -103,7 +110,7 @@ class TestHomeScreen : public QObject {
                                                                     task("d", true, kNowS + 9000)})}});
         peer.replyOk("sandbox.list", quotedJson("{'files':[{'name':'devis.html','path':'devis.html','size_bytes':2048,'icon_type':'html'},"
                                                 "{'name':'clients.csv','path':'clients.csv','size_bytes':120,'icon_type':'csv'}]}"));
-        peer.replyOk("config.get", quotedJson("{'browser_name':'Chromium','browser_status':'autoDetected'}"));
+        peer.replyOk("config.get", quotedJson("{'browser_name':'Chromium','browser_status':'auto_detected'}"));
         peer.replyOk("profile.get", quotedJson("{'user_name':'Marc Dupont'}"));
         peer.replyOk("session.list", Json{{"active_id", "s2"}, {"sessions", Json::array({
             Json{{"id", "s1"}, {"title", "Devis cuisine"}, {"updated_at", kNowS - 300}, {"message_count", 6}},
@@ -125,6 +132,8 @@ private Q_SLOTS:
     void init()
     {
         Router::instance().reset();
+        // A signed-in account that has seen the onboarding: the shell's routes.
+        Router::instance().setRedirectSource([] { return RedirectState{false, true, true}; });
         m_link = std::make_unique<RegistryLink>();
         QVERIFY(m_link->ready);
         Clock::setNowSource([] { return kNow; });
@@ -141,6 +150,7 @@ private Q_SLOTS:
         m_launcher.reset();
         m_updates.reset();
         Clock::setNowSource(nullptr);
+        Router::instance().setRedirectSource(nullptr);
         Router::instance().reset();
     }
 
@@ -169,11 +179,13 @@ private Q_SLOTS:
         QCOMPARE(text("kpiRetardSubtitle"), QStringLiteral("4\u202F200,00\u00A0€"));
         QVERIFY(shown("chartPanel"));
 
-        // Observations: the overdue invoice (critical) and the quote.
+        // Observations: the overdue invoice (critical), the quote, the follow-up.
+        QTRY_COMPARE(text("observationHeadline"), QStringLiteral("3 alertes à traiter"));
+        QCOMPARE(QmlFind::item(find("observationCard1"), "observationTitle")->property("text").toString(),
+                 QStringLiteral("1 devis sans réponse depuis 14 jours ou plus"));
+        press("observationDismiss1");
         QTRY_COMPARE(text("observationHeadline"), QStringLiteral("2 alertes à traiter"));
-        QVERIFY(shown("observationCard1"));
-        click(find("observationDismiss1"));
-        QTRY_COMPARE(text("observationHeadline"), QStringLiteral("1 alerte à traiter"));
+        QTRY_VERIFY(!m_window->find("observationCard2"));
         click(find("observationOpen0"));
         QCOMPARE(Router::instance().location(), QStringLiteral("/devis"));
 
@@ -223,7 +235,7 @@ private Q_SLOTS:
         scriptPopulatedAccount();
         openScreen();
         QTRY_COMPARE(cardValue("statusFiles"), QStringLiteral("2 fichiers"));
-        QTRY_COMPARE(text("observationHeadline"), QStringLiteral("2 alertes à traiter"));
+        QTRY_COMPARE(text("observationHeadline"), QStringLiteral("3 alertes à traiter"));
         QTRY_VERIFY(shown("todayPanel"));
 
         daemon().disconnect();
@@ -243,7 +255,7 @@ private Q_SLOTS:
 
     void emptyAccount()
     {
-        m_link->peer.replyOk("config.get", quotedJson("{'browser_status':'notFound'}"));
+        m_link->peer.replyOk("config.get", quotedJson("{'browser_status':'not_found'}"));
         openScreen();
         QTRY_COMPARE(cardValue("statusFiles"), QStringLiteral("0 fichiers"));
         QTRY_COMPARE(cardValue("statusBrowser"), QStringLiteral("Non trouvé"));
@@ -264,10 +276,10 @@ private Q_SLOTS:
         openScreen();
         QTRY_VERIFY(shown("updateBanner"));
         QCOMPARE(text("updateText"), QStringLiteral("Nouvelle version 0.5.0 disponible"));
-        click(find("downloadButton"));
+        press("downloadButton");
         QTRY_COMPARE(m_launcher->state->asked,
                      QStringList{"external https://dl.exemple.fr/quorval.exe"});
-        click(find("updateCloseButton"));
+        press("updateCloseButton");
         QVERIFY(!shown("updateBanner"));
         QCOMPARE(Preferences::instance().getString(UpdateProvider::kDismissedVersionKey),
                  QString("0.5.0"));

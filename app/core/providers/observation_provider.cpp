@@ -9,6 +9,7 @@
 #include "core/providers/tresorerie_provider.h"
 #include "core/services/formats.h"
 
+#include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
 

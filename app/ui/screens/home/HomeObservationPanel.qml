@@ -17,11 +17,10 @@ Item {
     visible: observations.length > 0
     clip: true
     // The height follows the cards over 300 ms.
-    property real shownHeight: visible ? content.implicitHeight : 0
-    Behavior on shownHeight {
+    implicitHeight: content.implicitHeight
+    Behavior on implicitHeight {
         NumberAnimation { duration: Motion.scaled(300); easing.type: Easing.InOutQuad }
     }
-    implicitHeight: shownHeight
 
     ColumnLayout {
         id: content

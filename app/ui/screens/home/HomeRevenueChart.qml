@@ -14,7 +14,7 @@ Card {
     objectName: "chartPanel"
     property HomeScreenState homeState
     readonly property var chart: homeState.chart
-    readonly property real top: homeState.chartTop
+    readonly property real scaleTop: homeState.chartTop
     readonly property int count: chart.labels.length
     // The bar touched, -1 for none.
     property int touched: -1
@@ -48,7 +48,7 @@ Card {
             readonly property real labelHeight: 20
             readonly property real plotWidth: width - axisWidth
             readonly property real plotHeight: height - labelHeight
-            function yOf(v) { return panel.top > 0 ? plotHeight - plotHeight * Math.max(0, v) / panel.top : plotHeight }
+            function yOf(v) { return panel.scaleTop > 0 ? plotHeight - plotHeight * Math.max(0, v) / panel.scaleTop : plotHeight }
             function centreOf(i) { return axisWidth + (i + 0.5) * plotWidth / Math.max(1, panel.count) }
 
             // Horizontal grid lines and the scale's labels.

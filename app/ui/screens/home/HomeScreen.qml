@@ -14,7 +14,7 @@ Rectangle {
     color: Theme.surface
 
     HomeScreenState {
-        id: homeState
+        id: dashboard
         objectName: "homeState"
     }
 
@@ -33,16 +33,16 @@ Rectangle {
             width: page.width - 32
             spacing: 16
 
-            HomeHeader { Layout.fillWidth: true; homeState: homeState }
-            HomeUpdateBanner { Layout.fillWidth: true; homeState: homeState }
-            HomeObservationPanel { Layout.fillWidth: true; homeState: homeState }
-            HomeStatusRow { Layout.fillWidth: true; homeState: homeState }
-            HomeKpiPanel { Layout.fillWidth: true; homeState: homeState }
-            HomeRevenueChart { Layout.fillWidth: true; homeState: homeState }
-            HomeQuickActions { Layout.fillWidth: true; homeState: homeState }
-            HomeTodayPanel { Layout.fillWidth: true; homeState: homeState }
-            HomeRecentSessions { Layout.fillWidth: true; homeState: homeState }
-            HomeRecentFiles { Layout.fillWidth: true; homeState: homeState }
+            HomeHeader { Layout.fillWidth: true; homeState: dashboard }
+            HomeUpdateBanner { Layout.fillWidth: true; homeState: dashboard }
+            HomeObservationPanel { Layout.fillWidth: true; homeState: dashboard }
+            HomeStatusRow { Layout.fillWidth: true; homeState: dashboard }
+            HomeKpiPanel { Layout.fillWidth: true; homeState: dashboard }
+            HomeRevenueChart { Layout.fillWidth: true; homeState: dashboard }
+            HomeQuickActions { Layout.fillWidth: true; homeState: dashboard }
+            HomeTodayPanel { Layout.fillWidth: true; homeState: dashboard }
+            HomeRecentSessions { Layout.fillWidth: true; homeState: dashboard }
+            HomeRecentFiles { Layout.fillWidth: true; homeState: dashboard }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/services/formats.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <algorithm>
 #include <climits>
 #include <cmath>

@@ -22,6 +22,8 @@
 #include "ui/router.h"
 
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -60,6 +62,18 @@ HomeScreenState::HomeScreenState(QObject* parent) : QObject(parent)
     follow(r.tresorerie());
     follow(r.observations());
     rebuild();
+    askForFiles();
+}
+
+void HomeScreenState::askForFiles()
+{
+    // The sandbox's list loads when a screen asks: the recent files are
+    // asked for once the link is up, unless a list is there already.
+    SandboxProvider& sandbox = HolderRegistry::instance().sandbox();
+    if (m_filesAsked || !m_connected || sandbox.isLoading() || sandbox.hasFiles())
+        return;
+    m_filesAsked = true;
+    sandbox.reload();
 }
 
 HomeScreenState::~HomeScreenState() = default;
@@ -183,6 +197,7 @@ void HomeScreenState::rebuild()
                                    {QStringLiteral("color"), icon.color}});
     }
     Q_EMIT changed();
+    askForFiles();
 }
 
 void HomeScreenState::openSession(const QString& id)

@@ -7,7 +7,7 @@
 // sign-out, the connection, the update's download). Lives with the screen:
 // a session switch that ends after the screen closed navigates nowhere.
 
-#include "widgets/chart_data.h"
+#include "ui/widgets/chart_data.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -99,6 +99,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void askForFiles();
+
+    bool m_filesAsked = false;
     QString m_firstName;
     QString m_initials;
     QString m_email;
