@@ -10,6 +10,7 @@
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
+#include "core/providers/observation_provider.h"
 #include "core/providers/procedures_provider.h"
 #include "core/providers/profile_provider.h"
 #include "core/providers/sandbox_provider.h"
@@ -213,4 +214,23 @@ public:
     {
         return cppOwned(HolderRegistry::instance().tresorerie());
     }
+};
+
+struct ObservationProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(ObservationProvider)
+    QML_NAMED_ELEMENT(ObservationProvider)
+    QML_SINGLETON
+public:
+    static ObservationProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().observations());
+    }
+};
+
+// One finding as a QML value ("obs.title", "obs.isCritical").
+struct ObservationForeign {
+    Q_GADGET
+    QML_FOREIGN(Observation)
+    QML_VALUE_TYPE(observation)
 };

@@ -147,4 +147,14 @@ set(QUORVAL_ICONS
     view_sidebar
     wifi
     block
+    power
+    power_off
+    hourglass_empty
+    hourglass_top
+    trending_up
+    trending_down
+    swap_horiz
+    folder_special
+    system_update
+    error_outline
 )

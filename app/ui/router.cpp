@@ -36,7 +36,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/devis/from_image", "DevisFromImageContent", "screens/documents/DevisFromImageContent.qml", false},
     {"/devis/new", "DevisFormScreen", "screens/documents/DevisFormScreen.qml", false},
     {"/devis/:id", "DevisFormScreen", "screens/documents/DevisFormScreen.qml", false},
-    {"/", "HomeScreen", "", true},
+    {"/", "HomeScreen", "screens/home/HomeScreen.qml", true},
     {"/agents", "AgentsScreen", "screens/agents/AgentsScreen.qml", true},
     {"/sandbox", "SandboxScreen", "screens/sandbox/SandboxScreen.qml", true},
     {"/settings", "SettingsScreen", "screens/settings/SettingsScreen.qml", true},

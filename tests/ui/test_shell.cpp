@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("inShell");
         QTest::newRow("home") << "/"
-                              << "placeholder_HomeScreen" << true;
+                              << "homeScreen" << true;
         QTest::newRow("catalogue") << "/catalogue"
                                    << "catalogueScreen" << true;
         QTest::newRow("treasury") << "/tresorerie"

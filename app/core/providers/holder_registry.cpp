@@ -7,6 +7,7 @@
 #include "crm_provider.h"
 #include "daemon_provider.h"
 #include "devis_provider.h"
+#include "observation_provider.h"
 #include "procedures_provider.h"
 #include "profile_provider.h"
 #include "sandbox_provider.h"
@@ -53,6 +54,7 @@ void HolderRegistry::tearDown()
     m_catalogue = nullptr;
     m_tresorerie = nullptr;
     m_coffre = nullptr;
+    m_observations = nullptr;
 }
 
 // The accessors follow the order of the holder table.
@@ -82,8 +84,9 @@ UiPrefsProvider& HolderRegistry::uiPrefs()
 
 UpdateProvider& HolderRegistry::update()
 {
-    return lazy(m_update, [] {
-        auto* provider = new UpdateProvider();
+    return lazy(m_update, [this] {
+        auto* provider = new UpdateProvider(
+            m_updateEndpoint.isEmpty() ? UpdateProvider::defaultEndpoint() : m_updateEndpoint);
         provider->checkForUpdate(); // the one check of the run, not awaited
         return provider;
     });
@@ -147,6 +150,12 @@ TresorerieProvider& HolderRegistry::tresorerie()
 CoffreProvider& HolderRegistry::coffre()
 {
     return lazy(m_coffre, [this] { return new CoffreProvider(daemon()); });
+}
+
+ObservationProvider& HolderRegistry::observations()
+{
+    return lazy(m_observations,
+                [this] { return new ObservationProvider(devis(), tresorerie(), crm()); });
 }
 
 QStringList HolderRegistry::createdHolders() const

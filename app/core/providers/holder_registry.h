@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ class DevisProvider;
 class CatalogueProvider;
 class TresorerieProvider;
 class CoffreProvider;
+class ObservationProvider;
 
 class HolderRegistry {
 public:
@@ -58,6 +60,11 @@ public:
     CatalogueProvider& catalogue();
     TresorerieProvider& tresorerie();
     CoffreProvider& coffre();
+    ObservationProvider& observations();
+
+    // The address UpdateProvider asks when the registry creates it (the
+    // build's endpoint unless a test gives its own; empty: the build's).
+    void setUpdateEndpoint(const QUrl& endpoint) { m_updateEndpoint = endpoint; }
 
     // Class names of the holders created so far, in creation order.
     QStringList createdHolders() const;
@@ -78,6 +85,7 @@ private:
     }
 
     std::vector<std::unique_ptr<QObject>> m_created;
+    QUrl m_updateEndpoint;
     AuthProvider* m_auth = nullptr;
     ThemeProvider* m_theme = nullptr;
     UiPrefsProvider* m_uiPrefs = nullptr;
@@ -94,4 +102,5 @@ private:
     CatalogueProvider* m_catalogue = nullptr;
     TresorerieProvider* m_tresorerie = nullptr;
     CoffreProvider* m_coffre = nullptr;
+    ObservationProvider* m_observations = nullptr;
 };

@@ -362,3 +362,31 @@ std::optional<double> Formats::readNumber(QStringView typed)
         return std::nullopt;
     return value;
 }
+
+QString Formats::shortMoney(double euros)
+{
+    if (!std::isfinite(euros))
+        return kNotANumber;
+    const QString sign = euros < 0 ? QStringLiteral("\u2212") : QString();
+    const double magnitude = std::fabs(euros);
+    if (magnitude >= 1000)
+        return sign + fixed(magnitude / 1000, 1) + QStringLiteral("k €");
+    return sign + fixed(magnitude, 0) + QStringLiteral(" €");
+}
+
+QString Formats::compactWholeMoneyFr(double euros)
+{
+    if (!std::isfinite(euros))
+        return kNotANumber;
+    static const char* const kUnits[] = {"", "\u00A0k", "\u00A0M", "\u00A0Md"};
+    const double magnitude = std::fabs(euros);
+    Decimal d;
+    int unit = 0;
+    for (;; ++unit) {
+        d = rounded(magnitude / std::pow(1000.0, unit), 0);
+        if (d.integer.size() < 4 || unit == 3)
+            break;
+    }
+    return joined(d, euros < 0, QLatin1Char(','), {}) + QString::fromUtf8(kUnits[unit]) +
+           QStringLiteral("\u00A0€");
+}

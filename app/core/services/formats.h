@@ -78,6 +78,16 @@ QString monthAbbrevFr(int month);
 // name ("jan.", "fév.", "mar." ...) and the year: "5 mar. 2025".
 QString dayShortMonthYear(const QDate& date);
 
+// The observations' short form: whole euros below 1000 ("950 €", a space
+// before "€"), else thousands with one decimal and a decimal point ("4.2k €");
+// the threshold looks at the amount before rounding (999.6 gives "1000 €").
+// A negative amount takes U+2212 MINUS SIGN ("−2.5k €").
+QString shortMoney(double euros);
+// The fr_FR compact currency form in whole units, at most three significant
+// digits, no grouping: "850 €", "1 k €", "15 k €", "2 M €" (U+00A0 before
+// the unit and "€"); the home chart's scale and tooltips.
+QString compactWholeMoneyFr(double euros);
+
 // The number a person typed, the French way or not: "1 234,5", "1234.5",
 // "-3", "2e3". Blanks around it are ignored; digits of the whole part may be
 // grouped by a space, U+00A0, U+202F or U+2009 (one between two digits);

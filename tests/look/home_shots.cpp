@@ -1,0 +1,96 @@
+#include "home_shots.h"
+
+#include "core/providers/daemon_provider.h"
+#include "core/providers/devis_provider.h"
+#include "core/providers/holder_registry.h"
+#include "core/providers/theme_provider.h"
+#include "crm_records.h"
+#include "devis_records.h"
+#include "sandbox_records.h"
+#include "sandbox_shots.h"
+#include "session_store.h"
+#include "settings_records.h"
+#include "support/daemon_peer.h"
+#include "support/loopback_http_server.h"
+#include "task_store.h"
+#include "tresorerie_records.h"
+#include "ui/router.h"
+#include "ui/theme.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QByteArray kScreen = "import Quorval\nAppShell { screen: \"HomeScreen\"; screenFile: \"" +
+                           Router::screenFileOf(QStringLiteral("HomeScreen")).toUtf8() + "\" }";
+const QSize kSize(1280, 1500);
+
+} // namespace
+
+bool captureHomeScreens(const QString& out, const SizedCapture& capture)
+{
+    HolderRegistry::instance().tearDown();
+    Theme::instance();
+    LoopbackHttpServer updates;
+    updates.respond(200, R"({"version":"0.5.0","url":"https://www.quorval.example/telecharger"})");
+    HolderRegistry& registry = HolderRegistry::instance();
+    registry.setUpdateEndpoint(updates.url());
+
+    bool ok = true;
+    const auto pictures = [&](const char* name, const char* waitFor) {
+        for (const bool dark : {false, true}) {
+            registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
+            QTest::qWait(50);
+            const QString file = QStringLiteral("%1/%2-%3.png")
+                                     .arg(out, QLatin1String(name),
+                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            ok &= capture(kScreen, file, [waitFor](QQuickItem* root) {
+                waitForShown(root, QString::fromLatin1(waitFor));
+                QTest::qWait(300);
+            }, kSize);
+        }
+    };
+
+    {
+        DaemonPeer peer;
+        if (!peer.listen())
+            return false;
+        DevisRecords devis;
+        devis.install(peer);
+        TresorerieRecords ledger;
+        ledger.install(peer);
+        CrmRecords crm;
+        crm.install(peer);
+        TaskStore tasks;
+        tasks.install(peer);
+        SandboxRecords files(peer);
+        SessionStore sessions;
+        sessions.addSamples();
+        sessions.install(peer);
+        SettingsRecords settings(peer);
+        settings.addSamples();
+        QTimer pings;
+        if (!connectLinkTo(peer, pings))
+            return false;
+        QTest::qWaitFor([&] { return !registry.devis().documents().isEmpty(); }, 10000);
+        pictures("home", "chartPanel");
+        registry.daemon().disconnect();
+        pictures("home-offline", "connectButton");
+        registry.tearDown();
+    }
+    {
+        // An account with nothing yet, and no new version.
+        updates.respond(200, R"({"version":"0.4.0"})");
+        DaemonPeer peer;
+        if (!peer.listen())
+            return false;
+        QTimer pings;
+        if (!connectLinkTo(peer, pings))
+            return false;
+        pictures("home-empty", "kpiPanel");
+        registry.tearDown();
+    }
+    registry.setUpdateEndpoint(QUrl());
+    return ok;
+}
