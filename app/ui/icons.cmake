@@ -147,4 +147,11 @@ set(QUORVAL_ICONS
     view_sidebar
     wifi
     block
+    trending_up
+    forum
+    inbox
+    drag_indicator
+    timeline
+    sticky_note_2
+    note
 )

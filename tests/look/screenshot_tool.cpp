@@ -10,6 +10,7 @@
 
 #include "agents_shots.h"
 #include "crm_shots.h"
+#include "crm_views_shots.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
@@ -485,6 +486,14 @@ int main(int argc, char** argv)
         ok &= captureCrmScreens(out, [&crmEngine](const QByteArray& qml, const QString& file,
                                                   const std::function<void(QQuickItem*)>& prepare) {
             return capture(crmEngine, qml, file, prepare);
+        });
+    }
+    {
+        QQmlEngine crmViewsEngine;
+        crmViewsEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureCrmViewScreens(out, [&crmViewsEngine](const QByteArray& qml, const QString& file,
+                                                           const std::function<void(QQuickItem*)>& prepare) {
+            return capture(crmViewsEngine, qml, file, prepare);
         });
     }
     HolderRegistry::instance().tearDown();
