@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(textIn(QStringLiteral("documentLine0"), QStringLiteral("documentStatus")), QStringLiteral("Payée"));
         QCOMPARE(textIn(QStringLiteral("documentLine0"), QStringLiteral("documentAmount")), Formats::moneyFr(240));
         QCOMPARE(textIn(QStringLiteral("documentLine1"), QStringLiteral("documentNumero")), QStringLiteral("DEV-2025-001"));
-        QCOMPARE(textIn(QStringLiteral("documentLine1"), QStringLiteral("documentAmount")), QStringLiteral("1 200,00 €"));
+        QCOMPARE(textIn(QStringLiteral("documentLine1"), QStringLiteral("documentAmount")), QStringLiteral("1\u202F200,00\u00A0€"));
         QCOMPARE(textIn(QStringLiteral("documentLine1"), QStringLiteral("documentDate")), QStringLiteral("01/01/2025"));
         QCOMPARE(textIn(QStringLiteral("documentLine2"), QStringLiteral("documentType")), QStringLiteral("Devis"));
         // The exchanges as received.

@@ -9,7 +9,7 @@ ContactSectionCard {
     id: card
     required property var pageState
     readonly property var contact: pageState.contact
-    readonly property bool hasFollowup: !!contact && contact.nextFollowupUnix !== null
+    readonly property bool hasFollowup: !!contact && contact.nextFollowupUnix != null
     signal pickRequested()
 
     ContactLine {

@@ -67,13 +67,13 @@ Rectangle {
                     Rectangle {
                         required property string modelData
                         required property int index
-                        objectName: "headerChip" + index
                         implicitWidth: chipText.implicitWidth + 16
                         implicitHeight: 24
                         radius: 12
                         color: Theme.alpha("white", 0.22)
                         Text {
                             id: chipText
+                            objectName: "headerChip" + parent.index
                             anchors.centerIn: parent
                             text: parent.modelData
                             font: Typography.labelMedium
