@@ -11,6 +11,7 @@
 #include "ui/theme.h"
 
 #include <QTest>
+#include <algorithm>
 #include <QTimer>
 
 namespace {
@@ -81,6 +82,13 @@ bool captureCrmViewScreens(const QString& out, const Capture& capture)
                 continue;
             ok &= capture(pageOf(QStringLiteral("ct_1")), file("crm-contact"),
                           [](QQuickItem* root) { waitForShown(root, QStringLiteral("documentLine0")); });
+            // Scrolled to its end: the documents and the exchanges, the header collapsed.
+            ok &= capture(pageOf(QStringLiteral("ct_1")), file("crm-contact-history"), [](QQuickItem* root) {
+                waitForShown(root, QStringLiteral("documentLine0"));
+                if (QQuickItem* flick = waitForShown(root, QStringLiteral("contactFlick")))
+                    flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toReal() -
+                                                                     flick->height()));
+            });
             ok &= capture(pageOf(bareId), file("crm-contact-bare"),
                           [](QQuickItem* root) { waitForShown(root, QStringLiteral("noInteractions")); });
             ok &= capture(pageOf(QStringLiteral("ct_1")), file("crm-contact-interaction"), [](QQuickItem* root) {

@@ -243,8 +243,8 @@ QVariantList ContactDetailState::timeline() const
 
 bool ContactDetailState::followupOverdue() const
 {
-    return m_contact && m_contact->nextFollowupUnix() &&
-           *m_contact->nextFollowupUnix() < Clock::now().toSecsSinceEpoch();
+    // The label's rule: a follow-up set for today is due, not late, all day.
+    return m_contact && m_contact->isFollowupOverdueAt(Clock::now());
 }
 
 void ContactDetailState::rebuildDocuments()
