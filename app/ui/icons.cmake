@@ -157,4 +157,10 @@ set(QUORVAL_ICONS
     folder_special
     system_update
     error_outline
+    forum
+    inbox
+    drag_indicator
+    timeline
+    sticky_note_2
+    note
 )

@@ -32,7 +32,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/login", "LoginScreen", "screens/start/LoginScreen.qml", false},
     {"/admin", "AdminScreen", "screens/admin/AdminScreen.qml", false},
     {"/legal", "LegalScreen", "screens/start/LegalScreen.qml", false},
-    {"/crm/:id", "ContactDetailScreen", "", false},
+    {"/crm/:id", "ContactDetailScreen", "screens/crm/ContactDetailScreen.qml", false},
     {"/devis/from_image", "DevisFromImageContent", "screens/documents/DevisFromImageContent.qml", false},
     {"/devis/new", "DevisFormScreen", "screens/documents/DevisFormScreen.qml", false},
     {"/devis/:id", "DevisFormScreen", "screens/documents/DevisFormScreen.qml", false},

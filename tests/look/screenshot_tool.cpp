@@ -10,6 +10,7 @@
 
 #include "agents_shots.h"
 #include "crm_shots.h"
+#include "crm_views_shots.h"
 #include "home_shots.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
@@ -495,6 +496,14 @@ int main(int argc, char** argv)
                                                     const std::function<void(QQuickItem*)>& prepare,
                                                     QSize size) {
             return capture(homeEngine, qml, file, prepare, size);
+        });
+    }
+    {
+        QQmlEngine crmViewsEngine;
+        crmViewsEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureCrmViewScreens(out, [&crmViewsEngine](const QByteArray& qml, const QString& file,
+                                                           const std::function<void(QQuickItem*)>& prepare) {
+            return capture(crmViewsEngine, qml, file, prepare);
         });
     }
     HolderRegistry::instance().tearDown();

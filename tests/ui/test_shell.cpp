@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::newRow("treasury") << "/tresorerie"
                                   << "tresorerieScreen" << true;
         QTest::newRow("contact") << "/crm/42"
-                                 << "placeholder_ContactDetailScreen" << false;
+                                 << "contactDetailScreen" << false;
         QTest::newRow("photo") << "/devis/from_image"
                                << "devisFromImageScreen" << false;
         QTest::newRow("onboarding") << "/onboarding"

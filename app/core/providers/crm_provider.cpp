@@ -296,19 +296,25 @@ QVariant CrmProvider::filterStatusForQml() const
 
 QCoro::Task<std::optional<CrmContact>> CrmProvider::getContact(const QString& id)
 {
+    const ContactLookup found = co_await lookupContact(id);
+    co_return found.contact;
+}
+
+QCoro::Task<CrmProvider::ContactLookup> CrmProvider::lookupContact(const QString& id)
+{
     if (!m_daemon.isConnected())
-        co_return std::nullopt;
+        co_return ContactLookup{std::nullopt, QStringLiteral("Daemon non connecté")};
     const Json params = idParams("id", id);
     try {
         const Json reply = co_await m_daemon.sendMcpRequest(QStringLiteral("crm.get"), params);
         const auto result = reply.find("result");
         if (result == reply.end() || result->is_null())
-            co_return std::nullopt;
-        co_return CrmContact::fromJson(*result);
+            co_return ContactLookup{};
+        co_return ContactLookup{CrmContact::fromJson(*result), std::nullopt};
     } catch (const std::exception& e) {
         logLine(QStringLiteral("Erreur get : ") + failureText(e));
+        co_return ContactLookup{std::nullopt, failureText(e)};
     }
-    co_return std::nullopt;
 }
 
 QCoro::Task<bool> CrmProvider::_change(const QString& methodName, const Json& paramsGiven,

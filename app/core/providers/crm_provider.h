@@ -123,6 +123,15 @@ public:
     // "crm.get": the contact, or nullopt (offline, no result, any failure).
     // Changes nothing in the holder.
     QCoro::Task<std::optional<CrmContact>> getContact(const QString& id);
+    // What "crm.get" gave: the contact; or no contact and no failure when
+    // the daemon answered that it has none of that id; or the failure's
+    // message (offline, the daemon's error, a time-out, an unreadable
+    // contact), so that a page can keep what it shows.
+    struct ContactLookup {
+        std::optional<CrmContact> contact;
+        std::optional<QString> failure;
+    };
+    QCoro::Task<ContactLookup> lookupContact(const QString& id);
     // True once the daemon accepted it and the reload has ended; false at
     // once offline (nothing sent), or on a failure (logged, no reload).
     QCoro::Task<bool> createContact(const NewContact& contact);

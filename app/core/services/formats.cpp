@@ -249,6 +249,8 @@ const char16_t* const kMonthAbbreviations[12] = {u"janv.", u"févr.", u"mars", u
 const char16_t* const kTreasuryShortMonths[12] = {u"jan.", u"fév.", u"mar.", u"avr.",
                                                   u"mai",  u"juin", u"juil.", u"août",
                                                   u"sep.", u"oct.", u"nov.",  u"déc."};
+const char16_t* const kChartMonths[12] = {u"Jan", u"Fév", u"Mar", u"Avr", u"Mai", u"Jun",
+                                          u"Jul", u"Aoû", u"Sep", u"Oct", u"Nov", u"Déc"};
 
 } // namespace
 
@@ -273,6 +275,11 @@ QString Formats::monthAbbrevFr(int month)
 {
     return month >= 1 && month <= 12 ? QString::fromUtf16(kMonthAbbreviations[month - 1])
                                      : QString();
+}
+
+QString Formats::monthChartFr(int month)
+{
+    return month >= 1 && month <= 12 ? QString::fromUtf16(kChartMonths[month - 1]) : QString();
 }
 
 QString Formats::dayShortMonthYear(const QDate& date)

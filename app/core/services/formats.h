@@ -74,6 +74,9 @@ QString monthYearFr(const QDate& month);
 // The fr_FR abbreviated month name (pattern "MMM"), "janv.", "févr.", "mars";
 // "" outside 1 to 12.
 QString monthAbbrevFr(int month);
+// The three-letter month of the CRM's charts, capitalised: "Jan", "Fév",
+// "Mar" ... "Aoû" ... "Déc"; "" outside 1 to 12.
+QString monthChartFr(int month);
 // The treasury's short date: the day without a leading zero, its short month
 // name ("jan.", "fév.", "mar." ...) and the year: "5 mar. 2025".
 QString dayShortMonthYear(const QDate& date);

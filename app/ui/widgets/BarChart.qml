@@ -6,7 +6,10 @@ import Quorval
 // bar per series side by side in the colour of `colors` at its index,
 // rising from 0 with rounded top corners. Pointing at or touching a bar
 // shows its value's text in its colour above it. A change of the data moves
-// the bars over `duration` at a constant speed.
+// the bars over `duration` at a constant speed. Optional: `barColors` gives
+// each position of a one-series chart its own colour; `trackColor` draws a
+// bar behind each one up to the top of the scale; `valueLabels`,
+// `gridOpacity` and `highlightedLabel` go to the grid.
 Item {
     id: bars
     property var chart
@@ -16,6 +19,11 @@ Item {
     property real radius: 3
     property int duration: Motion.scaled(150)
     property ColorRoles scheme: Theme
+    property var barColors: []
+    property color trackColor: "transparent"
+    property alias valueLabels: frame.valueLabels
+    property alias gridOpacity: frame.gridOpacity
+    property alias highlightedLabel: frame.highlightedLabel
     // The bar pointed at: "series,index", or "".
     property string hovered: ""
 
@@ -30,6 +38,21 @@ Item {
         anchors.fill: parent
         chart: bars.chart
         scheme: bars.scheme
+    }
+
+    // The tracks behind the bars, as high as the scale.
+    Repeater {
+        model: bars.trackColor.a > 0 ? frame.count : 0
+        Rectangle {
+            required property int index
+            objectName: "barTrack" + index
+            width: bars.groupWidth
+            height: frame.plotHeight
+            x: frame.centreOf(index) - width / 2
+            y: 0
+            radius: Math.min(bars.radius, width / 2)
+            color: bars.trackColor
+        }
     }
 
     // By count, so that the bars stay and move when the values change.
@@ -54,6 +77,7 @@ Item {
                     property bool shown: false
                     property real value: shown ? (seriesItem.series.values[index] || 0) : 0
                     readonly property string valueText: seriesItem.series.valueTexts[index] || ""
+                    readonly property color colour: bars.barColors[index] !== undefined ? bars.barColors[index] : seriesItem.colour
                     Component.onCompleted: shown = true
                     width: bars.barWidth
                     height: frame.heightOf(value)
@@ -69,7 +93,7 @@ Item {
                         ShapePath {
                             strokeWidth: -1
                             strokeColor: "transparent"
-                            fillColor: seriesItem.colour
+                            fillColor: bar.colour
                             startX: 0; startY: bar.height
                             PathLine { x: 0; y: barShape.r }
                             PathArc { x: barShape.r; y: 0; radiusX: barShape.r; radiusY: barShape.r }
@@ -98,7 +122,7 @@ Item {
                         font.family: Typography.labelMedium.family
                         font.pixelSize: Typography.labelMedium.pixelSize
                         font.bold: true
-                        color: seriesItem.colour
+                        color: bar.colour
                         z: 2
                     }
                 }

@@ -22,7 +22,13 @@ ChartData ChartData::of(const QStringList& labels,
         }
         chart.m_series.append(ChartSeries(name, values, texts));
     }
-    if (chart.m_max > 0) {
+    if (scale.top > 0) {
+        chart.m_axisMax = scale.top;
+        if (scale.step > 0) {
+            for (int i = 0; i * scale.step <= scale.top * (1 + 1e-12); ++i)
+                chart.m_gridValues.append(i * scale.step);
+        }
+    } else if (chart.m_max > 0) {
         chart.m_axisMax = chart.m_max * scale.headroom;
         const qreal step = chart.m_max / std::max(scale.divisions, 1);
         // Grid lines from one step up to the top, the largest value's own
@@ -31,6 +37,24 @@ ChartData ChartData::of(const QStringList& labels,
             chart.m_gridValues.append(i * step);
     }
     return chart;
+}
+
+ChartData::Scale ChartData::countScale(qreal largest)
+{
+    Scale scale;
+    scale.top = largest >= 4 ? std::floor(largest) + 1 : 5;
+    scale.step = 1;
+    return scale;
+}
+
+QStringList ChartData::axisTexts() const
+{
+    QStringList out;
+    for (qreal v : m_gridValues) {
+        if (v < m_axisMax * (1 - 1e-12))
+            out.append(QString::number(std::llround(v)));
+    }
+    return out;
 }
 
 QVariantList ChartData::seriesForQml() const

@@ -51,13 +51,25 @@ class ChartData {
     Q_PROPERTY(QList<qreal> gridValues READ gridValues CONSTANT)
     // True when every value is 0 or less: nothing to draw.
     Q_PROPERTY(bool isEmpty READ isEmpty CONSTANT)
+    // The grid values written on the value axis, when a chart shows one:
+    // every grid value but the top, as whole numbers.
+    Q_PROPERTY(QStringList axisTexts READ axisTexts CONSTANT)
 public:
     struct Scale {
         // The scale's top is the largest value times this.
         double headroom = 1.2;
         // Grid lines every largest value / divisions, up to the top.
         int divisions = 4;
+        // When above 0, the top of the scale whatever the values (which
+        // then set neither the top nor the grid).
+        qreal top = 0;
+        // When above 0 with `top`, a grid line at every multiple of it from
+        // 0 up to the top.
+        qreal step = 0;
     };
+    // The scale of a count: its top the largest value plus 1 from 4 on,
+    // else 5, a line at every whole unit (the CRM's charts).
+    static Scale countScale(qreal largest);
 
     ChartData() = default;
     // `labels` name the positions; every series has one value per label
@@ -78,6 +90,7 @@ public:
     // The largest value (0 when none is above 0).
     qreal maxValue() const { return m_max; }
     bool isEmpty() const { return m_max <= 0; }
+    QStringList axisTexts() const;
     bool operator==(const ChartData&) const = default;
 
 private:

@@ -192,17 +192,16 @@ Rectangle {
                 }
 
                 // The board and the charts: their views of the contacts.
-                PlaceholderScreen {
+                CrmBoard {
                     objectName: "kanbanView"
                     anchors.fill: parent
                     visible: screenState.viewMode === "kanban"
-                    screenName: "CrmKanbanView"
+                    searchQuery: CrmProvider.searchQuery
                 }
-                PlaceholderScreen {
+                CrmCharts {
                     objectName: "chartsView"
                     anchors.fill: parent
                     visible: screenState.viewMode === "charts"
-                    screenName: "CrmChartsView"
                 }
             }
         }

@@ -1,0 +1,190 @@
+#include "core/clock.h"
+#include "core/providers/crm_provider.h"
+#include "look/qml_window.h"
+#include "support/json_compare.h"
+#include "support/registry_link.h"
+#include "support/test_main.h"
+
+#include <QtQml/QQmlExtensionPlugin>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
+
+namespace {
+
+const qint64 kDay = 86400;
+
+// Three prospects (one overdue, one due tomorrow, one without a date), a
+// client and a contact outside the four statuses.
+Json contacts(qint64 now, const char* annesStatus = "prospect")
+{
+    Json list = quotedJson(
+        "[{'id':'alain','first_name':'Alain','status':'prospect','categorie':'artisan'},"
+        "{'id':'anne','first_name':'Anne','status':'prospect','interaction_count':3,"
+        "'interactions':[{'kind':'appel'},{'kind':'email'},{'kind':'appel'}]},"
+        "{'id':'zoe','first_name':'Zoé','status':'prospect'},"
+        "{'id':'marc','first_name':'Marc','status':'client','categorie':'commerce'},"
+        "{'id':'old','first_name':'Vieux','status':'archive'}]");
+    list[1]["next_followup_unix"] = now + kDay;
+    list[1]["status"] = annesStatus;
+    list[2]["next_followup_unix"] = now - 3 * kDay;
+    return list;
+}
+
+void eachItem(QQuickItem* root, const std::function<void(QQuickItem*)>& visit)
+{
+    visit(root);
+    for (QQuickItem* child : root->childItems())
+        eachItem(child, visit);
+}
+
+Json listReply(const Json& list)
+{
+    Json result = Json::object();
+    result["contacts"] = list;
+    return result;
+}
+
+} // namespace
+
+// The pipeline board and the charts view offscreen, on the registry's
+// holders and the test peer.
+class TestCrmBoardCharts : public QObject {
+    Q_OBJECT
+    std::unique_ptr<RegistryLink> m_link;
+    std::unique_ptr<QmlWindow> m_window;
+
+    CrmProvider& crm() { return HolderRegistry::instance().crm(); }
+    DaemonTestPeer& peer() { return m_link->peer; }
+    QQuickItem* find(const QString& name) const { return m_window->need(name); }
+    void load(const Json& list)
+    {
+        peer().replyOk(QStringLiteral("crm.list"), listReply(list));
+        TaskWait::result(crm().refresh());
+    }
+    void open(const QByteArray& qml)
+    {
+        m_window = std::make_unique<QmlWindow>(qml, 1120, 700);
+        QVERIFY2(m_window->ok(), qPrintable(m_window->errors()));
+    }
+    // The ids of a column's cards, top to bottom.
+    QStringList cardsOf(const QString& status)
+    {
+        QQuickItem* column = find(QStringLiteral("boardColumn_") + status);
+        QList<QQuickItem*> cards;
+        eachItem(column, [&](QQuickItem* item) {
+            if (item->objectName().startsWith(QStringLiteral("boardCard_")) && item->isVisible())
+                cards << item;
+        });
+        std::sort(cards.begin(), cards.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        QStringList ids;
+        for (QQuickItem* c : cards)
+            ids << c->objectName().mid(10);
+        return ids;
+    }
+    QString columnCount(const QString& status)
+    {
+        return QmlFind::item(find(QStringLiteral("boardColumn_") + status), QStringLiteral("columnCount"))
+            ->property("text")
+            .toString();
+    }
+    // A real drag of a card onto a column's body.
+    void drag(const QString& cardId, const QString& status)
+    {
+        QQuickItem* card = find(QStringLiteral("boardCard_") + cardId);
+        QQuickItem* body = QmlFind::item(find(QStringLiteral("boardColumn_") + status), QStringLiteral("columnBody"));
+        const QPointF from = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+        const QPointF to = body->mapToScene(QPointF(body->width() / 2, body->height() / 2));
+        QQuickWindow& w = m_window->window();
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(&w, (from + (to - from) * i / 12.0).toPoint(), 10);
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, to.toPoint(), 20);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_link = std::make_unique<RegistryLink>();
+        QVERIFY(m_link->ready);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_link.reset();
+    }
+
+    void boardColumnsAndSearch()
+    {
+        load(contacts(Clock::now().toSecsSinceEpoch()));
+        open("import Quorval\nCrmBoard { objectName: 'board' }");
+        QTRY_COMPARE(cardsOf(QStringLiteral("prospect")), (QStringList{"zoe", "anne", "alain"}));
+        QCOMPARE(cardsOf(QStringLiteral("client")), QStringList{"marc"});
+        QCOMPARE(columnCount(QStringLiteral("prospect")), QStringLiteral("3"));
+        QVERIFY(QmlFind::item(find(QStringLiteral("boardColumn_inactif")), QStringLiteral("emptyColumn"))->isVisible());
+        QCOMPARE(QmlFind::item(find(QStringLiteral("boardCard_zoe")), QStringLiteral("followupText"))
+                     ->property("text").toString(),
+                 QStringLiteral("⚠ En retard"));
+
+        find(QStringLiteral("board"))->setProperty("searchQuery", QStringLiteral("ANN"));
+        QTRY_COMPARE(cardsOf(QStringLiteral("prospect")), QStringList{"anne"});
+        QCOMPARE(columnCount(QStringLiteral("prospect")), QStringLiteral("1"));
+        QCOMPARE(columnCount(QStringLiteral("client")), QStringLiteral("0"));
+    }
+
+    // A card dropped on another column changes the status once the daemon
+    // took it; a refused change leaves it where it was.
+    void dragChangesTheStatus()
+    {
+        const qint64 now = Clock::now().toSecsSinceEpoch();
+        load(contacts(now));
+        open("import Quorval\nCrmBoard {}");
+        QTRY_VERIFY(m_window->find(QStringLiteral("boardCard_anne")));
+
+        peer().replyError(QStringLiteral("crm.update"), QStringLiteral("refusé"));
+        int from = int(peer().frames().size());
+        drag(QStringLiteral("anne"), QStringLiteral("client"));
+        QCOMPARE_JSON(peer().waitForMethod(QStringLiteral("crm.update"), from).at("params"),
+                      quotedJson("{'id':'anne','status':'client'}"));
+        m_link->roundTrip();
+        QTRY_VERIFY(!find(QStringLiteral("dragGhost"))->isVisible());
+        QCOMPARE(cardsOf(QStringLiteral("prospect")), (QStringList{"zoe", "anne", "alain"}));
+        QCOMPARE(peer().countOf(QStringLiteral("crm.list")), 1);
+
+        peer().replyOk(QStringLiteral("crm.update"));
+        peer().replyOk(QStringLiteral("crm.list"), listReply(contacts(now, "client")));
+        from = int(peer().frames().size());
+        drag(QStringLiteral("anne"), QStringLiteral("client"));
+        QVERIFY(!peer().waitForMethod(QStringLiteral("crm.list"), from).is_null());
+        QTRY_COMPARE(cardsOf(QStringLiteral("client")), (QStringList{"anne", "marc"}));
+        QCOMPARE(cardsOf(QStringLiteral("prospect")), (QStringList{"zoe", "alain"}));
+    }
+
+    void chartsEmptyAndFilled()
+    {
+        load(Json::array());
+        open("import Quorval\nCrmCharts {}");
+        QTRY_VERIFY(find(QStringLiteral("chartsEmpty"))->isVisible());
+        QVERIFY(!find(QStringLiteral("chartsFlick"))->isVisible());
+
+        load(contacts(Clock::now().toSecsSinceEpoch()));
+        QTRY_VERIFY(find(QStringLiteral("chartsFlick"))->isVisible());
+        const auto kpi = [&](const char* key) {
+            return QmlFind::item(find(QStringLiteral("kpi_") + QLatin1String(key)), QStringLiteral("kpiValue"))
+                ->property("text")
+                .toString();
+        };
+        QCOMPARE(kpi("contacts"), QStringLiteral("5"));
+        QCOMPARE(kpi("clientRate"), QStringLiteral("20 %"));
+        QCOMPARE(kpi("overdue"), QStringLiteral("1"));
+        QCOMPARE(kpi("interactions"), QStringLiteral("3"));
+        // Prospects and the client have sections; the archived contact none.
+        QVERIFY(m_window->find(QStringLiteral("legend_client")));
+        QVERIFY(!m_window->find(QStringLiteral("legend_partenaire")));
+        QVERIFY(m_window->find(QStringLiteral("legend_appel")));
+        QVERIFY(!QmlFind::item(find(QStringLiteral("interactionDonut")), QStringLiteral("donutEmpty"))->isVisible());
+    }
+};
+
+QUORVAL_TEST_MAIN(TestCrmBoardCharts)
+#include "test_crm_board_charts.moc"
