@@ -182,6 +182,19 @@ private Q_SLOTS:
         QVERIFY(m_window->find(QStringLiteral("legend_client")));
         QVERIFY(!m_window->find(QStringLiteral("legend_partenaire")));
         QVERIFY(m_window->find(QStringLiteral("legend_appel")));
+
+        // Pressing the ring's top highlights the first section with its
+        // share; releasing puts it back.
+        QQuickItem* donut = QmlFind::item(find(QStringLiteral("statusDonut")), QStringLiteral("donut"));
+        QQuickWindow& w = m_window->window();
+        const QPointF top = donut->mapToScene(QPointF(donut->width() / 2, donut->height() / 2 - 44));
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, top.toPoint());
+        QTRY_COMPARE(donut->property("touchedIndex").toInt(), 0);
+        QCOMPARE(QmlFind::item(donut, QStringLiteral("donutPercent"), QmlFind::Visibility::VisibleOnly)
+                     ->property("text").toString(),
+                 QStringLiteral("60%"));
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, top.toPoint(), 20);
+        QTRY_COMPARE(donut->property("touchedIndex").toInt(), -1);
         QVERIFY(!QmlFind::item(find(QStringLiteral("interactionDonut")), QStringLiteral("donutEmpty"))->isVisible());
     }
 };

@@ -300,6 +300,9 @@ private Q_SLOTS:
         QCOMPARE(ContactDetailState::documentStatusLabel(QStringLiteral("en_retard")), QStringLiteral("En retard"));
         QCOMPARE(ContactDetailState::documentStatusLabel(QStringLiteral("perdu")), QStringLiteral("perdu"));
         QCOMPARE(ContactDetailState::documentStatusTint(QStringLiteral("perdu")).role, QStringLiteral("outline"));
+        QCOMPARE(ContactDetailState::documentStatusTint(QStringLiteral("envoyé")).color, QStringLiteral("#F57C00"));
+        QCOMPARE(ContactDetailState::documentStatusTint(QStringLiteral("payée")).color, QStringLiteral("#4CAF50"));
+        QCOMPARE(ContactDetailState::documentStatusTint(QStringLiteral("refusé")).role, QStringLiteral("error"));
     }
 
     // The picker's first day is a day back, its last 1095 days ahead; an

@@ -102,13 +102,14 @@ QString ContactDetailState::documentStatusLabel(const QString& status)
 
 ContactDetailState::Tint ContactDetailState::documentStatusTint(const QString& status)
 {
-    if (status == QLatin1String("envoyé") || status == QLatin1String("envoyée"))
+    // Not QLatin1String: the statuses carry accents.
+    if (status == QStringLiteral("envoyé") || status == QStringLiteral("envoyée"))
         return {QStringLiteral("#F57C00"), {}};
-    if (status == QLatin1String("accepté") || status == QLatin1String("payée"))
+    if (status == QStringLiteral("accepté") || status == QStringLiteral("payée"))
         return {QStringLiteral("#4CAF50"), {}};
-    if (status == QLatin1String("refusé") || status == QLatin1String("en_retard"))
+    if (status == QStringLiteral("refusé") || status == QStringLiteral("en_retard"))
         return {{}, QStringLiteral("error")};
-    if (status == QLatin1String("facturé"))
+    if (status == QStringLiteral("facturé"))
         return {{}, QStringLiteral("primary")};
     return {{}, QStringLiteral("outline")};
 }
