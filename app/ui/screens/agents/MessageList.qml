@@ -2,11 +2,10 @@ import QtQuick
 import Quorval
 
 // The conversation's list of bubbles, one MessageBubble per message of
-// `model` (a ChatMessageModel). Bubbles are made ahead of the view, a few
-// screens above and below it (cacheBuffer), while the view is idle: a
-// bubble made there is incubated in slices between frames instead of inside
-// the frame that scrolls it into view. `actions` and `viewer` go to every
-// bubble (MessageBubble).
+// `model` (a ChatMessageModel); `actions` and `viewer` go to every bubble.
+// The view's own small buffer is kept: bubbles kept ahead of the view still
+// run their steps' spinners at every frame, and a larger buffer measured
+// slower frames.
 ListView {
     id: list
     property var actions: null
@@ -17,7 +16,6 @@ ListView {
     bottomMargin: 16
     clip: true
     reuseItems: true
-    cacheBuffer: 1400
     delegate: MessageBubble {
         width: ListView.view.width - 32
         x: 16
