@@ -139,6 +139,13 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
                                       Q_ARG(QVariant, QVariant::fromValue<QObject*>(card)));
             waitForShown(root, QStringLiteral("confirmDelete"));
         });
+        // A card dragged leftwards, over the deletion behind it.
+        ok &= capture(kScreen, file("crm-swipe"), [&](QQuickItem* root) {
+            if (QQuickItem* card = waitForShown(root, cardName)) {
+                if (QQuickItem* face = QmlFind::item(card, QStringLiteral("cardFace")))
+                    face->setX(-card->width() * 0.45);
+            }
+        });
         ok &= capture(kScreen, file("crm-reminder-time"), [](QQuickItem* root) {
             pressShown(root, QStringLiteral("reminderSwitch"));
             waitForShown(root, QStringLiteral("timeOk"));
