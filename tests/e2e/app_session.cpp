@@ -1,4 +1,5 @@
 #include "app_session.h"
+#include "french_keymap.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -98,6 +99,10 @@ bool AppSession::startStack()
     }
 
     // Xvfb picks a free display itself and writes its number on -displayfd.
+    // Without auto-repeat ("-r"): a loaded machine can hold a typed key down
+    // longer than the repeat delay, which would type it twice. Without a
+    // reset when the last client leaves ("-noreset"): the keymap bound
+    // before the application connects would be dropped.
     m_xvfb = std::make_unique<QProcess>();
     m_xvfb->setProcessChannelMode(QProcess::SeparateChannels);
     m_xvfb->start(
@@ -105,7 +110,8 @@ bool AppSession::startStack()
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
          QStringLiteral("0"),
          QStringLiteral("%1x%2x24").arg(m_options.screen.width()).arg(m_options.screen.height()),
-         QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-r"),
+         QStringLiteral("-noreset")});
     QDeadlineTimer deadline(10000);
     QByteArray number;
     while (!number.contains('\n') && m_xvfb->waitForReadyRead(remaining(deadline)))
@@ -116,6 +122,8 @@ bool AppSession::startStack()
         return false;
     }
     m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    if (!bindFrenchLetters())
+        return false;
 
     // The development daemon on a port the system picks; it says which.
     m_daemon = std::make_unique<QProcess>();
@@ -134,6 +142,42 @@ bool AppSession::startStack()
     if (!m_daemonPort) {
         m_error =
             QStringLiteral("the development daemon did not start: ") + QString::fromUtf8(said);
+        return false;
+    }
+    return true;
+}
+
+bool AppSession::bindFrenchLetters()
+{
+    // Before the application starts, so that it reads the keymap once and
+    // no keymap change ever crosses the typing.
+    QProcess dump;
+    dump.start(QStringLiteral("xkbcomp"),
+               {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-xkb"), m_display,
+                QStringLiteral("-")});
+    if (!dump.waitForFinished(60000) || dump.exitStatus() != QProcess::NormalExit ||
+        dump.exitCode() != 0) {
+        m_error = QStringLiteral("cannot read the display's keymap: ") +
+                  QString::fromUtf8(dump.readAllStandardError());
+        return false;
+    }
+    QString why;
+    const std::optional<QByteArray> keymap =
+        FrenchKeymap::withFrenchLetters(dump.readAllStandardOutput(), &why);
+    if (!keymap) {
+        m_error = QStringLiteral("cannot bind the French letters: ") + why;
+        return false;
+    }
+    QProcess load;
+    load.setProcessChannelMode(QProcess::MergedChannels);
+    load.start(QStringLiteral("xkbcomp"),
+               {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-"), m_display});
+    load.write(*keymap);
+    load.closeWriteChannel();
+    if (!load.waitForFinished(60000) || load.exitStatus() != QProcess::NormalExit ||
+        load.exitCode() != 0) {
+        m_error = QStringLiteral("cannot load the keymap with the French letters: ") +
+                  QString::fromUtf8(load.readAll());
         return false;
     }
     return true;
@@ -424,17 +468,13 @@ bool AppSession::fill(const QString& objectName, const QString& text, int timeou
         return m_error =
                    QStringLiteral("could not fill %1: it never took the focus").arg(objectName),
                false;
-    // xdotool types a character outside the keyboard map (é) by remapping a
-    // spare key for it, which a loaded machine can read after the map moved
-    // on: what the field holds is checked, and typed again when it differs.
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        if (!key(QStringLiteral("ctrl+a")) || !type(text))
-            return m_error = QStringLiteral("could not fill %1: %2").arg(objectName, m_error),
-                   false;
-        if (waitForProperty(objectName, QStringLiteral("text"), text, timeoutMs / 6))
-            return true;
-    }
-    const QByteArray held = ask("prop " + objectName.toUtf8() + " text", timeoutMs);
+    // Typed once: every character has a key of its own (bindFrenchLetters),
+    // so what the field holds after the typing is what it will keep.
+    if (!key(QStringLiteral("ctrl+a")) || !type(text))
+        return m_error = QStringLiteral("could not fill %1: %2").arg(objectName, m_error), false;
+    if (waitForProperty(objectName, QStringLiteral("text"), text, remaining(deadline)))
+        return true;
+    const QByteArray held = ask("prop " + objectName.toUtf8() + " text");
     return m_error = QStringLiteral("could not fill %1: it holds \"%2\", not \"%3\"")
                          .arg(objectName, QString::fromUtf8(held.mid(5)), text),
            false;

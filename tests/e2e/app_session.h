@@ -128,6 +128,8 @@ public:
     QString error() const { return m_error; }
 
 private:
+    // The French letters and marks on keys of their own (french_keymap.h).
+    bool bindFrenchLetters();
     QString daemonFrameLog() const;
     bool run(const QString& program, const QStringList& args, int timeoutMs = 10000);
     void drainAppOutput();

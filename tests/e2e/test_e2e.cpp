@@ -1,4 +1,5 @@
 #include "app_session.h"
+#include "french_keymap.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -133,6 +134,9 @@ private Q_SLOTS:
         QVERIFY2(session.click(QStringLiteral("newDocumentButton")), qPrintable(session.error()));
         QVERIFY(session.waitForLocation(QStringLiteral("/devis/new"), kStepMs));
         QVERIFY(session.waitForItem(QStringLiteral("objetField"), kStepMs));
+        // Every French letter and mark arrives as typed, however busy the machine.
+        QVERIFY2(session.fill(QStringLiteral("objetField"), FrenchKeymap::boundCharacters(), kStepMs),
+                 qPrintable(session.error()));
         const QString runTag = QUuid::createUuid().toString(QUuid::Id128).left(6);
         const QString objet = QStringLiteral("Rafraîchissement de la cage d'escalier %1").arg(runTag);
         const std::pair<const char*, QString> client[] = {
@@ -164,11 +168,9 @@ private Q_SLOTS:
         // Saved, the editor closes; the list finds the new quote.
         QVERIFY2(session.click(QStringLiteral("saveButton")), qPrintable(session.error()));
         QVERIFY2(session.waitForLocation(QStringLiteral("/devis"), kStepMs), qPrintable(session.appLog()));
-        // The search is typed in plain letters: each keystroke filters the
-        // list, and a character that xdotool types through a remapped key
-        // (î) can be read after the map moved on while the list is busy.
-        QVERIFY2(session.fill(QStringLiteral("searchField"), QStringLiteral("escalier ") + runTag, kStepMs),
-                 qPrintable(session.error()));
+        // Each keystroke of the search filters the list, which keeps a
+        // loaded machine busy while the rest is typed.
+        QVERIFY2(session.fill(QStringLiteral("searchField"), objet, kStepMs), qPrintable(session.error()));
         QVERIFY(session.waitForProperty(QStringLiteral("documentList"), QStringLiteral("count"),
                                         QStringLiteral("1"), kStepMs));
         QVERIFY(session.waitForProperty(QStringLiteral("documentList>objet"), QStringLiteral("text"), objet,
