@@ -161,8 +161,8 @@ private Q_SLOTS:
             contact("Today", kNowS - 60),
         };
         QStringList names;
-        for (const CrmContact& c : HomeDashboard::urgentFollowups(contacts, kNow))
-            names << c.firstName();
+        for (const CrmContact* c : HomeDashboard::urgentFollowups(contacts, kNow))
+            names << c->firstName();
         QCOMPARE(names, (QStringList{"Late", "Today", "Soon"}));
     }
 

@@ -4,6 +4,8 @@
 #include "core/providers/devis_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/providers/theme_provider.h"
+#include "core/providers/update_provider.h"
+#include "core/timing.h"
 #include "crm_records.h"
 #include "devis_records.h"
 #include "sandbox_records.h"
@@ -22,22 +24,34 @@
 
 namespace {
 
+std::unique_ptr<QQmlEngine> newEngine()
+{
+    auto engine = std::make_unique<QQmlEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    return engine;
+}
+
 const QByteArray kScreen = "import Quorval\nAppShell { screen: \"HomeScreen\"; screenFile: \"" +
                            Router::screenFileOf(QStringLiteral("HomeScreen")).toUtf8() + "\" }";
 const QSize kSize(1280, 1500);
 
 } // namespace
 
-bool captureHomeScreens(const QString& out, const SizedCapture& capture)
+bool captureHomeScreens(const QString& out, const EngineCapture& capture)
 {
     HolderRegistry::instance().tearDown();
     Theme::instance();
+    // The dashboard reads seven holders and the update check at once: on a
+    // busy machine their answers need their real time-outs.
+    const double scale = Timing::scale();
+    Timing::setScale(1.0);
     LoopbackHttpServer updates;
     updates.respond(200, R"({"version":"0.5.0","url":"https://www.quorval.example/telecharger"})");
     HolderRegistry& registry = HolderRegistry::instance();
     registry.setUpdateEndpoint(updates.url());
 
     bool ok = true;
+    std::unique_ptr<QQmlEngine> engine;
     const auto pictures = [&](const char* name, const char* waitFor) {
         for (const bool dark : {false, true}) {
             registry.theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
@@ -45,9 +59,9 @@ bool captureHomeScreens(const QString& out, const SizedCapture& capture)
             const QString file = QStringLiteral("%1/%2-%3.png")
                                      .arg(out, QLatin1String(name),
                                           dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            ok &= capture(kScreen, file, [waitFor](QQuickItem* root) {
+            ok &= capture(*engine, kScreen, file, [waitFor](QQuickItem* root) {
                 waitForShown(root, QString::fromLatin1(waitFor));
-                QTest::qWait(300);
+                QTest::qWait(1000); // the holders' answers and the chart's rise
             }, kSize);
         }
     };
@@ -73,10 +87,13 @@ bool captureHomeScreens(const QString& out, const SizedCapture& capture)
         QTimer pings;
         if (!connectLinkTo(peer, pings))
             return false;
+        engine = newEngine();
         QTest::qWaitFor([&] { return !registry.devis().documents().isEmpty(); }, 10000);
+        QTest::qWaitFor([&] { return registry.update().updateAvailable(); }, 10000);
         pictures("home", "chartPanel");
         registry.daemon().disconnect();
         pictures("home-offline", "connectButton");
+        engine.reset();
         registry.tearDown();
     }
     {
@@ -88,9 +105,12 @@ bool captureHomeScreens(const QString& out, const SizedCapture& capture)
         QTimer pings;
         if (!connectLinkTo(peer, pings))
             return false;
+        engine = newEngine();
         pictures("home-empty", "kpiPanel");
+        engine.reset();
         registry.tearDown();
     }
     registry.setUpdateEndpoint(QUrl());
+    Timing::setScale(scale);
     return ok;
 }

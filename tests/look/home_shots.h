@@ -3,6 +3,8 @@
 // account online (with a new version announced), the same offline, and an
 // empty account, each in the light and the dark theme.
 
-#include "agents_shots.h"
+#include "settings_shots.h"
 
-bool captureHomeScreens(const QString& out, const SizedCapture& capture);
+// Each account is drawn by an engine of its own, so that the singletons it
+// hands out are that account's holders.
+bool captureHomeScreens(const QString& out, const EngineCapture& capture);

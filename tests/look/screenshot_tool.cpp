@@ -382,7 +382,11 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(out);
     bool ok = true;
+    // QUORVAL_SHOTS=home renders the home dashboard's pictures alone.
+    const bool homeOnly = qEnvironmentVariable("QUORVAL_SHOTS") == QLatin1String("home");
     for (const bool dark : {false, true}) {
+        if (homeOnly)
+            break;
         HolderRegistry::instance().theme().setMode(dark ? ThemeProvider::Dark : ThemeProvider::Light);
         QTest::qWait(50);
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -439,6 +443,14 @@ int main(int argc, char** argv)
                           child(root, "emailField")->setProperty("text", QStringLiteral("marie@exemple.fr"));
                       });
     }
+    ok &= captureHomeScreens(out, [](QQmlEngine& homeEngine, const QByteArray& qml, const QString& file,
+                                     const std::function<void(QQuickItem*)>& prepare, QSize size) {
+        return capture(homeEngine, qml, file, prepare, size);
+    });
+    if (homeOnly) {
+        HolderRegistry::instance().tearDown();
+        return ok ? 0 : 1;
+    }
     ok &= captureSandboxScreens(engine, out, [&engine](const QByteArray& qml, const QString& file,
                                                        const std::function<void(QQuickItem*)>& prepare) {
         return capture(engine, qml, file, prepare);
@@ -487,15 +499,6 @@ int main(int argc, char** argv)
         ok &= captureCrmScreens(out, [&crmEngine](const QByteArray& qml, const QString& file,
                                                   const std::function<void(QQuickItem*)>& prepare) {
             return capture(crmEngine, qml, file, prepare);
-        });
-    }
-    {
-        QQmlEngine homeEngine;
-        homeEngine.addImportPath(QStringLiteral("qrc:/"));
-        ok &= captureHomeScreens(out, [&homeEngine](const QByteArray& qml, const QString& file,
-                                                    const std::function<void(QQuickItem*)>& prepare,
-                                                    QSize size) {
-            return capture(homeEngine, qml, file, prepare, size);
         });
     }
     {

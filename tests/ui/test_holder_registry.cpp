@@ -1,3 +1,4 @@
+#include "core/providers/observation_provider.h"
 #include "core/providers/chat_provider.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
@@ -31,6 +32,17 @@ private Q_SLOTS:
         QCOMPARE(registry.createdHolders(),
                  (QStringList{QStringLiteral("DaemonProvider"), QStringLiteral("ChatProvider"),
                               QStringLiteral("SandboxProvider"), QStringLiteral("DevisProvider")}));
+    }
+
+    void theObservationsComeLastFromTheHoldersTheyRead()
+    {
+        HolderRegistry& registry = HolderRegistry::instance();
+        ObservationProvider* observations = &registry.observations();
+        QCOMPARE(&registry.observations(), observations);
+        QCOMPARE(registry.createdHolders(),
+                 (QStringList{QStringLiteral("DaemonProvider"), QStringLiteral("CrmProvider"),
+                              QStringLiteral("DevisProvider"), QStringLiteral("TresorerieProvider"),
+                              QStringLiteral("ObservationProvider")}));
     }
 };
 

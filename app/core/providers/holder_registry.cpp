@@ -154,8 +154,13 @@ CoffreProvider& HolderRegistry::coffre()
 
 ObservationProvider& HolderRegistry::observations()
 {
-    return lazy(m_observations,
-                [this] { return new ObservationProvider(devis(), tresorerie(), crm()); });
+    return lazy(m_observations, [this] {
+        // The holders it reads, made first in the order of the holder table.
+        CrmProvider& contacts = crm();
+        DevisProvider& documents = devis();
+        TresorerieProvider& ledger = tresorerie();
+        return new ObservationProvider(documents, ledger, contacts);
+    });
 }
 
 QStringList HolderRegistry::createdHolders() const

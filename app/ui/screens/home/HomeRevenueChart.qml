@@ -18,6 +18,8 @@ Card {
     readonly property int count: chart.labels.length
     // The bar touched, -1 for none.
     property int touched: -1
+    // Outlined, so that the bars' tracks show on the card.
+    kind: "outlined"
     visible: homeState.chartVisible
 
     ColumnLayout {

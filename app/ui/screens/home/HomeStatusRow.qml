@@ -14,6 +14,7 @@ RowLayout {
         objectName: "statusDaemon"
         Layout.fillWidth: true
         Layout.preferredWidth: 1
+        Layout.fillHeight: true
         iconName: row.homeState.connected ? "power" : "power_off"
         label: "Daemon"
         value: row.homeState.connected ? "Connecté" : "Hors ligne"
@@ -25,6 +26,7 @@ RowLayout {
         objectName: "statusBrowser"
         Layout.fillWidth: true
         Layout.preferredWidth: 1
+        Layout.fillHeight: true
         iconName: "language"
         label: "Navigateur"
         value: row.homeState.browserValue
@@ -36,6 +38,7 @@ RowLayout {
         objectName: "statusFiles"
         Layout.fillWidth: true
         Layout.preferredWidth: 1
+        Layout.fillHeight: true
         iconName: "folder"
         label: "Fichiers"
         value: row.homeState.filesCountText

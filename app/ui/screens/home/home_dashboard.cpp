@@ -168,17 +168,17 @@ HomeDashboard::RevenueScale HomeDashboard::revenueScale(double max)
     return s;
 }
 
-QList<CrmContact> HomeDashboard::urgentFollowups(const QList<CrmContact>& contacts,
-                                                 const QDateTime& now)
+QList<const CrmContact*> HomeDashboard::urgentFollowups(const QList<CrmContact>& contacts,
+                                                        const QDateTime& now)
 {
     const qint64 limit = now.toSecsSinceEpoch() + 48 * 3600;
-    QList<CrmContact> due;
+    QList<const CrmContact*> due;
     for (const CrmContact& c : contacts) {
         if (c.nextFollowupUnix() && *c.nextFollowupUnix() < limit)
-            due.append(c);
+            due.append(&c);
     }
-    std::stable_sort(due.begin(), due.end(), [](const CrmContact& a, const CrmContact& b) {
-        return *a.nextFollowupUnix() < *b.nextFollowupUnix();
+    std::stable_sort(due.begin(), due.end(), [](const CrmContact* a, const CrmContact* b) {
+        return *a->nextFollowupUnix() < *b->nextFollowupUnix();
     });
     return due;
 }

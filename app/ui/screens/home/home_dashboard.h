@@ -62,8 +62,9 @@ struct RevenueScale {
 };
 RevenueScale revenueScale(double max);
 
-// Contacts to follow up within 48 hours (overdue ones included), earliest first.
-QList<CrmContact> urgentFollowups(const QList<CrmContact>& contacts, const QDateTime& now);
+// Contacts to follow up within 48 hours (overdue ones included), earliest
+// first: pointers into `contacts` (no record is copied), valid while it is.
+QList<const CrmContact*> urgentFollowups(const QList<CrmContact>& contacts, const QDateTime& now);
 // The enabled tasks, next run first; one without a next run comes last.
 QList<ScheduledTask> upcomingTasks(const QList<ScheduledTask>& tasks);
 // The three newest sessions that hold a message.

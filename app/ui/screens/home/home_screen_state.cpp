@@ -149,11 +149,11 @@ void HomeScreenState::rebuild()
         m_chartStepTexts.append(Formats::compactWholeMoneyFr(step));
 
     // Today: follow-ups and tasks.
-    const QList<CrmContact> due = HomeDashboard::urgentFollowups(r.crm().contacts(), now);
+    const QList<const CrmContact*> due = HomeDashboard::urgentFollowups(r.crm().contacts(), now);
     m_followupCount = int(due.size());
     m_followups.clear();
     for (qsizetype i = 0; i < due.size() && i < 3; ++i) {
-        const CrmContact& c = due[i];
+        const CrmContact& c = *due[i];
         const QString label = c.followupLabelAt(now);
         m_followups.append(QVariantMap{{QStringLiteral("name"), c.displayName()},
                                        {QStringLiteral("company"), c.company()},
