@@ -1,9 +1,10 @@
 // The CRM holder on a large customer file: a "crm.list" reply of 10,000
 // contacts, each with tags, an extra object and three logged exchanges.
-//  - parsing the reply text alone (the floor);
-//  - parsing it and reading it into the holder: records, search keys, the
-//    filtered list model and the notification (target <= 30 ms and <= 2 x
-//    the floor);
+//  - simdjson's parse of the reply text alone (the floor);
+//  - reading it into the holder as its refresh does (its document, the
+//    records read straight from it, search keys, the filtered list model and
+//    the notification; target <= 30 ms and <= 2 x the floor), and for
+//    information beside the reply read as a tree (JsonUtil::parse);
 //  - a search typed and erased one character at a time, and the status
 //    filter and the sorts switched, each a call of the holder's setter with
 //    the model following (target <= 5 ms per keystroke or change); floor: a
@@ -11,8 +12,9 @@
 // Medians of several runs after a warm-up. Not a test: run with `make bench`.
 
 #include "bench_report.h"
+#include "json_floor.h"
 
-#include "core/json.h"
+#include "core/json_document.h"
 #include "core/platform/preferences.h"
 #include "core/providers/crm_provider.h"
 #include "core/providers/daemon_provider.h"
@@ -92,14 +94,19 @@ int main(int argc, char** argv)
     int notified = 0;
     QObject::connect(&crm, &CrmProvider::changed, [&] { ++notified; });
 
-    const double parseMs = medianMs(
+    const double simdjsonMs = simdjsonParseMs(text, kRuns);
+    const double treeMs = medianMs(
         [&] {
             if (JsonUtil::parse(std::string_view(text)).size() != 3)
                 std::abort();
         },
         kRuns);
     const double loadMs = medianMs(
-        [&] { crm.applyListReply(JsonUtil::parse(std::string_view(text))); }, kRuns);
+        [&] {
+            const JsonUtil::Document reply = JsonUtil::Document::parse(std::string_view(text));
+            crm.applyListReply(reply);
+        },
+        kRuns);
     if (crm.contacts().size() != kContacts || crm.filteredModel()->count() != kContacts) {
         std::fprintf(stderr, "bench_crm: %lld contacts loaded\n",
                      qlonglong(crm.contacts().size()));
@@ -152,10 +159,15 @@ int main(int argc, char** argv)
     Bench::print({.what = "read into the holder and its list model",
                   .value = loadMs,
                   .unit = "ms",
-                  .floorWhat = "the bare JSON parse of the same bytes",
-                  .floor = parseMs,
+                  .floorWhat = "simdjson's parse of the same bytes",
+                  .floor = simdjsonMs,
                   .ratioTarget = 2,
                   .valueTarget = 30});
+    Bench::print({.what = "the same, beside the reply read as a tree (info)",
+                  .value = loadMs,
+                  .unit = "ms",
+                  .floorWhat = "JsonUtil::parse of the same bytes",
+                  .floor = treeMs});
     Bench::print({.what = "one keystroke of the search",
                   .value = perKeystrokeMs,
                   .unit = "ms",

@@ -1,15 +1,20 @@
 // The documents holder on a large account: a "devis.list" reply of 5,000
 // documents with 5 lines each.
-//  - parsing the reply text alone (the floor);
-//  - parsing it, turning it into records and notifying the holder's
-//    listeners (target <= 20 ms and <= 2 x the floor);
+//  - simdjson's parse of the reply text alone (the floor);
+//  - reading it as the holder does (its document, the records read straight
+//    from it) and notifying the holder's listeners (target <= 10 ms and
+//    <= 3 x the floor);
+//  - for information, the reply read as a tree (JsonUtil::parse) beside
+//    Qt's reader and nlohmann's;
 //  - each overdue view on the holder loaded with that list (target <= 2 ms);
 //  - for information, the holder's whole refresh over loopback from the
 //    daemon peer (in its own thread).
 // Medians of several runs after a warm-up. Not a test: run with `make bench`.
 
 #include "bench_report.h"
+#include "json_floor.h"
 
+#include "core/json_document.h"
 #include "core/models/devis_document.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
@@ -139,9 +144,10 @@ int main(int argc, char** argv)
     int notified = 0;
     QObject::connect(&devis, &DevisProvider::changed, [&] { ++notified; });
 
-    // The link reads every frame with JsonUtil::parse; beside it, Qt's own
-    // reader of the same text (which sorts keys, so the link cannot use it)
-    // and nlohmann's.
+    const double simdjsonMs = simdjsonParseMs(text, kRuns);
+    // The tree of the same text, which the link builds for the replies read
+    // as trees; beside it, Qt's own reader (which sorts keys, so the link
+    // cannot use it) and nlohmann's.
     const double parseMs = medianMs([&] {
         const Json parsed = JsonUtil::parse(std::string_view(text));
         if (parsed.size() != 3)
@@ -158,8 +164,8 @@ int main(int argc, char** argv)
     });
     QList<DevisDocument> kept;
     const double recordsMs = medianMs([&] {
-        const Json parsed = JsonUtil::parse(std::string_view(text));
-        kept = DevisProvider::documentsOfReply(parsed);
+        const JsonUtil::Document reply = JsonUtil::Document::parse(std::string_view(text));
+        kept = DevisProvider::documentsOfReply(reply);
         Q_EMIT devis.changed();
     });
 
@@ -192,19 +198,20 @@ int main(int argc, char** argv)
     std::printf("bench_devis: \"devis.list\" of %d documents x %d lines, %.1f MB of JSON (%lld "
                 "records kept, %d notifications)\n",
                 kDocuments, kLines, double(text.size()) / 1e6, qlonglong(kept.size()), notified);
-    Bench::print({.what = "the reply parsed",
-                  .value = parseMs,
-                  .unit = "ms",
-                  .floorWhat = "QJsonDocument::fromJson of the same text",
-                  .floor = qtParseMs});
-    std::printf("      (nlohmann ordered_json: %.2f ms)\n", nlohmannParseMs);
-    Bench::print({.what = "parsed, records, notified",
+    Bench::print({.what = "read into the holder: parsed, records, notified",
                   .value = recordsMs,
                   .unit = "ms",
-                  .floorWhat = "the parse alone",
-                  .floor = parseMs,
-                  .ratioTarget = 2,
-                  .valueTarget = 20});
+                  .floorWhat = "simdjson's parse of the same bytes",
+                  .floor = simdjsonMs,
+                  .ratioTarget = 3,
+                  .valueTarget = 10});
+    Bench::print({.what = "the reply read as a tree (info)",
+                  .value = parseMs,
+                  .unit = "ms",
+                  .floorWhat = "simdjson's parse of the same bytes",
+                  .floor = simdjsonMs});
+    std::printf("      (QJsonDocument::fromJson: %.2f ms; nlohmann ordered_json: %.2f ms)\n",
+                qtParseMs, nlohmannParseMs);
     const auto sum = [&](const char* what, double ms) {
         Bench::print({.what = what,
                       .value = ms,

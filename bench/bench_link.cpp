@@ -7,12 +7,19 @@
 //
 // The floor: a bare QWebSocket in the same thread sends the same request
 // texts and receives the same reply texts from the same peer, counting them.
-// Rounds of both alternate; medians are printed. Not a test: run it with
-// `make bench`.
+// Rounds of both alternate; medians are printed.
+//
+// Then large replies (just under 16 MiB: one long text read as a tree, and
+// a list of 60,000 records kept as its document): the longest the GUI
+// thread went without handling its events while each came in and was
+// delivered (target <= 16 ms), a 1 ms timer ticking beside; floor: the
+// longest gap of the same timer over an idle wait as long. Not a test: run
+// it with `make bench`.
 
 #include "bench_report.h"
 
 #include "core/completion.h"
+#include "core/json_document.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
 #include "support/daemon_peer.h"
@@ -21,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -148,8 +156,109 @@ QCoro::Task<> echoRound(QWebSocket& socket, const QStringList& texts, Round& rou
 
 struct Figures {
     std::vector<double> linkCpuUs, linkWallUs, echoCpuUs;
+    std::vector<double> textStallMs, listStallMs, idleStallMs;
+    double textMb = 0, listMb = 0;
     int failed = 0;
 };
+
+constexpr int kLargeRounds = 7;
+const QString kLargeText = QStringLiteral("bench.large_text");
+const QString kLargeList = QStringLiteral("bench.large_list");
+
+Json largeText()
+{
+    return Json{{"path", "exports/journal.csv"},
+                {"content", std::string(15 * 1024 * 1024, 'x')}};
+}
+
+Json largeList()
+{
+    Json items = Json::array();
+    for (int i = 0; i < 60000; ++i)
+        items.push_back(Json{{"id", "ct_" + std::to_string(i)},
+                             {"nom", "Client n°" + std::to_string(i) + " SARL"},
+                             {"email", "contact" + std::to_string(i) + "@exemple.fr"},
+                             {"montant", 1250.5 + i},
+                             {"tags", Json::array({"chantier", "relance"})},
+                             {"notes", "Rappeler après 18 h pour le devis de rénovation."},
+                             {"date_unix", 1767225600 + i}});
+    return Json{{"contacts", std::move(items)}};
+}
+
+// The longest gap between the ticks of a 1 ms timer while `work` runs.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stopMs()
+    {
+        tick();
+        m_timer.stop();
+        return double(m_longestNs) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longestNs = 0;
+};
+
+QCoro::Task<> largeReplies(DaemonProvider& link, Figures& figures)
+{
+    StallWatch watch;
+    for (int i = -1; i < kLargeRounds; ++i) {
+        QElapsedTimer wall;
+        wall.start();
+        watch.start();
+        try {
+            const Json reply = co_await link.sendMcpRequest(kLargeText, Json::object());
+            figures.textMb = double(reply["result"]["content"].get_ref<const std::string&>().size()) / 1e6;
+        } catch (const std::exception&) {
+            ++figures.failed;
+        }
+        const double textMs = watch.stopMs();
+        watch.start();
+        try {
+            const JsonUtil::Document reply =
+                co_await link.sendMcpRequestDocument(kLargeList, Json::object());
+            if (!reply.root().is_object())
+                ++figures.failed;
+        } catch (const std::exception&) {
+            ++figures.failed;
+        }
+        const double listMs = watch.stopMs();
+        // The floor: the same timer over an idle wait as long as both.
+        const qint64 waited = wall.elapsed();
+        watch.start();
+        Completion<> idle;
+        QTimer::singleShot(int(waited), [idle]() mutable { idle.complete(); });
+        co_await idle.wait();
+        const double idleMs = watch.stopMs();
+        if (i < 0)
+            continue;
+        figures.textStallMs.push_back(textMs);
+        figures.listStallMs.push_back(listMs);
+        figures.idleStallMs.push_back(idleMs);
+    }
+}
 
 double perReplyUs(qint64 ns)
 {
@@ -183,6 +292,7 @@ QCoro::Task<> drive(DaemonProvider& link, QWebSocket& echo, const QString& url,
         figures.linkWallUs.push_back(perReplyUs(l.wallNs));
         figures.echoCpuUs.push_back(perReplyUs(e.cpuNs));
     }
+    co_await largeReplies(link, figures);
     QCoreApplication::exit(rc);
 }
 
@@ -194,6 +304,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     Preferences::setFilePath(dir.filePath(QStringLiteral("preferences.ini")));
 
+    int rc = 0;
+    Figures figures;
     QThread peerThread;
     auto* peer = new DaemonPeer;
     HoldingPeer holding(*peer);
@@ -204,6 +316,10 @@ int main(int argc, char** argv)
         [&] {
             peer->listen();
             holding.install();
+            const std::string list = DaemonPeer::okReply(Json{{"id", "x"}}, largeList()).dump();
+            peer->replyOk(kLargeText, largeText());
+            peer->replyOk(kLargeList, largeList());
+            figures.listMb = double(list.size()) / 1e6;
         },
         Qt::BlockingQueuedConnection);
 
@@ -211,8 +327,6 @@ int main(int argc, char** argv)
     Preferences::instance().setInt(QStringLiteral("daemon_port"), peer->port());
     Preferences::instance().setBool(QStringLiteral("daemon_use_tls"), false);
 
-    int rc = 0;
-    Figures figures;
     {
         DaemonProvider link(nullptr);
         QWebSocket echo;
@@ -243,5 +357,21 @@ int main(int argc, char** argv)
     std::printf("  replies per second over loopback, the peer included: %.0f (target >= %.0f) %s\n",
                 1e6 / wire, kRepliesPerSecondTarget,
                 1e6 / wire >= kRepliesPerSecondTarget ? "ok" : "MISSED");
+    std::printf("  large replies, median of %d: a text of %.1f MB read as a tree, a list of "
+                "%.1f MB kept as its document\n",
+                kLargeRounds, figures.textMb, figures.listMb);
+    const double idle = median(figures.idleStallMs);
+    Bench::print({.what = "longest GUI-thread stall, the large text",
+                  .value = median(figures.textStallMs),
+                  .unit = "ms",
+                  .floorWhat = "longest gap of the same timer, idle",
+                  .floor = idle,
+                  .valueTarget = 16});
+    Bench::print({.what = "longest GUI-thread stall, the large list",
+                  .value = median(figures.listStallMs),
+                  .unit = "ms",
+                  .floorWhat = "longest gap of the same timer, idle",
+                  .floor = idle,
+                  .valueTarget = 16});
     return figures.failed == 0 ? 0 : 1;
 }

@@ -5,10 +5,17 @@
 // analysis recomputed and the rows of a screenful read as a view reads
 // them; target <= 16 ms), and the analysis tab alone (the six months and
 // the month's categories; target <= 50 ms). Floor of both: summing the same
-// entries in a plain loop. Not a test: run with `make bench`.
+// entries in a plain loop. And the "tresorerie.list" reply read into the
+// holder as its refresh reads it (its document, the entries and totals read
+// straight from it, the notification and the screen's models rebuilt;
+// target <= 3 x the floor, simdjson's parse of the same bytes). Not a test:
+// run with `make bench`.
 
 #include "bench_report.h"
+#include "json_floor.h"
 
+#include "core/json_document.h"
+#include "core/models/wire_read.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/tresorerie_provider.h"
@@ -151,6 +158,24 @@ int main(int argc, char** argv)
         },
         15);
 
+    // The list reply read as the holder's refresh reads it, with the screen
+    // rebuilding its models at the notification.
+    const std::string text =
+        Json{{"id", "tresorerie.list_1767225600000000"}, {"status", "ok"}, {"result", result}}
+            .dump();
+    const double simdjsonMs = simdjsonParseMs(text, 15);
+    qsizetype readEntries = 0;
+    const double listMs = medianMs(
+        [&] {
+            const JsonUtil::Document reply = JsonUtil::Document::parse(std::string_view(text));
+            const QList<TresorerieEntry> entries = TresorerieProvider::entriesOfReply(reply);
+            const TresorerieStats stats =
+                TresorerieStats::fromElement(ReplyShape::result(reply.root()));
+            readEntries = entries.size() + (stats.count() > 0 ? 0 : 1);
+            Q_EMIT ledger.changed();
+        },
+        15);
+
     std::sort(monthMs.begin(), monthMs.end());
     std::printf("bench_tresorerie: %d entries over five years, %zu months shown (%d rows, %s)\n",
                 kEntries, monthMs.size(), screen.allEntries()->count(),
@@ -168,5 +193,13 @@ int main(int argc, char** argv)
                   .floorWhat = "the same entries summed in a plain loop",
                   .floor = floorMs,
                   .valueTarget = 50});
+    std::printf("  \"tresorerie.list\" of %lld entries, %.1f MB of JSON\n", qlonglong(readEntries),
+                double(text.size()) / 1e6);
+    Bench::print({.what = "the list read into the holder and the screen's models",
+                  .value = listMs,
+                  .unit = "ms",
+                  .floorWhat = "simdjson's parse of the same bytes",
+                  .floor = simdjsonMs,
+                  .ratioTarget = 3});
     return 0;
 }

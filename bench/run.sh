@@ -18,6 +18,7 @@ QT_QPA_PLATFORM=offscreen build/bench/bench/bench_tresorerie 2> >(grep -v '^\[Da
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_crm
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_crm_formats
 QT_QPA_PLATFORM=offscreen build/bench/bench/bench_home
+QT_QPA_PLATFORM=offscreen build/bench/bench/bench_coffre
 # The start-up runs the application under its own Xvfb and a private D-Bus bus
 # without a keychain, so that no run finds the session of the one before.
 QT_QPA_PLATFORM=offscreen tests/support/fixtures/with-session-bus.sh -- build/bench/bench/bench_startup

@@ -12,7 +12,7 @@ APT_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-websockets-dev qt6-svg-dev qt6-pdf-dev qt6-tools-dev qt6-tools-dev-tools
   qt6-l10n-tools libqt6svg6 libqt6opengl6-dev libgl-dev
-  qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
+  qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev qtkeychain-qt6-dev
   # QML modules used at run time
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-controls qml6-module-qtquick-templates

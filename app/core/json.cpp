@@ -1,6 +1,6 @@
 #include "json.h"
 
-#include "json_parser.h"
+#include "json_document.h"
 #include "json_writer.h"
 
 namespace {
@@ -35,9 +35,8 @@ bool narrowAscii(QStringView text, std::string& out)
 
 Json JsonUtil::parse(std::string_view utf8)
 {
-    if (qsizetype(utf8.size()) > JsonLimits::kMaxMessageBytes)
-        tooLarge(qsizetype(utf8.size()));
-    return JsonParser::parse(utf8);
+    const Document document = Document::parse(utf8);
+    return toJson(document.root());
 }
 
 Json JsonUtil::parse(const QByteArray& utf8)

@@ -3,8 +3,10 @@
 // they were written, which the daemon frames rely on (QJsonObject sorts keys).
 //
 // JSON from outside (daemon frames, service replies, kept values) is read
-// through JsonUtil::parse only: nlohmann copies and dumps values
-// recursively, so a deeply nested text could overflow the stack later.
+// with simdjson only: as a tree through JsonUtil::parse, or as simdjson's own
+// document (core/json_document.h) for the records read straight from it.
+// nlohmann copies and dumps values recursively, so a deeply nested text
+// could overflow the stack later: the depth limit holds for both.
 
 #include <QByteArray>
 #include <QString>
@@ -60,9 +62,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses outside JSON. A text over JsonLimits::kMaxMessageBytes or nested
-// deeper than JsonLimits::kMaxDepth is refused before anything is built.
-// Throws ParseError.
+// Parses outside JSON into a tree (JsonUtil::Document::parse, then
+// JsonUtil::toJson): what it refuses is said in core/json_document.h. A
+// text over JsonLimits::kMaxMessageBytes or nested deeper than
+// JsonLimits::kMaxDepth is refused before anything is built. Throws
+// ParseError.
 Json parse(std::string_view utf8);
 Json parse(const QByteArray& utf8);
 Json parse(const QString& text);

@@ -1,11 +1,15 @@
 // The reader and the writer of JSON text against nlohmann: the same values
 // (kinds of number included), the same key order, the same texts refused,
-// the same text written.
+// the same text written. The reader is simdjson's; where it refuses more
+// than nlohmann (whole numbers beyond 64 bits) that is tested on its own.
 
 #include "core/json.h"
+#include "core/json_document.h"
 #include "support/test_main.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -30,12 +34,20 @@ std::optional<Json> ours(const std::string& text)
     }
 }
 
+bool sameNumbers(const Json& a, const Json& b)
+{
+    // simdjson keeps no sign on a whole zero: "-0" reads as 0, unsigned.
+    if (a.is_number_integer() && b.is_number_integer() && a == 0 && b == 0)
+        return true;
+    return false;
+}
+
 // Equal values of equal kinds, keys in the same order (nlohmann's == takes
 // 1 and 1.0 for the same).
 bool sameTree(const Json& a, const Json& b)
 {
     if (a.type() != b.type())
-        return false;
+        return sameNumbers(a, b);
     if (a.is_object()) {
         if (a.size() != b.size())
             return false;
@@ -57,6 +69,31 @@ bool sameTree(const Json& a, const Json& b)
     return a == b;
 }
 
+// A whole number (no fraction, no exponent) outside both 64-bit ranges,
+// which nlohmann reads as a double and simdjson refuses.
+bool hasWholeNumberBeyond64Bits(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto after = [&](size_t back, const char* chars) {
+            return i >= back && std::strchr(chars, text[i - back]) != nullptr;
+        };
+        if (!std::isdigit(uchar(text[i])) || after(1, "0123456789.eE+") ||
+            (after(1, "-") && after(2, "eE")))
+            continue;
+        size_t end = i;
+        while (end < text.size() && std::isdigit(uchar(text[end])))
+            ++end;
+        if (end < text.size() && (text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
+            continue;
+        const std::string digits = text.substr(i, end - i);
+        const bool negative = i > 0 && text[i - 1] == '-';
+        const std::string limit = negative ? "9223372036854775808" : "18446744073709551615";
+        if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit))
+            return true;
+    }
+    return false;
+}
+
 int depthOf(const Json& value)
 {
     int deepest = 0;
@@ -72,6 +109,8 @@ QString agreement(const std::string& text)
     if (expected && depthOf(*expected) > JsonLimits::kMaxDepth)
         return {}; // refused by ours on purpose
     const auto got = ours(text);
+    if (expected && !got && hasWholeNumberBeyond64Bits(text))
+        return {}; // refused by simdjson, tested on its own
     if (bool(expected) != bool(got))
         return QStringLiteral("%1 by nlohmann, %2 by ours: %3")
             .arg(expected ? "read" : "refused", got ? "read" : "refused",
@@ -86,7 +125,7 @@ QString agreement(const std::string& text)
 const char* const kSamples[] = {
     R"({"id":"devis.list_1767225600123456","status":"ok","result":{"documents":[]}})",
     R"({"event_type":"tool.use","payload":{"name":"fs_read","status":"executing","args":{"n":-3,"x":1.5e-3}}})",
-    R"([1,-1,0,-0,0.0,-0.0,1e2,1E+2,1e-2,18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809])",
+    R"([1,-1,0,-0,0.0,-0.0,1e2,1E+2,1e-2,18446744073709551615,9223372036854775808,-9223372036854775808])",
     // Not a raw string: moc misreads a backslash before a quote in one.
     "{\"texte\":\"Fourniture et pose — 12 m² à 42,75 €\",\"emoji\":\"🧾\","
     "\"échappé\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83e\\uddfe\"}",
@@ -253,6 +292,86 @@ private Q_SLOTS:
         // and a refused text leaves nothing behind for the next one
         QVERIFY(JsonUtil::parse(std::string_view(R"({"a":{"b":[1]}})")) ==
                 Json::parse(R"({"a":{"b":[1]}})"));
+    }
+
+    // Exactly 64 levels are read, 65 refused, with the text the link logs.
+    void depthLimitIsExact_data()
+    {
+        QTest::addColumn<QByteArray>("opening");
+        QTest::addColumn<QByteArray>("closing");
+        QTest::newRow("arrays") << QByteArray("[") << QByteArray("]");
+        QTest::newRow("objects") << QByteArray("{\"a\":") << QByteArray("}");
+    }
+    void depthLimitIsExact()
+    {
+        QFETCH(QByteArray, opening);
+        QFETCH(QByteArray, closing);
+        const auto nested = [&](int depth) {
+            return (opening.repeated(depth) + "1" + closing.repeated(depth)).toStdString();
+        };
+        QVERIFY(depthOf(JsonUtil::parse(std::string_view(nested(JsonLimits::kMaxDepth)))) ==
+                JsonLimits::kMaxDepth);
+        try {
+            JsonUtil::parse(std::string_view(nested(JsonLimits::kMaxDepth + 1)));
+            QFAIL("65 levels read");
+        } catch (const JsonUtil::ParseError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("JSON imbriqué sur plus de 64 niveaux"));
+        }
+    }
+
+    // What simdjson refuses beyond nlohmann, and the texts of the refusals.
+    void refusalsSayWhy_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("whole number over 2^64")
+            << QByteArray("[18446744073709551616]")
+            << QStringLiteral("JSON invalide : nombre invalide ou hors limites");
+        QTest::newRow("whole number under -2^63")
+            << QByteArray("{\"n\":-9223372036854775809}")
+            << QStringLiteral("JSON invalide : nombre invalide ou hors limites");
+        QTest::newRow("cut") << QByteArray("{\"id\":\"crm.list_1\",\"result\":{")
+                             << QStringLiteral("JSON invalide : structure invalide ou texte coupé");
+        QTest::newRow("cut string") << QByteArray("[\"abc")
+                                    << QStringLiteral("JSON invalide : chaîne non terminée");
+        QTest::newRow("empty") << QByteArray("") << QStringLiteral("JSON invalide : aucune valeur");
+        QTest::newRow("invalid UTF-8") << QByteArray("[\"\xFF\"]")
+                                       << QStringLiteral("JSON invalide : UTF-8 invalide");
+        QTest::newRow("over the size limit")
+            << QByteArray(JsonLimits::kMaxMessageBytes + 1, ' ')
+            << QStringLiteral("texte JSON de %1 octets, au-delà de la limite de %2")
+                   .arg(JsonLimits::kMaxMessageBytes + 1)
+                   .arg(JsonLimits::kMaxMessageBytes);
+    }
+    void refusalsSayWhy()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, why);
+        try {
+            JsonUtil::Document::parse(text);
+            QFAIL("read");
+        } catch (const JsonUtil::ParseError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), why);
+        }
+    }
+
+    // A document read on demand gives the same values as its tree, stays
+    // valid when moved, and a refused text leaves the next one unharmed.
+    void documentsAreReadOnDemand()
+    {
+        JsonUtil::Document first = JsonUtil::Document::parse(
+            QByteArray(R"({"result":{"documents":[{"id":"d1","n":2}],"total":1.5}})"));
+        JsonUtil::Document moved = std::move(first);
+        QCOMPARE(QString::fromUtf8(JsonUtil::kindName(first.root())), QStringLiteral("null"));
+        QVERIFY_THROWS_EXCEPTION(JsonUtil::ParseError, JsonUtil::Document::parse(QByteArray("[1,")));
+        const JsonUtil::Document second = JsonUtil::Document::parse(QByteArray(R"(["autre"])"));
+        const JsonElement documents = moved.root()["result"]["documents"].value();
+        QCOMPARE(QString::fromUtf8(JsonUtil::kindName(documents)), QStringLiteral("array"));
+        QCOMPARE(*JsonUtil::textOf(documents.at(0)["id"].value()), std::string_view("d1"));
+        QVERIFY(JsonUtil::toJson(moved.root()) ==
+                Json::parse(R"({"result":{"documents":[{"id":"d1","n":2}],"total":1.5}})"));
+        QCOMPARE(*JsonUtil::textOf(second.root().at(0).value()), std::string_view("autre"));
     }
 
     void writesAsNlohmannDoes()

@@ -2,6 +2,9 @@
 // it writes, the failures callers see, and the routing of incoming frames.
 
 #include "core/clock.h"
+#include "core/providers/crm_provider.h"
+#include "core/json_document.h"
+#include "core/providers/daemon_frame_queue.h"
 #include "link_fixture.h"
 #include "support/test_main.h"
 
@@ -36,6 +39,15 @@ bool stillServing(LinkFixture& link)
         return false;
     return link.daemon->isConnected() && link.request(QStringLiteral("crm.list"))["status"] == "ok";
 }
+
+// An event frame of `type` padded to at least `bytes`.
+QString eventOfSize(const QString& type, qsizetype bytes)
+{
+    return QStringLiteral(R"({"event_type":"%1","payload":{"pad":"%2"}})")
+        .arg(type, QString(bytes, QLatin1Char('p')));
+}
+
+constexpr qsizetype kLarge = DaemonFrameQueue::kOffThreadBytes + 1024;
 
 } // namespace
 
@@ -353,6 +365,98 @@ private Q_SLOTS:
                                        : QStringLiteral(
                                              "TimeoutException: Timeout sur devis.list après 2s"));
         }
+    }
+
+    // Large frames are read off the GUI thread; whatever their sizes, the
+    // link sees the frames in the order they came.
+    void framesKeepTheirOrderWhateverTheirSize_data()
+    {
+        QTest::addColumn<QList<qsizetype>>("sizes");
+        QTest::newRow("large then small") << QList<qsizetype>{kLarge, 10, 10};
+        QTest::newRow("small between large") << QList<qsizetype>{kLarge, 10, 2 * kLarge};
+        QTest::newRow("a larger one first") << QList<qsizetype>{4 * kLarge, kLarge, 10};
+    }
+    void framesKeepTheirOrderWhateverTheirSize()
+    {
+        QFETCH(QList<qsizetype>, sizes);
+        LinkFixture link;
+        QVERIFY(link.waitReady());
+        QStringList pushed;
+        link.daemon->onPushEvent = [&](const Json& e) {
+            pushed << fromStd(e["event_type"].get<std::string>());
+        };
+        QStringList sent;
+        for (int i = 0; i < sizes.size(); ++i) {
+            sent << QStringLiteral("e%1").arg(i);
+            link.peer.sendText(eventOfSize(sent.back(), sizes[i]));
+        }
+        QVERIFY(stillServing(link));
+        QCOMPARE(pushed, sent);
+    }
+
+    // A reply that came before the link closed is delivered before the
+    // close fails what is still pending, even while it is read off the GUI
+    // thread.
+    void aLargeReplyBeforeTheCloseIsDelivered()
+    {
+        LinkFixture link;
+        QVERIFY(link.waitReady());
+        std::string heldId;
+        link.peer.setHandler(QStringLiteral("sandbox.read"), [&](const Json& r) {
+            heldId = r.value("id", std::string());
+            return std::nullopt;
+        });
+        link.peer.replyNever(QStringLiteral("devis.list"));
+        auto read = link.daemon->sendMcpRequest(QStringLiteral("sandbox.read"), Json::object());
+        auto pending = link.daemon->sendMcpRequest(QStringLiteral("devis.list"), Json::object());
+        QVERIFY(!link.peer.waitForMethod(QStringLiteral("devis.list")).is_null());
+        const std::string content(size_t(kLarge), 'c');
+        link.peer.sendText(fromStd(Json{{"id", heldId},
+                                        {"status", "ok"},
+                                        {"result", {{"content", content}}}}
+                                       .dump()));
+        link.peer.closeClients();
+        const Json reply = TaskWait::result(std::move(read));
+        QCOMPARE(reply["result"]["content"].get_ref<const std::string&>().size(), content.size());
+        QVERIFY(!TaskWait::failureText(std::move(pending)).isEmpty());
+    }
+
+    // A request whose reply is kept as read: the same reply map, the same
+    // failures, small or read off the GUI thread.
+    void documentRequestsKeepTheReplyAsRead_data()
+    {
+        QTest::addColumn<qsizetype>("padding");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("small") << qsizetype(0) << QString();
+        QTest::newRow("large") << kLarge << QString();
+        QTest::newRow("error") << qsizetype(0) << QStringLiteral("Exception: Liste indisponible");
+        QTest::newRow("large error") << kLarge << QStringLiteral("Exception: Liste indisponible");
+    }
+    void documentRequestsKeepTheReplyAsRead()
+    {
+        QFETCH(qsizetype, padding);
+        QFETCH(QString, failure);
+        LinkFixture link;
+        QVERIFY(link.waitReady());
+        const QString method = QStringLiteral("crm.list");
+        const std::string pad(size_t(padding), 'p');
+        link.peer.setHandler(method, [&](const Json& request) {
+            if (!failure.isEmpty())
+                return Json{{"status", "error"},
+                            {"error", {{"message", "Liste indisponible"}, {"pad", pad}}}};
+            return DaemonPeer::okReply(request, Json{{"contacts", Json::array({{{"id", "ct_1"}}})},
+                                                     {"pad", pad}});
+        });
+        auto task = link.daemon->sendMcpRequestDocument(method, Json::object());
+        if (!failure.isEmpty()) {
+            QCOMPARE(TaskWait::failureText(std::move(task)), failure);
+            return;
+        }
+        const JsonUtil::Document reply = TaskWait::result(std::move(task));
+        const QList<CrmContact> contacts = CrmProvider::contactsOfReply(reply);
+        QCOMPARE(contacts.size(), 1);
+        QCOMPARE(contacts[0].id(), QStringLiteral("ct_1"));
+        QVERIFY(stillServing(link));
     }
 
     void messageOverTheSizeLimitIsRefusedAndTheLinkStaysUp()

@@ -32,8 +32,19 @@ constexpr std::string_view kKeys[KeyCount] = {
 
 CoffreDocument CoffreDocument::fromJson(const Json& object)
 {
+    return readFrom(object);
+}
+
+CoffreDocument CoffreDocument::fromElement(const JsonElement& object)
+{
+    return readFrom(object);
+}
+
+template <class Value>
+CoffreDocument CoffreDocument::readFrom(const Value& object)
+{
     CoffreDocument d;
-    const auto read = [&d](int index, std::string_view key, const Json& v) {
+    const auto read = [&d](int index, std::string_view key, const auto& v) {
         switch (index) {
         case Id:
             d.m_id = WireRead::text(v, key);
@@ -55,9 +66,9 @@ CoffreDocument CoffreDocument::fromJson(const Json& object)
             d.m_dateUnix = WireRead::unixSeconds(v, key);
             break;
         case Tags:
-            if (!v.is_array())
+            if (!WireRead::isArray(v))
                 WireRead::fail(key, "liste", v);
-            for (const Json& tag : v)
+            for (const auto& tag : WireRead::elements(v))
                 d.m_tags.append(WireRead::text(tag, key));
             break;
         case Notes:

@@ -10,6 +10,7 @@
 // nothing here keeps them). Absent or null members take the defaults below.
 
 #include "core/json.h"
+#include "core/json_element.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,6 +35,8 @@ public:
     CoffreDocument() = default;
 
     static CoffreDocument fromJson(const Json& object);
+    // Straight from a reply's document, with the same refusals.
+    static CoffreDocument fromElement(const JsonElement& object);
 
     const QString& id() const { return m_id; }
     // Without the extension.
@@ -57,6 +60,8 @@ public:
     bool operator==(const CoffreDocument&) const = default;
 
 private:
+    template <class Value>
+    static CoffreDocument readFrom(const Value& object);
     QString m_id;
     QString m_nom;
     QString m_categorie = QStringLiteral("autre");

@@ -15,7 +15,8 @@ namespace {
 constexpr qint64 kIntMin = std::numeric_limits<int>::min();
 constexpr qint64 kIntMax = std::numeric_limits<int>::max();
 
-qint64 unixSeconds(const Json& v, std::string_view key)
+template <class Value>
+qint64 unixSeconds(const Value& v, std::string_view key)
 {
     return WireRead::wholeInteger(v, key, -WireRead::kMaxUnixSeconds, WireRead::kMaxUnixSeconds);
 }
@@ -69,8 +70,19 @@ QVariant optionalForQml(const std::optional<qint64>& value)
 
 CrmContact CrmContact::fromJson(const Json& object)
 {
+    return readFrom(object);
+}
+
+CrmContact CrmContact::fromElement(const JsonElement& object)
+{
+    return readFrom(object);
+}
+
+template <class Value>
+CrmContact CrmContact::readFrom(const Value& object)
+{
     CrmContact c;
-    const auto read = [&c](int index, std::string_view key, const Json& v) {
+    const auto read = [&c](int index, std::string_view key, const auto& v) {
         switch (index) {
         case Id:
             c.m_id = WireRead::text(v, key);
@@ -100,7 +112,7 @@ CrmContact CrmContact::fromJson(const Json& object)
             c.m_categorie = WireRead::text(v, key);
             break;
         case Tags:
-            if (!v.is_array())
+            if (!WireRead::isArray(v))
                 WireRead::fail(key, "liste", v);
             c.m_tags = ReplyShape::elementsAsText(v);
             break;
@@ -117,16 +129,16 @@ CrmContact CrmContact::fromJson(const Json& object)
             c.m_interactionCount = int(WireRead::wholeInteger(v, key, kIntMin, kIntMax));
             break;
         case Interactions:
-            if (!v.is_array())
+            if (!WireRead::isArray(v))
                 WireRead::fail(key, "liste", v);
-            c.m_interactions.reserve(qsizetype(v.size()));
-            for (const Json& element : v)
-                c.m_interactions.append(CrmInteraction::fromJson(element));
+            c.m_interactions.reserve(qsizetype(WireRead::sizeOf(v)));
+            for (const auto& element : WireRead::elements(v))
+                c.m_interactions.append(WireRead::record<CrmInteraction>(element));
             break;
         case Extra:
-            if (!v.is_object())
+            if (!WireRead::isObject(v))
                 WireRead::fail(key, "objet", v);
-            c.m_extra = v;
+            c.m_extra = WireRead::tree(v);
             break;
         case CreatedAtUnix:
             c.m_createdAtUnix = unixSeconds(v, key);

@@ -16,6 +16,7 @@
 // optional times read as null.
 
 #include "core/json.h"
+#include "core/json_element.h"
 #include "core/models/crm_interaction.h"
 
 #include <QDateTime>
@@ -60,6 +61,8 @@ public:
 
     // Throws ReplyShape::Error on a member of the wrong kind.
     static CrmContact fromJson(const Json& object);
+    // Straight from a reply's document, with the same refusals.
+    static CrmContact fromElement(const JsonElement& object);
 
     const QString& id() const { return m_id; }
     const QString& firstName() const { return m_firstName; }
@@ -115,6 +118,8 @@ public:
     bool operator==(const CrmContact&) const = default;
 
 private:
+    template <class Value>
+    static CrmContact readFrom(const Value& object);
     static QDateTime nowForLabels();
     QVariant lastContactUnixForQml() const;
     QVariant nextFollowupUnixForQml() const;

@@ -16,8 +16,19 @@ constexpr std::string_view kInteractionKeys[InteractionKeyCount] = {"kind", "con
 
 CrmInteraction CrmInteraction::fromJson(const Json& object)
 {
+    return readFrom(object);
+}
+
+CrmInteraction CrmInteraction::fromElement(const JsonElement& object)
+{
+    return readFrom(object);
+}
+
+template <class Value>
+CrmInteraction CrmInteraction::readFrom(const Value& object)
+{
     CrmInteraction i;
-    const auto read = [&i](int index, std::string_view key, const Json& v) {
+    const auto read = [&i](int index, std::string_view key, const auto& v) {
         switch (index) {
         case Kind:
             i.m_kind = WireRead::text(v, key);

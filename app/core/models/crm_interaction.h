@@ -9,6 +9,7 @@
 // the clock once.
 
 #include "core/json.h"
+#include "core/json_element.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -31,6 +32,8 @@ public:
 
     // Throws ReplyShape::Error on a member of the wrong kind.
     static CrmInteraction fromJson(const Json& object);
+    // Straight from a reply's document, with the same refusals.
+    static CrmInteraction fromElement(const JsonElement& object);
 
     const QString& kind() const { return m_kind; }
     const QString& content() const { return m_content; }
@@ -50,6 +53,8 @@ public:
     bool operator==(const CrmInteraction&) const = default;
 
 private:
+    template <class Value>
+    static CrmInteraction readFrom(const Value& object);
     QString m_kind = QStringLiteral("note");
     QString m_content;
     qint64 m_dateUnix = 0;

@@ -69,12 +69,33 @@ bool secondsBefore(qint64 seconds, qint64 nowMs)
     return seconds < q || (seconds == q && r > 0);
 }
 
+QList<DevisLigne> readLignes(const Json& value)
+{
+    return DevisLignes::fromJson(value);
+}
+
+QList<DevisLigne> readLignes(const JsonElement& value)
+{
+    return DevisLignes::fromElement(value);
+}
+
 } // namespace
 
 DevisDocument DevisDocument::fromJson(const Json& object)
 {
+    return readFrom(object);
+}
+
+DevisDocument DevisDocument::fromElement(const JsonElement& object)
+{
+    return readFrom(object);
+}
+
+template <class Value>
+DevisDocument DevisDocument::readFrom(const Value& object)
+{
     DevisDocument d;
-    const auto read = [&d](int index, std::string_view key, const Json& v) {
+    const auto read = [&d](int index, std::string_view key, const auto& v) {
         switch (index) {
         case Id:
             d.m_id = WireRead::text(v, key);
@@ -116,7 +137,7 @@ DevisDocument DevisDocument::fromJson(const Json& object)
             d.m_objet = WireRead::text(v, key);
             break;
         case Lignes:
-            d.m_lignes = DevisLignes::fromJson(v);
+            d.m_lignes = readLignes(v);
             break;
         case TauxTvaDefaut:
             d.m_tauxTvaDefaut = WireRead::number(v, key);

@@ -13,6 +13,7 @@
 // fields read as null when unset.
 
 #include "core/json.h"
+#include "core/json_element.h"
 #include "core/models/devis_ligne.h"
 #include "core/services/color_scheme.h"
 
@@ -67,6 +68,8 @@ public:
     // Throws ReplyShape::Error when a member has the wrong kind of value,
     // a number is out of range, or "lignes" is not a list of objects.
     static DevisDocument fromJson(const Json& object);
+    // Straight from a reply's document, with the same refusals.
+    static DevisDocument fromElement(const JsonElement& object);
     // The nineteen keys in their wire order; the three optional ones as
     // null when unset.
     Json toJson() const;
@@ -152,6 +155,8 @@ public:
     bool operator==(const DevisDocument&) const = default;
 
 private:
+    template <class Value>
+    static DevisDocument readFrom(const Value& object);
     QVariant contactIdForQml() const;
     QVariant echeanceUnixForQml() const;
     QVariantList lignesForQml() const { return DevisLignes::toVariantList(m_lignes); }

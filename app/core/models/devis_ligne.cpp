@@ -28,8 +28,19 @@ QString DevisLigne::uniteLabel() const
 
 DevisLigne DevisLigne::fromJson(const Json& object)
 {
+    return readFrom(object);
+}
+
+DevisLigne DevisLigne::fromElement(const JsonElement& object)
+{
+    return readFrom(object);
+}
+
+template <class Value>
+DevisLigne DevisLigne::readFrom(const Value& object)
+{
     DevisLigne line;
-    const auto read = [&line](int index, std::string_view key, const Json& v) {
+    const auto read = [&line](int index, std::string_view key, const auto& v) {
         switch (index) {
         case Id:
             line.m_id = WireRead::text(v, key);
@@ -71,17 +82,32 @@ Json DevisLigne::toJson() const
     return out;
 }
 
-QList<DevisLigne> DevisLignes::fromJson(const Json& value)
+namespace {
+
+template <class Value>
+QList<DevisLigne> readLines(const Value& value)
 {
     QList<DevisLigne> lines;
     if (value.is_null())
         return lines;
-    if (!value.is_array())
+    if (!WireRead::isArray(value))
         WireRead::fail("lignes", "liste", value);
-    lines.reserve(qsizetype(value.size()));
-    for (const Json& element : value)
-        lines.append(DevisLigne::fromJson(element));
+    lines.reserve(qsizetype(WireRead::sizeOf(value)));
+    for (const auto& element : WireRead::elements(value))
+        lines.append(WireRead::record<DevisLigne>(element));
     return lines;
+}
+
+} // namespace
+
+QList<DevisLigne> DevisLignes::fromJson(const Json& value)
+{
+    return readLines(value);
+}
+
+QList<DevisLigne> DevisLignes::fromElement(const JsonElement& value)
+{
+    return readLines(value);
 }
 
 Json DevisLignes::toJson(const QList<DevisLigne>& lignes)

@@ -5,6 +5,7 @@
 // never rounded here: only their display rounds (Formats).
 
 #include "core/json.h"
+#include "core/json_element.h"
 
 #include <QList>
 #include <QMetaType>
@@ -35,6 +36,8 @@ public:
     // Throws ReplyShape::Error when a member has the wrong kind of value
     // (see WireRead); unknown keys are ignored.
     static DevisLigne fromJson(const Json& object);
+    // Straight from a reply's document, with the same refusals.
+    static DevisLigne fromElement(const JsonElement& object);
     // The seven keys, the four numbers as floating-point numbers.
     Json toJson() const;
 
@@ -56,6 +59,8 @@ public:
     bool operator==(const DevisLigne&) const = default;
 
 private:
+    template <class Value>
+    static DevisLigne readFrom(const Value& object);
     QString m_id;
     QString m_designation;
     double m_quantite = 1;
@@ -71,6 +76,7 @@ namespace DevisLignes {
 // "lignes": absent or null gives no line; otherwise an array of objects,
 // each read as a line (anything else throws ReplyShape::Error).
 QList<DevisLigne> fromJson(const Json& value);
+QList<DevisLigne> fromElement(const JsonElement& value);
 Json toJson(const QList<DevisLigne>& lignes);
 // For QML: each line as a DevisLigne value.
 QVariantList toVariantList(const QList<DevisLigne>& lignes);

@@ -1,5 +1,8 @@
 #include "reply_shape.h"
 
+#include "core/json_document.h"
+#include "core/models/wire_read.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -35,6 +38,28 @@ const Json* member(const Json& object, const char* key)
     if (it == object.end() || it->is_null())
         return nullptr;
     return &*it;
+}
+
+[[noreturn]] void wrongType(const char* key, const char* expected, const JsonElement& value)
+{
+    throw ReplyShape::Error(std::string("\"") + key + "\" is " + JsonUtil::kindName(value) +
+                            ", expected " + expected);
+}
+
+// The last value of `key`, or nullopt when absent or null.
+std::optional<JsonElement> member(const JsonElement& object, const char* key)
+{
+    simdjson::dom::object members;
+    if (object.get_object().get(members) != simdjson::SUCCESS)
+        wrongType("(container)", "object", object);
+    const std::string_view wanted(key);
+    std::optional<JsonElement> found;
+    for (const simdjson::dom::key_value_pair m : members)
+        if (m.key == wanted)
+            found = m.value;
+    if (found && found->is_null())
+        return std::nullopt;
+    return found;
 }
 
 } // namespace
@@ -125,5 +150,77 @@ QVariantList ReplyShape::objects(const Json& list)
             QByteArray::fromStdString(element.dump(-1, ' ', false, Json::error_handler_t::replace));
         out << QJsonDocument::fromJson(bytes).object().toVariantMap();
     }
+    return out;
+}
+
+JsonElement ReplyShape::result(const JsonElement& reply)
+{
+    const std::optional<JsonElement> value = member(reply, "result");
+    if (!value)
+        return JsonUtil::emptyObjectElement();
+    if (!value->is_object())
+        wrongType("result", "object", *value);
+    return *value;
+}
+
+QString ReplyShape::text(const JsonElement& object, const char* key, const QString& fallback)
+{
+    const std::optional<JsonElement> value = member(object, key);
+    if (!value)
+        return fallback;
+    const auto utf8 = JsonUtil::textOf(*value);
+    if (!utf8)
+        wrongType(key, "text", *value);
+    return JsonUtil::qstring(*utf8);
+}
+
+std::optional<qint64> ReplyShape::integer(const JsonElement& object, const char* key)
+{
+    const std::optional<JsonElement> value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->type() == simdjson::dom::element_type::UINT64)
+        wrongType(key, "64-bit integer", *value);
+    if (value->type() != simdjson::dom::element_type::INT64)
+        wrongType(key, "integer", *value);
+    return qint64(value->get_int64().value_unsafe());
+}
+
+bool ReplyShape::boolean(const JsonElement& object, const char* key, bool fallback)
+{
+    const std::optional<JsonElement> value = member(object, key);
+    if (!value)
+        return fallback;
+    if (!value->is_bool())
+        wrongType(key, "boolean", *value);
+    return value->get_bool().value_unsafe();
+}
+
+JsonElement ReplyShape::list(const JsonElement& object, const char* key)
+{
+    const std::optional<JsonElement> value = member(object, key);
+    if (!value)
+        return JsonUtil::emptyListElement();
+    if (!value->is_array())
+        wrongType(key, "list", *value);
+    return *value;
+}
+
+QString ReplyShape::asText(const JsonElement& value)
+{
+    if (const auto utf8 = JsonUtil::textOf(value))
+        return JsonUtil::qstring(*utf8);
+    return JsonUtil::dump(JsonUtil::toJson(value));
+}
+
+QStringList ReplyShape::elementsAsText(const JsonElement& list)
+{
+    QStringList out;
+    simdjson::dom::array elements;
+    if (list.get_array().get(elements) != simdjson::SUCCESS)
+        return out;
+    out.reserve(qsizetype(elements.size()));
+    for (const JsonElement element : elements)
+        out << asText(element);
     return out;
 }

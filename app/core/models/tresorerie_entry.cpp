@@ -32,8 +32,19 @@ constexpr std::string_view kStatsKeys[StatsKeyCount] = {"total_entrees", "total_
 
 TresorerieEntry TresorerieEntry::fromJson(const Json& object)
 {
+    return readFrom(object);
+}
+
+TresorerieEntry TresorerieEntry::fromElement(const JsonElement& object)
+{
+    return readFrom(object);
+}
+
+template <class Value>
+TresorerieEntry TresorerieEntry::readFrom(const Value& object)
+{
     TresorerieEntry e;
-    const auto read = [&e](int index, std::string_view key, const Json& v) {
+    const auto read = [&e](int index, std::string_view key, const auto& v) {
         switch (index) {
         case Id:
             e.m_id = WireRead::text(v, key);
@@ -117,8 +128,19 @@ const QStringList& TresorerieCats::forFlux(const QString& typeFlux)
 
 TresorerieStats TresorerieStats::fromJson(const Json& object)
 {
+    return readFrom(object);
+}
+
+TresorerieStats TresorerieStats::fromElement(const JsonElement& object)
+{
+    return readFrom(object);
+}
+
+template <class Value>
+TresorerieStats TresorerieStats::readFrom(const Value& object)
+{
     TresorerieStats s;
-    const auto read = [&s](int index, std::string_view key, const Json& v) {
+    const auto read = [&s](int index, std::string_view key, const auto& v) {
         switch (index) {
         case TotalEntrees:
             s.m_totalEntrees = WireRead::number(v, key);

@@ -12,6 +12,7 @@
 // Absent or null members take the defaults below; unknown keys are ignored.
 
 #include "core/json.h"
+#include "core/json_element.h"
 
 #include <QMetaType>
 #include <QString>
@@ -35,6 +36,8 @@ public:
     TresorerieEntry() = default;
 
     static TresorerieEntry fromJson(const Json& object);
+    // Straight from a reply's document, with the same refusals.
+    static TresorerieEntry fromElement(const JsonElement& object);
     // The ten keys in their wire order; "document_id" null when none.
     Json toJson() const;
 
@@ -61,6 +64,8 @@ public:
     bool operator==(const TresorerieEntry&) const = default;
 
 private:
+    template <class Value>
+    static TresorerieEntry readFrom(const Value& object);
     QString m_id;
     QString m_typeFlux = QStringLiteral("entree");
     double m_montant = 0;
@@ -86,6 +91,8 @@ public:
 
     // From the "result" object of "tresorerie.list".
     static TresorerieStats fromJson(const Json& object);
+    // Straight from a reply's document, with the same refusals.
+    static TresorerieStats fromElement(const JsonElement& object);
 
     double totalEntrees() const { return m_totalEntrees; }
     double totalSorties() const { return m_totalSorties; }
@@ -95,6 +102,8 @@ public:
     bool operator==(const TresorerieStats&) const = default;
 
 private:
+    template <class Value>
+    static TresorerieStats readFrom(const Value& object);
     double m_totalEntrees = 0;
     double m_totalSorties = 0;
     double m_solde = 0;

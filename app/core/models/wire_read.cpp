@@ -72,3 +72,69 @@ int WireRead::keyIndex(std::string_view key, const std::string_view* keys, int c
     }
     return -1;
 }
+
+void WireRead::fail(std::string_view key, const char* expected, const JsonElement& value)
+{
+    throw ReplyShape::Error("\"" + std::string(key) + "\" : " + expected + " attendu, reçu " +
+                            JsonUtil::kindName(value));
+}
+
+QString WireRead::text(const JsonElement& value, std::string_view key)
+{
+    std::string_view utf8;
+    if (value.get_string().get(utf8) != simdjson::SUCCESS)
+        fail(key, "texte", value);
+    return JsonUtil::qstring(utf8);
+}
+
+double WireRead::number(const JsonElement& value, std::string_view key)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::INT64:
+        return double(value.get_int64().value_unsafe());
+    case simdjson::dom::element_type::UINT64:
+        return double(value.get_uint64().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE:
+        return value.get_double().value_unsafe();
+    default:
+        fail(key, "nombre", value);
+    }
+}
+
+qint64 WireRead::integer(const JsonElement& value, std::string_view key, qint64 min, qint64 max)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::INT64: {
+        const qint64 i = value.get_int64().value_unsafe();
+        if (i < min || i > max)
+            fail(key, "entier dans les limites", value);
+        return i;
+    }
+    case simdjson::dom::element_type::UINT64:
+        // Above the qint64 range, so above any max.
+        fail(key, "entier dans les limites", value);
+    case simdjson::dom::element_type::DOUBLE: {
+        constexpr double kTwo63 = 9223372036854775808.0;
+        const double t = std::trunc(value.get_double().value_unsafe());
+        if (!std::isfinite(t) || t >= kTwo63 || t < -kTwo63)
+            fail(key, "entier dans les limites", value);
+        const qint64 i = qint64(t);
+        if (i < min || i > max)
+            fail(key, "entier dans les limites", value);
+        return i;
+    }
+    default:
+        fail(key, "nombre", value);
+    }
+}
+
+qint64 WireRead::wholeInteger(const JsonElement& value, std::string_view key, qint64 min,
+                              qint64 max)
+{
+    if (value.type() == simdjson::dom::element_type::DOUBLE) {
+        const double d = value.get_double().value_unsafe();
+        if (!std::isfinite(d) || std::trunc(d) != d)
+            fail(key, "entier", value);
+    }
+    return integer(value, key, min, max);
+}

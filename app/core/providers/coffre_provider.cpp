@@ -1,5 +1,7 @@
 #include "coffre_provider.h"
 
+#include "core/json_document.h"
+#include "core/models/wire_read.h"
 #include "core/log.h"
 #include "core/models/reply_shape.h"
 #include "core/platform/file_dialogs.h"
@@ -19,6 +21,15 @@ constexpr int kSkippedLogged = 5;
 void logLine(const QString& text)
 {
     Log::line(u"CoffreProvider", text);
+}
+
+QString idForLog(const JsonElement& element)
+{
+    JsonElement id;
+    if (element["id"].get(id) == simdjson::SUCCESS)
+        if (const auto text = JsonUtil::textOf(id))
+            return Log::excerpt(JsonUtil::qstring(*text), 40);
+    return QStringLiteral("sans id");
 }
 
 QString idForLog(const Json& element)
@@ -77,20 +88,23 @@ void CoffreProvider::clearError()
     Q_EMIT changed();
 }
 
-QList<CoffreDocument> CoffreProvider::documentsOfReply(const Json& reply, int* skipped)
+namespace {
+
+template <class Value>
+QList<CoffreDocument> readDocuments(const Value& reply, int* skipped)
 {
-    const Json& result = ReplyShape::result(reply);
-    if (!result.is_object())
+    const auto& result = ReplyShape::result(reply);
+    if (!WireRead::isObject(result))
         throw ReplyShape::Error("\"result\" : objet attendu");
-    const Json& list = ReplyShape::list(result, "documents");
-    if (!list.is_array())
+    const auto& list = ReplyShape::list(result, "documents");
+    if (!WireRead::isArray(list))
         throw ReplyShape::Error("\"documents\" : liste attendue");
     QList<CoffreDocument> documents;
-    documents.reserve(qsizetype(list.size()));
+    documents.reserve(qsizetype(WireRead::sizeOf(list)));
     int bad = 0;
-    for (const Json& element : list) {
+    for (const auto& element : WireRead::elements(list)) {
         try {
-            documents.append(CoffreDocument::fromJson(element));
+            documents.append(WireRead::record<CoffreDocument>(element));
         } catch (const ReplyShape::Error& e) {
             if (++bad <= kSkippedLogged)
                 logLine(QStringLiteral("Document illisible ignoré (%1) : %2")
@@ -100,10 +114,22 @@ QList<CoffreDocument> CoffreProvider::documentsOfReply(const Json& reply, int* s
     if (bad > 0)
         logLine(QStringLiteral("%1 document(s) illisible(s) ignoré(s) sur %2")
                     .arg(bad)
-                    .arg(list.size()));
+                    .arg(WireRead::sizeOf(list)));
     if (skipped)
         *skipped = bad;
     return documents;
+}
+
+} // namespace
+
+QList<CoffreDocument> CoffreProvider::documentsOfReply(const Json& reply, int* skipped)
+{
+    return readDocuments(reply, skipped);
+}
+
+QList<CoffreDocument> CoffreProvider::documentsOfReply(const JsonUtil::Document& reply, int* skipped)
+{
+    return readDocuments(reply.root(), skipped);
 }
 
 std::pair<QString, QString> CoffreProvider::splitFileName(const QString& fileName)
@@ -120,8 +146,8 @@ QCoro::Task<> CoffreProvider::_listOnce(quint64 epoch)
     m_error.reset();
     Q_EMIT changed();
     try {
-        const Json reply =
-            co_await m_daemon.sendMcpRequest(QStringLiteral("coffre.list"), Json::object());
+        const JsonUtil::Document reply =
+            co_await m_daemon.sendMcpRequestDocument(QStringLiteral("coffre.list"), Json::object());
         if (!self || !m_list.isCurrent(epoch))
             co_return; // another account owns the vault now
         m_documents = documentsOfReply(reply);

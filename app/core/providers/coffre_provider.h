@@ -15,6 +15,7 @@
 // and leaves the previous list.
 
 #include "core/json.h"
+#include "core/json_element.h"
 #include "core/models/coffre_document.h"
 #include "core/providers/list_refresh.h"
 
@@ -94,6 +95,8 @@ public:
     // be read is logged and left out (`skipped` counts them). Throws
     // ReplyShape::Error when the reply itself has the wrong shape.
     static QList<CoffreDocument> documentsOfReply(const Json& reply, int* skipped = nullptr);
+    static QList<CoffreDocument> documentsOfReply(const JsonUtil::Document& reply,
+                                                  int* skipped = nullptr);
     // "facture.2024.PDF" → {"facture.2024", "pdf"}; without a dot the whole
     // name and "bin".
     static std::pair<QString, QString> splitFileName(const QString& fileName);

@@ -1,5 +1,6 @@
 #include "crm_provider.h"
 
+#include "core/json_document.h"
 #include "core/json_variant.h"
 #include "core/log.h"
 #include "core/models/reply_shape.h"
@@ -70,6 +71,15 @@ QCoro::Task<QVariant> falseForQml()
     co_return QVariant(false);
 }
 
+QString contactIdForLog(const JsonElement& element)
+{
+    JsonElement id;
+    if (element["id"].get(id) == simdjson::SUCCESS)
+        if (const auto text = JsonUtil::textOf(id))
+            return Log::excerpt(JsonUtil::qstring(*text), 60);
+    return QStringLiteral("?");
+}
+
 QString contactIdForLog(const Json& element)
 {
     if (element.is_object()) {
@@ -108,15 +118,18 @@ void CrmProvider::dispose()
 
 // --- the list ---
 
-QList<CrmContact> CrmProvider::contactsOfReply(const Json& reply, int* skipped)
+namespace {
+
+template <class Value>
+QList<CrmContact> readContacts(const Value& reply, int* skipped)
 {
-    const Json& list = ReplyShape::list(ReplyShape::result(reply), "contacts");
+    const auto& list = ReplyShape::list(ReplyShape::result(reply), "contacts");
     QList<CrmContact> contacts;
-    contacts.reserve(qsizetype(list.size()));
+    contacts.reserve(qsizetype(WireRead::sizeOf(list)));
     int bad = 0;
-    for (const Json& element : list) {
+    for (const auto& element : WireRead::elements(list)) {
         try {
-            contacts.append(CrmContact::fromJson(element));
+            contacts.append(WireRead::record<CrmContact>(element));
         } catch (const ReplyShape::Error& e) {
             if (++bad <= kSkippedContactsLogged)
                 logLine(QStringLiteral("Contact illisible ignoré (%1) : %2")
@@ -126,18 +139,30 @@ QList<CrmContact> CrmProvider::contactsOfReply(const Json& reply, int* skipped)
     if (bad > 0)
         logLine(QStringLiteral("%1 contact(s) illisible(s) ignoré(s) sur %2")
                     .arg(bad)
-                    .arg(list.size()));
+                    .arg(WireRead::sizeOf(list)));
     if (skipped)
         *skipped = bad;
     return contacts;
+}
+
+} // namespace
+
+QList<CrmContact> CrmProvider::contactsOfReply(const Json& reply, int* skipped)
+{
+    return readContacts(reply, skipped);
+}
+
+QList<CrmContact> CrmProvider::contactsOfReply(const JsonUtil::Document& reply, int* skipped)
+{
+    return readContacts(reply.root(), skipped);
 }
 
 QCoro::Task<> CrmProvider::_listOnce(quint64 epoch)
 {
     QPointer<CrmProvider> self(this);
     try {
-        const Json reply =
-            co_await m_daemon.sendMcpRequest(QStringLiteral("crm.list"), Json::object());
+        const JsonUtil::Document reply =
+            co_await m_daemon.sendMcpRequestDocument(QStringLiteral("crm.list"), Json::object());
         if (!self || !m_list.isCurrent(epoch))
             co_return; // another account owns the list now
         applyListReply(reply);
@@ -148,6 +173,14 @@ QCoro::Task<> CrmProvider::_listOnce(quint64 epoch)
 }
 
 void CrmProvider::applyListReply(const Json& reply)
+{
+    _setContacts(contactsOfReply(reply));
+    // ListRefresh notifies at the end of the load; outside a load, say it here.
+    if (!m_list.isLoading())
+        Q_EMIT changed();
+}
+
+void CrmProvider::applyListReply(const JsonUtil::Document& reply)
 {
     _setContacts(contactsOfReply(reply));
     // ListRefresh notifies at the end of the load; outside a load, say it here.

@@ -21,6 +21,7 @@
 // reminder; the next account finds its own.
 
 #include "core/json.h"
+#include "core/json_element.h"
 #include "core/models/crm_contact.h"
 #include "core/models/crm_contact_model.h"
 #include "core/providers/account_watch.h"
@@ -179,11 +180,13 @@ public:
     // a contact that cannot be read is left out (counted in `skipped`).
     // Throws ReplyShape::Error when the list itself has the wrong shape.
     static QList<CrmContact> contactsOfReply(const Json& reply, int* skipped = nullptr);
+    static QList<CrmContact> contactsOfReply(const JsonUtil::Document& reply, int* skipped = nullptr);
     // What a successful "crm.list" reply does to the holder: the readable
     // contacts replace the list, the model follows, listeners are told.
     // Throws ReplyShape::Error (nothing changed) when the list has the wrong
     // shape. The load uses it; the benchmark times it.
     void applyListReply(const Json& reply);
+    void applyListReply(const JsonUtil::Document& reply);
     // The changes of a map by wire keys; nullopt (with the reason) when a
     // value has the wrong type.
     static std::optional<ContactChanges> changesOfMap(const Json& fields, QString* why = nullptr);

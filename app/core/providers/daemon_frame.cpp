@@ -1,5 +1,6 @@
 #include "daemon_frame.h"
 
+#include "core/json_document.h"
 #include "core/json_writer.h"
 #include "core/request_error.h"
 
@@ -45,29 +46,60 @@ DaemonFrame DaemonFrame::read(const QByteArray& utf8)
 {
     DaemonFrame frame;
     try {
-        frame.object = JsonUtil::parse(utf8);
+        frame.document = JsonUtil::Document::parse(utf8);
     } catch (const JsonUtil::ParseError& e) {
         return malformed(RequestError::textOf(e));
     }
-    const Json& object = frame.object;
-    if (!object.is_object())
+    simdjson::dom::object members;
+    if (frame.document.root().get_object().get(members) != simdjson::SUCCESS)
         return malformed(QStringLiteral("le message n'est pas un objet JSON"));
-    const auto id = object.find("id");
-    if (id != object.end() && !id->is_string())
+    // A key given twice counts at its last value, as in the tree.
+    std::optional<JsonElement> id;
+    std::optional<JsonElement> eventType;
+    for (const simdjson::dom::key_value_pair member : members) {
+        if (member.key == "id")
+            id = member.value;
+        else if (member.key == "event_type")
+            eventType = member.value;
+    }
+    if (id && !id->is_string())
         return malformed(QStringLiteral("\"id\" n'est pas un texte"));
-    const auto eventType = object.find("event_type");
-    if (eventType != object.end() && !eventType->is_string() && !eventType->is_null())
+    if (eventType && !eventType->is_string() && !eventType->is_null())
         return malformed(QStringLiteral("\"event_type\" n'est pas un texte"));
 
-    if (id != object.end())
-        frame.id = id->get_ref<const std::string&>();
-    if (eventType != object.end()) {
+    if (id)
+        frame.id = std::string(*JsonUtil::textOf(*id));
+    if (eventType) {
         frame.kind = Kind::Event;
-        frame.eventType = eventType->is_string() ? eventType->get<std::string>() : std::string();
+        if (const auto type = JsonUtil::textOf(*eventType))
+            frame.eventType = std::string(*type);
     } else {
         frame.kind = Kind::Unhandled;
     }
+    if (!id)
+        frame.buildTreeOrRefuse(); // no reply: its tree is what its reader takes
     return frame;
+}
+
+bool DaemonFrame::buildTreeOrRefuse()
+{
+    try {
+        buildTree();
+        return true;
+    } catch (const JsonUtil::ParseError& e) {
+        *this = malformed(RequestError::textOf(e));
+        return false;
+    }
+}
+
+const Json& DaemonFrame::buildTree()
+{
+    if (!hasTree) {
+        object = JsonUtil::toJson(document.root());
+        hasTree = true;
+        document = JsonUtil::Document();
+    }
+    return object;
 }
 
 QString DaemonFrame::toolOf(const Json& event)

@@ -5,25 +5,39 @@
 // JsonLimits::kMaxMessageBytes or nested deeper than JsonLimits::kMaxDepth).
 // A message whose id a pending request has is that request's reply, whatever
 // else it holds: the link asks its table with `id` before anything else.
+//
+// A frame is read into its document (simdjson's); its tree is built only
+// where one is needed: for an event or another message at once, for a reply
+// when its waiter asks for one (replies of record lists are read straight
+// from the document). Reading touches no state, so that a large frame may be
+// read off the GUI thread.
 
 #include "core/json.h"
+#include "core/json_element.h"
 
 #include <QByteArray>
 #include <QString>
 #include <string>
-#include <string_view>
 
 struct DaemonFrame {
     enum class Kind { Event, Unhandled, Malformed };
 
     Kind kind = Kind::Malformed;
-    Json object;           // the whole message (all kinds but Malformed)
-    std::string_view id;   // its "id" (empty when absent), inside `object` while not moved
-    std::string eventType; // Event: "" when null
-    QString error;         // Malformed: why
+    JsonUtil::Document document; // the whole message as read (all kinds but Malformed)
+    Json object;                 // its tree, once built (at once for a message without id)
+    bool hasTree = false;
+    std::string id;              // its "id" (empty when absent)
+    std::string eventType;       // Event: "" when null
+    QString error;               // Malformed: why
 
     // `utf8` is the message as the socket received it.
     static DaemonFrame read(const QByteArray& utf8);
+
+    // Builds `object` from the document (once; the document then goes).
+    // Throws JsonUtil::ParseError when it nests too deeply.
+    const Json& buildTree();
+    // The same, a failure making the frame malformed: false then.
+    bool buildTreeOrRefuse();
 
     // The UTF-8 text of a request frame, {"id": id, "method": method,
     // "params": params}, as JsonUtil::dump writes it, without building the

@@ -5,6 +5,8 @@
 #include "daemon_provider.h"
 
 #include "daemon_frame.h"
+#include "daemon_frame_queue.h"
+#include "core/json_document.h"
 
 #include "core/build_config.h"
 #include "core/platform/daemon_socket.h"
@@ -32,6 +34,10 @@ DaemonProvider::DaemonProvider(IdentityService* identity, QObject* parent)
       m_host(QString::fromUtf8(BuildConfig::defaultDaemonHost)),
       m_port(BuildConfig::defaultDaemonPort), m_useTls(BuildConfig::defaultDaemonTls)
 {
+    m_frames = new DaemonFrameQueue(
+        m_pending.documentIds(),
+        [this](DaemonFrame&& frame, const QByteArray& utf8) { dispatch(std::move(frame), utf8); },
+        this);
     m_watchdog.setSingleShot(true);
     QObject::connect(&m_watchdog, &QTimer::timeout, this, &DaemonProvider::onPingMissed);
     QTimer::singleShot(0, this, &DaemonProvider::start);
@@ -41,6 +47,7 @@ DaemonProvider::~DaemonProvider()
 {
     if (!m_disposed)
         dispose();
+    delete m_frames; // before the table its frames are delivered to
 }
 
 // ---------------------------------------------------------------------------
@@ -292,10 +299,14 @@ void DaemonProvider::subscribe(DaemonSocket* socket)
                                               &DaemonProvider::onMessage));
     m_subscription.push_back(QObject::connect(socket, &DaemonSocket::binaryMessageReceived, this,
                                               &DaemonProvider::onBinaryMessage));
+    // After the frames received before them, which may still be read.
+    m_subscription.push_back(QObject::connect(socket, &DaemonSocket::disconnected, this, [this] {
+        m_frames->afterFrames([this] { onDone(); });
+    }));
     m_subscription.push_back(
-        QObject::connect(socket, &DaemonSocket::disconnected, this, &DaemonProvider::onDone));
-    m_subscription.push_back(QObject::connect(socket, &DaemonSocket::errorOccurred, this,
-                                              &DaemonProvider::onError));
+        QObject::connect(socket, &DaemonSocket::errorOccurred, this, [this](const QString& error) {
+            m_frames->afterFrames([this, error] { onError(error); });
+        }));
 }
 
 void DaemonProvider::unsubscribe()
@@ -395,6 +406,7 @@ void DaemonProvider::disconnect()
     QObject::disconnect(m_tokenSubscription);
     m_tokenSubscription = {};
     unsubscribe();
+    m_frames->clear(); // what the closed link sent still unread goes with it
     if (m_channel)
         m_channel->close();
     m_connected = false;
@@ -476,6 +488,35 @@ QCoro::Task<Json> DaemonProvider::awaitReply(const QString& method, Json&& param
     co_return std::move(slot.reply());
 }
 
+QCoro::Task<JsonUtil::Document>
+DaemonProvider::sendMcpRequestDocument(const QString& method, Json params,
+                                       std::chrono::milliseconds timeout)
+{
+    if (m_identify)
+        return documentAfterIdentification(method, std::move(params), timeout);
+    return awaitDocument(method, std::move(params), timeout);
+}
+
+QCoro::Task<JsonUtil::Document>
+DaemonProvider::documentAfterIdentification(QString method, Json params,
+                                            std::chrono::milliseconds timeout)
+{
+    co_await waitForIdentification();
+    co_return co_await awaitDocument(method, std::move(params), timeout);
+}
+
+QCoro::Task<JsonUtil::Document> DaemonProvider::awaitDocument(const QString& method,
+                                                              Json&& params,
+                                                              std::chrono::milliseconds timeout)
+{
+    PendingRequests::ReplySlot slot;
+    slot.keepDocument();
+    startRequest(method, std::move(params), timeout, slot);
+    co_await slot.outcome();
+    throwIfErrorReply(slot.document().root());
+    co_return std::move(slot.document());
+}
+
 QCoro::Task<> DaemonProvider::waitForIdentification()
 {
     QPointer<DaemonProvider> self(this);
@@ -515,6 +556,36 @@ void DaemonProvider::throwIfErrorReply(const Json& reply)
     throw RequestError::general(message);
 }
 
+void DaemonProvider::throwIfErrorReply(const JsonElement& reply)
+{
+    simdjson::dom::object object;
+    if (reply.get_object().get(object) != simdjson::SUCCESS)
+        return;
+    std::optional<JsonElement> status;
+    std::optional<JsonElement> error;
+    for (const simdjson::dom::key_value_pair member : object) {
+        if (member.key == "status")
+            status = member.value;
+        else if (member.key == "error")
+            error = member.value;
+    }
+    if (!status || JsonUtil::textOf(*status) != std::optional<std::string_view>("error"))
+        return;
+    QString message;
+    if (error && error->is_object()) {
+        std::optional<JsonElement> text;
+        for (const simdjson::dom::key_value_pair member : error->get_object().value_unsafe())
+            if (member.key == "message")
+                text = member.value;
+        if (text)
+            if (const auto utf8 = JsonUtil::textOf(*text))
+                message = JsonUtil::qstring(*utf8);
+    }
+    if (message.isNull())
+        message = QStringLiteral("Erreur inconnue du daemon");
+    throw RequestError::general(message);
+}
+
 void DaemonProvider::logMalformed(const QString& error, const QString& rawExcerpt)
 {
     log(QStringLiteral("Erreur parsing : ") + error + QStringLiteral("\nRaw: ") + rawExcerpt);
@@ -528,21 +599,47 @@ void DaemonProvider::onBinaryMessage(const QByteArray& frame)
 
 void DaemonProvider::onMessage(const QByteArray& utf8)
 {
-    DaemonFrame frame = DaemonFrame::read(utf8);
+    m_frames->push(utf8);
+}
+
+void DaemonProvider::dispatch(DaemonFrame&& frame, const QByteArray& utf8)
+{
+    // A reply read as a tree is refused, as a malformed frame, when that
+    // tree cannot be built (nested too deeply).
+    if (frame.kind != DaemonFrame::Kind::Malformed && !frame.hasTree && !frame.id.empty() &&
+        m_pending.contains(frame.id) && !m_pending.documentIds()->contains(frame.id))
+        frame.buildTreeOrRefuse();
     if (frame.kind == DaemonFrame::Kind::Malformed) {
         logMalformed(frame.error, Log::excerptUtf8(utf8));
         return;
     }
-    // The reply is moved to its waiter, which the table finds by the id.
-    if (!frame.id.empty() && m_pending.complete(frame.id, std::move(frame.object)))
-        return;
+    // The reply is moved to its waiter, which the table finds by the id
+    // (it is left as it is when none waits).
+    if (!frame.id.empty()) {
+        PendingRequests::ReadReply reply{std::move(frame.document), std::nullopt};
+        if (frame.hasTree)
+            reply.tree = std::move(frame.object);
+        if (m_pending.complete(frame.id, std::move(reply)))
+            return;
+        frame.document = std::move(reply.document);
+        if (reply.tree)
+            frame.object = std::move(*reply.tree);
+    }
     switch (frame.kind) {
     case DaemonFrame::Kind::Malformed:
         return;
     case DaemonFrame::Kind::Event:
+        if (!frame.buildTreeOrRefuse()) {
+            logMalformed(frame.error, Log::excerptUtf8(utf8));
+            return;
+        }
         onEvent(frame.object, frame.eventType, utf8);
         return;
     case DaemonFrame::Kind::Unhandled:
+        if (!frame.buildTreeOrRefuse()) {
+            logMalformed(frame.error, Log::excerptUtf8(utf8));
+            return;
+        }
         log(QStringLiteral("Message non géré : ") + Log::excerpt(JsonUtil::dump(frame.object)));
         return;
     }

@@ -20,6 +20,7 @@
 
 #include "core/completion.h"
 #include "core/json.h"
+#include "core/json_element.h"
 #include "core/providers/daemon_launcher.h"
 #include "core/providers/pending_requests.h"
 
@@ -37,6 +38,8 @@
 
 class IdentityService;
 class DaemonSocket;
+class DaemonFrameQueue;
+struct DaemonFrame;
 
 class DaemonProvider : public QObject {
     Q_OBJECT
@@ -96,6 +99,12 @@ public:
     // The reply map; throws RequestError (general, time-out or transport).
     QCoro::Task<Json> sendMcpRequest(const QString& method, Json params,
                                      std::chrono::milliseconds timeout = kDefaultRequestTimeout);
+    // The same request, its reply kept as read (core/json_document.h) for
+    // the holders that read their records straight from it: no tree of the
+    // reply is built. Throws as sendMcpRequest does.
+    QCoro::Task<JsonUtil::Document>
+    sendMcpRequestDocument(const QString& method, Json params,
+                           std::chrono::milliseconds timeout = kDefaultRequestTimeout);
     // Connects when needed and makes sure the signed-in account is identified.
     QCoro::Task<> ensureIdentified();
 
@@ -157,10 +166,16 @@ private:
                                               std::chrono::milliseconds timeout);
     QCoro::Task<Json> awaitReply(const QString& method, Json&& params,
                                  std::chrono::milliseconds timeout);
+    QCoro::Task<JsonUtil::Document> documentAfterIdentification(QString method, Json params,
+                                                                std::chrono::milliseconds timeout);
+    QCoro::Task<JsonUtil::Document> awaitDocument(const QString& method, Json&& params,
+                                                  std::chrono::milliseconds timeout);
     void startRequest(const QString& method, Json&& params, std::chrono::milliseconds timeout,
                       PendingRequests::ReplySlot& slot);
     static void throwIfErrorReply(const Json& reply);
+    static void throwIfErrorReply(const JsonElement& reply);
     void onMessage(const QByteArray& utf8);
+    void dispatch(DaemonFrame&& frame, const QByteArray& utf8);
     void onBinaryMessage(const QByteArray& frame);
     void onEvent(const Json& event, const std::string& type, const QByteArray& raw);
     void logMalformed(const QString& error, const QString& rawExcerpt);
@@ -198,6 +213,7 @@ private:
     bool m_started = false;
 
     PendingRequests m_pending;
+    DaemonFrameQueue* m_frames; // a child
 
     std::optional<Completion<>> m_identify;
     std::optional<QString> m_identifiedUid;

@@ -1,5 +1,7 @@
 #include "devis_provider.h"
 
+#include "core/json_document.h"
+#include "core/models/wire_read.h"
 #include "core/clock.h"
 #include "core/json_variant.h"
 #include "core/log.h"
@@ -228,14 +230,29 @@ DevisDocument DevisProvider::documentOfReply(const Json& reply)
     return DevisDocument::fromJson(ReplyShape::result(reply));
 }
 
+namespace {
+
+template <class Value>
+QList<DevisDocument> readDocuments(const Value& reply)
+{
+    const auto& list = ReplyShape::list(ReplyShape::result(reply), "documents");
+    QList<DevisDocument> documents;
+    documents.reserve(qsizetype(WireRead::sizeOf(list)));
+    for (const auto& element : WireRead::elements(list))
+        documents.append(WireRead::record<DevisDocument>(element));
+    return documents;
+}
+
+} // namespace
+
 QList<DevisDocument> DevisProvider::documentsOfReply(const Json& reply)
 {
-    const Json& list = ReplyShape::list(ReplyShape::result(reply), "documents");
-    QList<DevisDocument> documents;
-    documents.reserve(qsizetype(list.size()));
-    for (const Json& element : list)
-        documents.append(DevisDocument::fromJson(element));
-    return documents;
+    return readDocuments(reply);
+}
+
+QList<DevisDocument> DevisProvider::documentsOfReply(const JsonUtil::Document& reply)
+{
+    return readDocuments(reply.root());
 }
 
 QList<DevisTemplate> DevisProvider::templatesOfReply(const Json& reply)
@@ -310,8 +327,8 @@ QCoro::Task<> DevisProvider::refresh()
     std::optional<QList<DevisDocument>> loaded;
     QString failure;
     try {
-        const Json reply =
-            co_await m_daemon.sendMcpRequest(QStringLiteral("devis.list"), Json::object());
+        const JsonUtil::Document reply =
+            co_await m_daemon.sendMcpRequestDocument(QStringLiteral("devis.list"), Json::object());
         loaded = documentsOfReply(reply);
     } catch (const ReplyShape::Error& e) {
         failure = unreadable(QStringLiteral("devis.list"), e);

@@ -14,6 +14,7 @@
 // template value, true/false, or null on failure).
 
 #include "core/json.h"
+#include "core/json_element.h"
 #include "core/models/devis_document.h"
 #include "core/models/devis_template.h"
 
@@ -120,6 +121,7 @@ public:
     static DevisDocument documentOfReply(const Json& reply);
     // "result"."documents" of a "devis.list" reply, each read as a document.
     static QList<DevisDocument> documentsOfReply(const Json& reply);
+    static QList<DevisDocument> documentsOfReply(const JsonUtil::Document& reply);
     static QList<DevisTemplate> templatesOfReply(const Json& reply);
 
 Q_SIGNALS:

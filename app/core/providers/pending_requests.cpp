@@ -1,6 +1,7 @@
 #include "pending_requests.h"
 
 #include "core/clock.h"
+#include "core/json_document.h"
 #include "core/request_error.h"
 #include "core/timing.h"
 
@@ -49,12 +50,17 @@ qint64 keyOf(std::string_view id, size_t& methodLength)
 
 PendingRequests::ReplySlot::~ReplySlot()
 {
-    if (m_table)
+    if (m_table) {
+        if (!m_documentId.empty())
+            m_table->m_documentIds->erase(m_documentId);
         m_table->forget(m_key);
+    }
 }
 
 void PendingRequests::ReplySlot::finish()
 {
+    if (m_table && !m_documentId.empty())
+        m_table->m_documentIds->erase(std::exchange(m_documentId, std::string()));
     m_table = nullptr;
     m_done = true;
     if (m_waiter)
@@ -129,6 +135,10 @@ std::string PendingRequests::add(const QString& method, std::chrono::millisecond
     m_entries.insert(key, Pending{&slot, method, timeout});
     slot.m_table = this;
     slot.m_key = key;
+    if (slot.m_keepsDocument) {
+        slot.m_documentId = id;
+        m_documentIds->insert(id);
+    }
     queueFor(timeoutMs).deadlines.push_back({deadline, key});
     ++m_queued;
     // Most requests share one time-out, so their deadlines come in order and
@@ -138,18 +148,64 @@ std::string PendingRequests::add(const QString& method, std::chrono::millisecond
     return id;
 }
 
-bool PendingRequests::complete(std::string_view id, Json&& reply)
+PendingRequests::ReplySlot* PendingRequests::take(std::string_view id)
 {
     auto* found = const_cast<Entries::Slot*>(find(id));
     if (!found)
-        return false;
+        return nullptr;
     ReplySlot* slot = found->pending->slot;
     m_entries.erase(found);
     if (m_queued > 2 * m_entries.size() + kGoneDeadlinesSlack)
         dropGoneDeadlines();
-    slot->m_reply = std::move(reply);
+    return slot;
+}
+
+bool PendingRequests::complete(std::string_view id, Json&& reply)
+{
+    ReplySlot* slot = take(id);
+    if (!slot)
+        return false;
+    if (slot->m_keepsDocument)
+        slot->m_document = JsonUtil::Document::parse(JsonUtil::dumpUtf8(reply));
+    else
+        slot->m_reply = std::move(reply);
     slot->finish();
     return true;
+}
+
+bool PendingRequests::complete(std::string_view id, ReadReply&& reply)
+{
+    ReplySlot* slot = take(id);
+    if (!slot)
+        return false;
+    if (slot->m_keepsDocument && !reply.document.isEmpty())
+        slot->m_document = std::move(reply.document);
+    else if (slot->m_keepsDocument)
+        slot->m_document = JsonUtil::Document::parse(JsonUtil::dumpUtf8(*reply.tree));
+    else if (reply.tree)
+        slot->m_reply = std::move(*reply.tree);
+    else
+        slot->m_reply = JsonUtil::toJson(reply.document.root());
+    slot->finish();
+    return true;
+}
+
+bool PendingRequests::DocumentIds::contains(std::string_view id) const
+{
+    const std::lock_guard lock(m_mutex);
+    return std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+}
+
+void PendingRequests::DocumentIds::insert(const std::string& id)
+{
+    const std::lock_guard lock(m_mutex);
+    m_ids.push_back(id);
+}
+
+void PendingRequests::DocumentIds::erase(const std::string& id)
+{
+    const std::lock_guard lock(m_mutex);
+    std::erase(m_ids, id);
 }
 
 void PendingRequests::failAll(const std::exception_ptr& error)
@@ -159,8 +215,11 @@ void PendingRequests::failAll(const std::exception_ptr& error)
     m_queues.clear();
     m_queued = 0;
     m_timer.stop();
-    for (Pending& entry : entries)
+    for (Pending& entry : entries) {
+        if (!entry.slot->m_documentId.empty())
+            m_documentIds->erase(std::exchange(entry.slot->m_documentId, std::string()));
         entry.slot->m_table = nullptr;
+    }
     for (Pending& entry : entries) {
         entry.slot->m_error = error;
         entry.slot->finish();
@@ -228,7 +287,10 @@ void PendingRequests::onDeadline()
             if (Entries::Slot* slot = m_entries.find(d.key)) {
                 if (d.at > now)
                     break;
-                slot->pending->slot->m_table = nullptr;
+                ReplySlot* gone = slot->pending->slot;
+                if (!gone->m_documentId.empty())
+                    m_documentIds->erase(std::exchange(gone->m_documentId, std::string()));
+                gone->m_table = nullptr;
                 expired.push_back({d.at, slot->pending->slot,
                                    timeoutMessage(slot->pending->method, slot->pending->timeout)});
                 m_entries.erase(slot);

@@ -7,6 +7,7 @@
 // on its own.
 
 #include "core/json.h"
+#include "core/json_element.h"
 
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,8 @@
 #include <coroutine>
 #include <deque>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +50,12 @@ public:
         Awaiter outcome() { return Awaiter{this}; }
         Json& reply() { return m_reply; }
 
+        // Asked before the request is added: the reply lands as its document
+        // (`document()`, read straight by the caller) and no tree is built.
+        void keepDocument() { m_keepsDocument = true; }
+        bool keepsDocument() const { return m_keepsDocument; }
+        JsonUtil::Document& document() { return m_document; }
+
     private:
         friend class PendingRequests;
         void finish();
@@ -54,9 +63,32 @@ public:
         PendingRequests* m_table = nullptr; // while pending
         qint64 m_key = 0;
         bool m_done = false;
+        bool m_keepsDocument = false;
         Json m_reply;
+        JsonUtil::Document m_document;
+        std::string m_documentId; // while in the table's document ids
         std::exception_ptr m_error;
         std::coroutine_handle<> m_waiter;
+    };
+
+    // The ids of the pending requests whose reply is kept as its document,
+    // asked from any thread: a frame read off the GUI thread builds a tree
+    // there only for the others.
+    class DocumentIds {
+    public:
+        bool contains(std::string_view id) const;
+        void insert(const std::string& id);
+        void erase(const std::string& id);
+
+    private:
+        mutable std::mutex m_mutex;
+        std::vector<std::string> m_ids; // a few at a time
+    };
+
+    // A reply as read: its document, and its tree when it was built already.
+    struct ReadReply {
+        JsonUtil::Document document;
+        std::optional<Json> tree;
     };
 
     PendingRequests();
@@ -73,6 +105,10 @@ public:
     // Removes the entry of `id` and gives its slot `reply` (moved from only
     // then), resuming the waiter; false when no such request is pending.
     bool complete(std::string_view id, Json&& reply);
+    // The same for a reply as read: the slot takes the document or the tree
+    // it asked for (the tree built now when it was not).
+    bool complete(std::string_view id, ReadReply&& reply);
+    const std::shared_ptr<DocumentIds>& documentIds() const { return m_documentIds; }
     // Fails every entry with `error` and empties the table.
     void failAll(const std::exception_ptr& error);
     size_t size() const { return m_entries.size(); }
@@ -138,7 +174,10 @@ private:
     void armTimer();
     void onDeadline();
 
+    ReplySlot* take(std::string_view id);
+
     Entries m_entries;
+    std::shared_ptr<DocumentIds> m_documentIds = std::make_shared<DocumentIds>();
     std::vector<DeadlineQueue> m_queues; // one per time-out in use: a few
     size_t m_queued = 0;                 // deadlines in all queues
     QTimer m_timer;

@@ -1,5 +1,7 @@
 #include "tresorerie_provider.h"
 
+#include "core/json_document.h"
+#include "core/models/wire_read.h"
 #include "core/log.h"
 #include "core/models/reply_shape.h"
 #include "core/providers/daemon_provider.h"
@@ -67,14 +69,29 @@ void TresorerieProvider::_fail(const std::exception& failure, const QString& wha
     Q_EMIT changed();
 }
 
+namespace {
+
+template <class Value>
+QList<TresorerieEntry> readEntries(const Value& reply)
+{
+    const auto& list = ReplyShape::list(ReplyShape::result(reply), "entries");
+    QList<TresorerieEntry> entries;
+    entries.reserve(qsizetype(WireRead::sizeOf(list)));
+    for (const auto& element : WireRead::elements(list))
+        entries.append(WireRead::record<TresorerieEntry>(element));
+    return entries;
+}
+
+} // namespace
+
 QList<TresorerieEntry> TresorerieProvider::entriesOfReply(const Json& reply)
 {
-    const Json& list = ReplyShape::list(ReplyShape::result(reply), "entries");
-    QList<TresorerieEntry> entries;
-    entries.reserve(qsizetype(list.size()));
-    for (const Json& element : list)
-        entries.append(TresorerieEntry::fromJson(element));
-    return entries;
+    return readEntries(reply);
+}
+
+QList<TresorerieEntry> TresorerieProvider::entriesOfReply(const JsonUtil::Document& reply)
+{
+    return readEntries(reply.root());
 }
 
 QCoro::Task<> TresorerieProvider::_listOnce(quint64 epoch)
@@ -83,16 +100,14 @@ QCoro::Task<> TresorerieProvider::_listOnce(quint64 epoch)
     m_error.reset();
     Q_EMIT changed();
     try {
-        const Json reply =
-            co_await m_daemon.sendMcpRequest(QStringLiteral("tresorerie.list"), Json::object());
+        const JsonUtil::Document document = co_await m_daemon.sendMcpRequestDocument(
+            QStringLiteral("tresorerie.list"), Json::object());
         if (!self || !m_list.isCurrent(epoch))
             co_return; // another account owns the ledger now
-        const Json& result = ReplyShape::result(reply);
-        if (!result.is_object())
-            throw ReplyShape::Error("\"result\" : objet attendu");
-        m_entries = entriesOfReply(reply);
+        const JsonElement result = ReplyShape::result(document.root());
+        m_entries = entriesOfReply(document);
         // Totals that cannot be read leave the new list with the old totals.
-        m_stats = TresorerieStats::fromJson(result);
+        m_stats = TresorerieStats::fromElement(result);
     } catch (const std::exception& e) {
         if (!self || !m_list.isCurrent(epoch))
             co_return;

@@ -15,6 +15,7 @@
 // operations send nothing and keep no new text.
 
 #include "core/json.h"
+#include "core/json_element.h"
 #include "core/models/tresorerie_entry.h"
 #include "core/providers/list_refresh.h"
 
@@ -71,6 +72,7 @@ public:
     // "result"."entries" of a "tresorerie.list" reply, each read as an
     // entry; throws ReplyShape::Error on a wrong shape.
     static QList<TresorerieEntry> entriesOfReply(const Json& reply);
+    static QList<TresorerieEntry> entriesOfReply(const JsonUtil::Document& reply);
 
 Q_SIGNALS:
     void changed();
