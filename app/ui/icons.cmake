@@ -147,4 +147,6 @@ set(QUORVAL_ICONS
     view_sidebar
     wifi
     block
+    folder_zip
+    handshake
 )

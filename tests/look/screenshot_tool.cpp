@@ -29,6 +29,7 @@
 #include "support/qml_find.h"
 #include "task_store.h"
 #include "tresorerie_shots.h"
+#include "vault_shots.h"
 #include "ui/router.h"
 
 #include <QDir>
@@ -485,6 +486,14 @@ int main(int argc, char** argv)
         ok &= captureCrmScreens(out, [&crmEngine](const QByteArray& qml, const QString& file,
                                                   const std::function<void(QQuickItem*)>& prepare) {
             return capture(crmEngine, qml, file, prepare);
+        });
+    }
+    {
+        QQmlEngine vaultEngine;
+        vaultEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureVaultScreens(out, [&vaultEngine](const QByteArray& qml, const QString& file,
+                                                      const std::function<void(QQuickItem*)>& prepare) {
+            return capture(vaultEngine, qml, file, prepare);
         });
     }
     HolderRegistry::instance().tearDown();
