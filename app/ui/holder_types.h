@@ -6,6 +6,7 @@
 #include "core/providers/auth_provider.h"
 #include "core/providers/catalogue_provider.h"
 #include "core/providers/chat_provider.h"
+#include "core/providers/coffre_provider.h"
 #include "core/providers/crm_provider.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
@@ -201,6 +202,18 @@ public:
     static CatalogueProvider* create(QQmlEngine*, QJSEngine*)
     {
         return cppOwned(HolderRegistry::instance().catalogue());
+    }
+};
+
+struct CoffreProviderForeign {
+    Q_GADGET
+    QML_FOREIGN(CoffreProvider)
+    QML_NAMED_ELEMENT(CoffreProvider)
+    QML_SINGLETON
+public:
+    static CoffreProvider* create(QQmlEngine*, QJSEngine*)
+    {
+        return cppOwned(HolderRegistry::instance().coffre());
     }
 };
 

@@ -163,4 +163,6 @@ set(QUORVAL_ICONS
     timeline
     sticky_note_2
     note
+    folder_zip
+    handshake
 )

@@ -45,7 +45,7 @@ constexpr std::array<RouteDef, 20> kRoutes{{
     {"/crm", "CrmScreen", "screens/crm/CrmScreen.qml", true},
     {"/devis", "DevisScreen", "screens/documents/DevisScreen.qml", true},
     {"/tresorerie", "TresorerieScreen", "screens/treasury/TresorerieScreen.qml", true},
-    {"/coffre", "CoffreScreen", "", true},
+    {"/coffre", "CoffreScreen", "screens/vault/CoffreScreen.qml", true},
     {"/catalogue", "CatalogueScreen", "screens/catalogue/CatalogueScreen.qml", true},
 }};
 

@@ -31,6 +31,7 @@
 #include "support/qml_find.h"
 #include "task_store.h"
 #include "tresorerie_shots.h"
+#include "vault_shots.h"
 #include "ui/router.h"
 
 #include <QDir>
@@ -507,6 +508,14 @@ int main(int argc, char** argv)
         ok &= captureCrmViewScreens(out, [&crmViewsEngine](const QByteArray& qml, const QString& file,
                                                            const std::function<void(QQuickItem*)>& prepare) {
             return capture(crmViewsEngine, qml, file, prepare);
+        });
+    }
+    {
+        QQmlEngine vaultEngine;
+        vaultEngine.addImportPath(QStringLiteral("qrc:/"));
+        ok &= captureVaultScreens(out, [&vaultEngine](const QByteArray& qml, const QString& file,
+                                                      const std::function<void(QQuickItem*)>& prepare) {
+            return capture(vaultEngine, qml, file, prepare);
         });
     }
     HolderRegistry::instance().tearDown();

@@ -158,6 +158,8 @@ private Q_SLOTS:
                                    << "catalogueScreen" << true;
         QTest::newRow("treasury") << "/tresorerie"
                                   << "tresorerieScreen" << true;
+        QTest::newRow("vault") << "/coffre"
+                               << "coffreScreen" << true;
         QTest::newRow("contact") << "/crm/42"
                                  << "contactDetailScreen" << false;
         QTest::newRow("photo") << "/devis/from_image"

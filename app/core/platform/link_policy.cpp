@@ -4,6 +4,8 @@
 #include "core/platform/url_launcher.h"
 #include "core/text_cut.h"
 
+#include <QFileInfo>
+
 bool LinkPolicy::mayOpen(const QUrl& url)
 {
     if (!url.isValid())
@@ -32,4 +34,16 @@ QCoro::Task<bool> LinkPolicy::open(const QUrl& url)
     }
     co_return co_await UrlLauncher::instance().launch(target,
                                                       UrlLauncher::Mode::externalApplication);
+}
+
+QCoro::Task<bool> LinkPolicy::openFolder(const QString& path)
+{
+    const QFileInfo folder(path);
+    if (path.isEmpty() || !folder.isDir()) {
+        Log::line(u"LinkPolicy", QStringLiteral("Dossier refusé (introuvable) : %1")
+                                     .arg(Log::excerpt(path, 200)));
+        co_return false;
+    }
+    co_return co_await UrlLauncher::instance().launch(
+        QUrl::fromLocalFile(folder.absoluteFilePath()), UrlLauncher::Mode::externalApplication);
 }

@@ -349,6 +349,35 @@ QCoro::Task<std::optional<QString>> CoffreProvider::downloadDocument(const Coffr
     co_return *target;
 }
 
+QCoro::Task<std::optional<Json>> CoffreProvider::exportComptabilite()
+{
+    if (!m_daemon.isConnected())
+        co_return std::nullopt;
+    QPointer<CoffreProvider> self(this);
+    const quint64 epoch = m_list.accountEpoch();
+    const std::optional<QString> folder = co_await FileDialogs::instance().chooseFolder(
+        QStringLiteral("Choisir le dossier de destination de l'export"));
+    if (!self || !folder || !m_list.isCurrent(epoch))
+        co_return std::nullopt;
+    m_error.reset();
+    Json params = Json::object();
+    params["destination"] = toStd(*folder);
+    try {
+        const Json reply = co_await m_daemon.sendMcpRequest(QStringLiteral("export.comptabilite"),
+                                                            std::move(params));
+        if (!self || !m_list.isCurrent(epoch))
+            co_return std::nullopt;
+        const Json& result = ReplyShape::result(reply);
+        if (!result.is_object())
+            throw ReplyShape::Error("\"result\" : objet attendu");
+        co_return result;
+    } catch (const std::exception& e) {
+        if (self)
+            _fail(RequestError::messageOf(e), QStringLiteral("export.comptabilite"), epoch);
+        co_return std::nullopt;
+    }
+}
+
 QList<CoffreDocument> CoffreProvider::byCategorie(const QString& categorie) const
 {
     if (categorie.isEmpty())

@@ -82,6 +82,11 @@ public:
     QCoro::Task<std::optional<Json>> analyzePdf(const QByteArray& pdf);
     // Copies the stored file to a path the user chooses; works offline.
     QCoro::Task<std::optional<QString>> downloadDocument(const CoffreDocument& doc);
+    // Asks for a folder (FileDialogs::chooseFolder), then "export.comptabilite"
+    // {"destination"}: the daemon's summary (an empty object when it sent
+    // none), or none when offline (no dialog then), cancelled or failed
+    // (with the message in `error`).
+    QCoro::Task<std::optional<Json>> exportComptabilite();
 
     // All documents for an empty id, else those of exactly that category.
     QList<CoffreDocument> byCategorie(const QString& categorie) const;

@@ -7,13 +7,15 @@ import Quorval
 // outline; the list opens under it.
 // `activated(index)` follows a choice of the user. `readOnly` shows the
 // choice settled (a faint fill, a quiet outline, a lock for the arrow) and
-// offers no list.
+// offers no list. `icons` may name a small icon shown before each text (""
+// for none), in the list and in the box.
 T.ComboBox {
     id: box
     // Its colours: Theme, or the fixed set of a screen with a look of its own.
     property ColorRoles scheme: Theme
     property string label: ""
     property bool readOnly: false
+    property var icons: []
     readonly property bool _dimmed: !enabled && !readOnly
     enabled: !readOnly
     // The colour behind the box, cut out under the label.
@@ -39,11 +41,22 @@ T.ComboBox {
         text: modelData
         highlighted: box.highlightedIndex === index
         hoverEnabled: true
-        contentItem: Text {
-            text: option.text
-            font: box.font
-            color: box.scheme.onSurface
-            verticalAlignment: Text.AlignVCenter
+        contentItem: Row {
+            spacing: 12
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: name !== ""
+                name: box.icons[option.index] || ""
+                filled: false
+                size: 20
+                color: box.scheme.onSurfaceVariant
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: option.text
+                font: box.font
+                color: box.scheme.onSurface
+            }
         }
         background: Rectangle {
             color: option.index === box.currentIndex ? box.scheme.secondaryContainer : "transparent"
@@ -60,12 +73,27 @@ T.ComboBox {
         color: !box._dimmed ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)
     }
 
-    contentItem: Text {
-        text: box.displayText
-        font: box.font
-        color: !box._dimmed ? box.scheme.onSurface : Theme.alpha(box.scheme.onSurface, 0.38)
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: Item {
+        implicitHeight: shownText.implicitHeight
+        Icon {
+            id: shownIcon
+            anchors.verticalCenter: parent.verticalCenter
+            visible: name !== ""
+            name: box.currentIndex >= 0 ? (box.icons[box.currentIndex] || "") : ""
+            filled: false
+            size: 20
+            color: !box._dimmed ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)
+        }
+        Text {
+            id: shownText
+            anchors.fill: parent
+            anchors.leftMargin: shownIcon.visible ? shownIcon.width + 12 : 0
+            text: box.displayText
+            font: box.font
+            color: !box._dimmed ? box.scheme.onSurface : Theme.alpha(box.scheme.onSurface, 0.38)
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
     }
 
     background: Rectangle {

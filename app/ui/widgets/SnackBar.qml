@@ -8,6 +8,8 @@ import Quorval
 // snackBar.showTone("Enregistré", "success", 2000) ends an action in a tone:
 // "success" (dark green) or "error" (the error colour); "" is the default.
 // A duration of 0 keeps the bar until its action or its close button is used.
+// snackBar.showBusy("Analyse…", 60000) puts a small progress indicator
+// before the text (until the next message or close()).
 T.Popup {
     id: bar
     // Its colours: Theme, or the fixed set of a screen with a look of its own.
@@ -16,6 +18,7 @@ T.Popup {
     property string actionText: ""
     property int duration: 4000
     property string tone: ""
+    property bool busy: false
     signal action()
 
     readonly property color _container: tone === "success" ? "#388E3C" : tone === "error" ? bar.scheme.error : bar.scheme.inverseSurface
@@ -26,7 +29,13 @@ T.Popup {
         tone = messageTone
     }
 
+    function showBusy(message, durationMs) {
+        show(message, "", durationMs)
+        busy = true
+    }
+
     function show(message, actionLabel, durationMs) {
+        busy = false
         text = message
         actionText = actionLabel !== undefined ? actionLabel : ""
         duration = durationMs !== undefined ? durationMs : 4000
@@ -64,10 +73,21 @@ T.Popup {
 
     contentItem: Row {
         spacing: 4
+        CircularProgress {
+            id: busyIndicator
+            objectName: "snackBarProgress"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.busy
+            width: 18
+            height: 18
+            color: bar._content
+        }
+        Item { width: 8; height: 1; visible: bar.busy }
         Text {
             objectName: "snackBarText"
             width: bar.availableWidth - (actionButton.visible ? actionButton.width + 4 : 0)
                    - (closeButton.visible ? closeButton.width + 4 : 0)
+                   - (bar.busy ? busyIndicator.width + 16 : 0)
             anchors.verticalCenter: parent.verticalCenter
             topPadding: 10
             bottomPadding: 10
