@@ -351,10 +351,6 @@ private Q_SLOTS:
 
     void aPdfIsAnalysedStoredAndBooked()
     {
-        // The import dialog shown offscreen corrupts the heap inside the
-        // software renderer's painting of a rounded rectangle (glibc aborts);
-        // its logic is held by test_coffre_views until that is found.
-        QSKIP("import dialog offscreen: heap corruption under investigation");
         openScreen();
         openImportDialog();
         // What the development daemon read from the PDF's own text.
@@ -412,10 +408,6 @@ private Q_SLOTS:
 
     void aFailedBookingIsToldAsSuch()
     {
-        // The import dialog shown offscreen corrupts the heap inside the
-        // software renderer's painting of a rounded rectangle (glibc aborts);
-        // its logic is held by test_coffre_views until that is found.
-        QSKIP("import dialog offscreen: heap corruption under investigation");
         openScreen();
         openImportDialog();
         m_link->peer.replyError("tresorerie.add", QStringLiteral("Catégorie refusée"));
@@ -431,10 +423,6 @@ private Q_SLOTS:
 
     void anImportWithoutBookingOrClosedWithItsCross()
     {
-        // The import dialog shown offscreen corrupts the heap inside the
-        // software renderer's painting of a rounded rectangle (glibc aborts);
-        // its logic is held by test_coffre_views until that is found.
-        QSKIP("import dialog offscreen: heap corruption under investigation");
         openScreen();
         openImportDialog();
         // The cross: nothing stored, nothing said.
@@ -442,11 +430,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!isOpen("importDialog"));
         QTest::qWait(50);
         QCOMPARE(m_link->peer.countOf("coffre.add"), 0);
-        QCOMPARE(snack(), QString());
+        // The last message is still the analysis' own.
+        QCOMPARE(snack(), QStringLiteral("Analyse du PDF en cours…"));
 
         // The box cleared: the fields hide but keep their values, no booking.
         openImportDialog();
-        click("importTresoBox");
+        m_window->click(find("importTresoBox"));
         QVERIFY(!find("importTresoFields")->isVisible());
         QCOMPARE(find("importMontantField")->property("text").toString(), QStringLiteral("89.90"));
         const int from = frames();

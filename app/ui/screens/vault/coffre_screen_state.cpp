@@ -359,8 +359,11 @@ QCoro::Task<> CoffreScreenState::_storeImport(const PdfImportData& answer)
     fields["document_id"] = toStd(stored->id());
     fields["notes"] = toStd(QStringLiteral("Importé depuis ") + fileName);
     const bool online = m_daemon.isConnected();
-    const std::optional<TresorerieEntry> entry =
-        online ? co_await m_ledger.addEntry(fields) : std::nullopt;
+    // Awaited in a statement of its own: GCC 12 destroys the result of a
+    // co_await inside a conditional expression twice (a double free).
+    std::optional<TresorerieEntry> entry;
+    if (online)
+        entry = co_await m_ledger.addEntry(fields);
     if (!self)
         co_return;
     if (entry) {
