@@ -5,6 +5,7 @@
 // tests keep each kept input and each reproducer of a past fault passing.
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,10 +14,31 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The input being replayed, named on stderr when it ends the program (an
+// abort, a sanitizer's report with abort_on_error, a crash).
+char g_current[4096];
+
+void nameTheInput(int signal)
+{
+    const char prefix[] = "replay: fault on ";
+    (void)!write(2, prefix, sizeof prefix - 1);
+    (void)!write(2, g_current, strlen(g_current));
+    (void)!write(2, "\n", 1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,7 +63,10 @@ int main(int argc, char** argv)
         }
     }
     std::sort(inputs.begin(), inputs.end());
+    for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(signal, nameTheInput);
     for (const fs::path& path : inputs) {
+        std::snprintf(g_current, sizeof g_current, "%s", path.c_str());
         std::ifstream in(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // An empty buffer is still a valid pointer, as libFuzzer hands it.

@@ -10,8 +10,8 @@
 // UTF-8, unescaped control characters, lone surrogates, whole numbers
 // beyond 64 bits, numbers too large for a double), nothing is refused: a
 // UTF-8 byte order mark is skipped, a repeated key keeps its first place and
-// its last value (in the tree; readers of a record take its members in
-// order, so the last value wins there too).
+// its last value (in the tree, and in the readers of a record:
+// WireRead::forEachMember).
 
 #include "core/json.h"
 #include "core/json_element.h"

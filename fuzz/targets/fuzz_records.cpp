@@ -3,10 +3,14 @@
 // read with ReplyShape::Error (a chat message with ChatMessage::FormatError):
 // any other exception would escape the holders' handlers. A record that
 // writes itself back must read its own writing, to the same writing.
+//
+// A record read straight from the reply's document (fromElement) is the
+// record read from its tree (fromJson), or the same refusal, to the text.
 
 #include "fuzz_support.h"
 
 #include "core/json.h"
+#include "core/json_document.h"
 #include "core/models/business_procedure.h"
 #include "core/models/chat_message.h"
 #include "core/models/coffre_document.h"
@@ -21,6 +25,8 @@
 #include "core/models/tresorerie_entry.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -51,7 +57,51 @@ void readLignes(const Json& value)
              [](const QList<DevisLigne>& l) { return DevisLignes::toJson(l); });
 }
 
-void read(unsigned record, const Json& value)
+// A read's record, or the text of its refusal.
+template <class Record>
+struct Outcome {
+    std::optional<Record> record;
+    std::string refusal;
+    bool operator==(const Outcome&) const = default;
+};
+
+template <class Record, class Read, class Value>
+Outcome<Record> attempt(Read read, const Value& value)
+{
+    try {
+        return {read(value), {}};
+    } catch (const ReplyShape::Error& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+// `tree` is absent when the tree of the text was refused as too deep
+// (simdjson's depth does not count an empty innermost container): a member
+// kept as a tree may then be refused the same way, with a ParseError.
+template <class Record, class FromJson, class FromElement>
+void bothPaths(const Json* tree, const JsonElement& element, FromJson fromJson,
+               FromElement fromElement)
+{
+    Outcome<Record> direct;
+    try {
+        direct = attempt<Record>(fromElement, element);
+    } catch (const JsonUtil::ParseError&) {
+        if (tree)
+            throw;
+        return;
+    }
+    if (tree && !(attempt<Record>(fromJson, *tree) == direct))
+        std::abort();
+}
+
+template <class Record>
+void bothPaths(const Json* tree, const JsonElement& element)
+{
+    bothPaths<Record>(tree, element, [](const Json& v) { return Record::fromJson(v); },
+                      [](const JsonElement& e) { return Record::fromElement(e); });
+}
+
+void readTree(unsigned record, const Json& value)
 {
     switch (record) {
     case 0: BusinessProcedure::fromJson(value); break;
@@ -71,20 +121,48 @@ void read(unsigned record, const Json& value)
 }
 constexpr unsigned kRecords = 13;
 
+// The records that are also read straight from a document.
+void readElement(unsigned record, const Json* tree, const JsonElement& element)
+{
+    switch (record) {
+    case 2: bothPaths<CoffreDocument>(tree, element); break;
+    case 3: bothPaths<CrmContact>(tree, element); break;
+    case 4: bothPaths<CrmInteraction>(tree, element); break;
+    case 5: bothPaths<DevisDocument>(tree, element); break;
+    case 6: bothPaths<DevisLigne>(tree, element); break;
+    case 7:
+        bothPaths<QList<DevisLigne>>(
+            tree, element, [](const Json& v) { return DevisLignes::fromJson(v); },
+            [](const JsonElement& e) { return DevisLignes::fromElement(e); });
+        break;
+    case 11: bothPaths<TresorerieEntry>(tree, element); break;
+    case 12: bothPaths<TresorerieStats>(tree, element); break;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::start();
     const unsigned record = FuzzSupport::choose(data, size, kRecords);
-    Json value;
+    const std::string_view text = FuzzSupport::view(data, size);
+    JsonUtil::Document document;
     try {
-        value = JsonUtil::parse(FuzzSupport::view(data, size));
+        document = JsonUtil::Document::parse(text);
     } catch (const JsonUtil::ParseError&) {
         return 0;
     }
+    std::optional<Json> value;
     try {
-        read(record, value);
+        value = JsonUtil::parse(text);
+    } catch (const JsonUtil::ParseError&) {
+    }
+    readElement(record, value ? &*value : nullptr, document.root());
+    if (!value)
+        return 0;
+    try {
+        readTree(record, *value);
     } catch (const ReplyShape::Error&) {
     } catch (const ChatMessage::FormatError&) {
         if (record != 1)

@@ -1,3 +1,4 @@
+#include "core/json_document.h"
 #include "core/models/coffre_document.h"
 #include "core/models/reply_shape.h"
 #include "core/providers/coffre_provider.h"
@@ -41,6 +42,46 @@ private Q_SLOTS:
         QCOMPARE(d.categorie(), QStringLiteral("autre"));
         QCOMPARE(d.date().toSecsSinceEpoch(), qint64(0));
         QVERIFY(d.tags().isEmpty());
+    }
+
+    // Read straight from a reply's document, a key given twice counts once,
+    // at its first place and its last value, as in the tree: the same
+    // record, or the same refusal.
+    void aRepeatedKeyReadsAsInTheTree_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("outcome"); // the tags, or the refusal
+        QTest::newRow("tags given twice")
+            << QByteArray(R"({"tags":["x"],"nom":"a","tags":["y","z"]})") << QStringLiteral("y,z");
+        QTest::newRow("a wrong first value")
+            << QByteArray(R"({"nom":3,"tags":["t"],"nom":"b"})") << QStringLiteral("t");
+        QTest::newRow("a null last value")
+            << QByteArray(R"({"tags":["x"],"tags":null})") << QString();
+        QTest::newRow("the refusal at the first place")
+            << QByteArray(R"({"nom":"a","tags":"t","nom":3})")
+            << QStringLiteral("\"nom\" : texte attendu, reçu number");
+    }
+
+    void aRepeatedKeyReadsAsInTheTree()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, outcome);
+        const auto read = [](const Json& value) {
+            try {
+                return CoffreDocument::fromJson(value).tags().join(',');
+            } catch (const ReplyShape::Error& e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        const auto readElement = [](const JsonElement& value) {
+            try {
+                return CoffreDocument::fromElement(value).tags().join(',');
+            } catch (const ReplyShape::Error& e) {
+                return QString::fromUtf8(e.what());
+            }
+        };
+        QCOMPARE(read(JsonUtil::parse(json)), outcome);
+        QCOMPARE(readElement(JsonUtil::Document::parse(json).root()), outcome);
     }
 
     void aFullDocumentKeepsItsValues()

@@ -13,6 +13,7 @@
 #include "core/models/reply_shape.h"
 
 #include <QString>
+#include <QVarLengthArray>
 #include <limits>
 
 namespace WireRead {
@@ -140,13 +141,31 @@ void forEachMember(const JsonElement& object, const char* what, const std::strin
     simdjson::dom::object members;
     if (object.get_object().get(members) != simdjson::SUCCESS)
         fail(what, "objet", object);
+    // As in the tree: a key given twice is read once, at its first place and
+    // its last value (a list member read twice would be appended twice, a
+    // wrong first value refuse a record the tree reads).
+    struct Member {
+        int index;
+        std::string_view key;
+        JsonElement value;
+    };
+    QVarLengthArray<Member, 32> named;
+    QVarLengthArray<int, 32> placeOf(count, -1);
     int hint = 0;
     for (const simdjson::dom::key_value_pair member : members) {
-        if (member.value.is_null())
+        const int index = keyIndex(member.key, keys, count, hint);
+        if (index < 0)
             continue;
-        if (const int index = keyIndex(member.key, keys, count, hint); index >= 0)
-            read(index, member.key, member.value);
+        if (placeOf[index] < 0) {
+            placeOf[index] = int(named.size());
+            named.append({index, member.key, member.value});
+        } else {
+            named[placeOf[index]].value = member.value;
+        }
     }
+    for (const Member& member : named)
+        if (!member.value.is_null()) // null is absent
+            read(member.index, member.key, member.value);
 }
 
 } // namespace WireRead
