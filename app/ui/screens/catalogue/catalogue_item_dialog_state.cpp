@@ -112,8 +112,13 @@ QCoro::Task<> CatalogueItemDialogState::_save(const CatalogueDraft& values)
     m_saving = true;
     Q_EMIT changed();
     CatalogueProvider& catalogue = HolderRegistry::instance().catalogue();
-    const bool done =
-        id.isEmpty() ? co_await catalogue.addItem(draft) : co_await catalogue.updateItem(id, draft);
+    // Each branch awaited in a statement of its own: GCC 12 destroys what a co_await
+    // inside a conditional expression leaves twice.
+    bool done = false;
+    if (id.isEmpty())
+        done = co_await catalogue.addItem(draft);
+    else
+        done = co_await catalogue.updateItem(id, draft);
     if (!self || m_dismissed)
         co_return;
     m_saving = false;

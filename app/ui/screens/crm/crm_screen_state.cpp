@@ -95,8 +95,13 @@ QCoro::Task<> CrmScreenState::_reminder(ReminderStep step, QString time)
     QPointer<CrmScreenState> self(this);
     QPointer<CrmProvider> crm = m_crm;
     setBusy(true);
-    const bool done = step == ReminderStep::disable ? co_await crm->disableReminder()
-                                                    : co_await crm->enableReminder(time);
+    // Each branch awaited in a statement of its own: GCC 12 destroys what a co_await
+    // inside a conditional expression leaves twice.
+    bool done = false;
+    if (step == ReminderStep::disable)
+        done = co_await crm->disableReminder();
+    else
+        done = co_await crm->enableReminder(time);
     if (!self)
         co_return;
     setBusy(false);

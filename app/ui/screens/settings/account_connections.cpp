@@ -128,7 +128,13 @@ QCoro::Task<> AccountConnections::_addAccount(bool google)
 {
     QPointer<AccountConnections> self(this);
     SettingsProvider& holder = settings();
-    const bool added = google ? co_await holder.addGoogleAccount() : co_await holder.addMicrosoftAccount();
+    // Each branch awaited in a statement of its own: GCC 12 destroys what a co_await
+    // inside a conditional expression leaves twice.
+    bool added = false;
+    if (google)
+        added = co_await holder.addGoogleAccount();
+    else
+        added = co_await holder.addMicrosoftAccount();
     if (!self)
         co_return;
     if (added) {
