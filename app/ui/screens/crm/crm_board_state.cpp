@@ -1,6 +1,7 @@
 #include "crm_board_state.h"
 
 #include "core/clock.h"
+#include "core/models/crm_status.h"
 #include "core/providers/crm_provider.h"
 #include "core/providers/holder_registry.h"
 #include "crm_look.h"
@@ -9,18 +10,18 @@
 
 namespace {
 
-struct ColumnDef {
-    const char* status;
-    const char* label;
-    QRgb color;
-};
-
-constexpr ColumnDef kColumns[] = {
-    {"prospect", "Prospects", 0xFF2196F3},
-    {"client", "Clients", 0xFF4CAF50},
-    {"partenaire", "Partenaires", 0xFF9C27B0},
-    {"inactif", "Inactifs", 0xFF9E9E9E},
-};
+// The board's titles are plural; the statuses, their order and colours are
+// the CRM's one table (`CrmStatus`).
+const char* columnTitleOf(const QString& status)
+{
+    if (status == u"prospect")
+        return "Prospects";
+    if (status == u"client")
+        return "Clients";
+    if (status == u"partenaire")
+        return "Partenaires";
+    return "Inactifs";
+}
 
 } // namespace
 
@@ -65,9 +66,8 @@ QList<CrmBoardState::Column> CrmBoardState::columnsOf(const QList<CrmContact>& c
 {
     const QString lowered = query.toLower();
     QList<Column> columns;
-    for (const ColumnDef& def : kColumns) {
-        Column column{QString::fromLatin1(def.status), QString::fromLatin1(def.label),
-                      QColor::fromRgba(def.color), {}};
+    for (const CrmStatus::Option& option : CrmStatus::_statusOptions()) {
+        Column column{option.value, QString::fromLatin1(columnTitleOf(option.value)), option.color, {}};
         for (const CrmContact& c : contacts) {
             if (c.status() == column.status && matches(c, lowered))
                 column.contacts.append(c);
