@@ -1,7 +1,9 @@
 # Entry points; CMake presets do the work.
 .PHONY: all deps build run test test-app test-host bench screenshots fuzz clean format
 
-JOBS ?= $(shell nproc)
+# One compile job per core, as far as the free memory holds them (about 1.5 GiB
+# each for the heaviest units).
+JOBS ?= $(shell awk -v cores=$$(nproc) '/MemAvailable/ { n = int($$2 / 1572864); if (n < 1) n = 1; print (n < cores ? n : cores) }' /proc/meminfo)
 
 all: build
 
