@@ -8,6 +8,8 @@
 # new goes to build/fuzz/work/<name> (the kept corpus is not touched: copy
 # an input there to keep it), and a finding's input to
 # build/fuzz/findings/<name>/ (to be mended, then kept as a reproducer).
+# FUZZ_RUNS stops a target once it has run that many inputs, even before its
+# FUZZ_SECONDS are up (a long campaign: FUZZ_SECONDS=3600 FUZZ_RUNS=10000000).
 # FUZZ_TARGETS="a b" runs only those; FUZZ_TIMEOUT (seconds, default 1) is
 # how long one input may take before it counts as a hang (wall time: raise
 # it on a machine that other work keeps busy).
@@ -17,6 +19,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
 jobs="${FUZZ_JOBS:-2}"
 timeout="${FUZZ_TIMEOUT:-1}"
+max_runs="${FUZZ_RUNS:--1}"
 build=build/fuzz
 bin="$build/fuzz/bin"
 [ -f "$build/fuzz/targets.txt" ] || { echo "fuzz: build first (cmake --preset fuzz)" >&2; exit 2; }
@@ -36,7 +39,7 @@ run_one() {
     local name="$1"
     local work="$build/work/$name" findings="$build/findings/$name" log="$build/logs/$name.log"
     mkdir -p "$work" "$findings" "$build/logs"
-    local args=(-max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=8192
+    local args=(-max_total_time="$seconds" -runs="$max_runs" -timeout="$timeout" -rss_limit_mb=2048 -max_len=8192
                 -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$findings/")
     local dict
     dict="$(dictionary_of "$name")"

@@ -1,5 +1,7 @@
 #include "json_document.h"
 
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -8,24 +10,37 @@ namespace dom = simdjson::dom;
 
 namespace {
 
-// Buffers grown past this for a large text are given back after it.
+// Buffers grown past this for a large text are kept while large texts keep
+// coming (a list is read again after every save and every finished tool),
+// and given back once a small text comes kLargeKeptFor after the last large
+// one: the link's pings see to that on the GUI thread, and a worker's
+// parser goes with its thread when the pool ends it.
 constexpr size_t kKeptCapacity = 256 * 1024;
+constexpr std::chrono::seconds kLargeKeptFor{10};
 // simdjson refuses a text whose nesting reaches its max depth.
 constexpr size_t kSimdjsonDepth = size_t(JsonLimits::kMaxDepth) + 1;
 // Objects up to this size look for a repeated key by comparing keys
 // pairwise, larger ones through a hash set.
 constexpr size_t kPairwiseKeyCheck = 32;
 
-// One parser per thread (its buffers serve every text), and one spare
-// document so that the frames read and dropped one after another reuse it.
-dom::parser& threadParser()
+using Clock = std::chrono::steady_clock;
+
+// One parser per thread (its buffers serve every text).
+struct ThreadParser {
+    dom::parser parser;
+    Clock::time_point lastLarge;
+};
+
+ThreadParser& threadParser()
 {
-    thread_local dom::parser parser;
+    thread_local ThreadParser parser;
     return parser;
 }
 
-// Set once the thread's spare is gone (at the thread's end), so that a
-// document freed after it (a static's, at exit) is freed, not kept.
+// One spare document per thread for small texts, so that the frames read and
+// dropped one after another reuse it; set once the thread's spare is gone (at
+// the thread's end), so that a document freed after it (a static's, at exit)
+// is freed, not kept.
 thread_local bool t_spareGone = false;
 
 struct Spare {
@@ -37,6 +52,48 @@ std::unique_ptr<dom::document>& spareDocument()
 {
     thread_local Spare spare;
     return spare.document;
+}
+
+// And one for large texts, shared: a large reply is read on a worker and let
+// go on the GUI thread. Never destroyed, so that a document freed at exit
+// finds it.
+struct LargeSpare {
+    std::mutex lock;
+    std::unique_ptr<dom::document> document;
+    Clock::time_point keptAt;
+};
+
+LargeSpare& largeSpare()
+{
+    static LargeSpare* const spare = new LargeSpare;
+    return *spare;
+}
+
+std::unique_ptr<dom::document> takeLargeSpare()
+{
+    LargeSpare& spare = largeSpare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    return std::move(spare.document);
+}
+
+// The large spare, when it has waited kLargeKeptFor for a large text.
+std::unique_ptr<dom::document> takeStaleLargeSpare(Clock::time_point now)
+{
+    LargeSpare& spare = largeSpare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    if (!spare.document || now - spare.keptAt < kLargeKeptFor)
+        return nullptr;
+    return std::move(spare.document);
+}
+
+void keepLargeSpare(std::unique_ptr<dom::document>& document)
+{
+    LargeSpare& spare = largeSpare();
+    const std::lock_guard<std::mutex> hold(spare.lock);
+    if (spare.document && spare.document->capacity() >= document->capacity())
+        return;
+    std::swap(spare.document, document); // the smaller one is freed by the caller
+    spare.keptAt = Clock::now();
 }
 
 const char* reasonOf(simdjson::error_code error)
@@ -165,10 +222,16 @@ JsonElement JsonUtil::Document::root() const
 
 JsonUtil::Document::~Document()
 {
-    if (!m_dom || t_spareGone)
+    if (!m_dom)
+        return;
+    if (m_dom->capacity() > kKeptCapacity) {
+        keepLargeSpare(m_dom);
+        return;
+    }
+    if (t_spareGone)
         return;
     auto& spare = spareDocument();
-    if (!spare && m_dom->capacity() <= kKeptCapacity)
+    if (!spare)
         spare = std::move(m_dom);
 }
 
@@ -190,20 +253,31 @@ JsonUtil::Document JsonUtil::Document::parse(std::string_view utf8)
     if (utf8.size() >= 3 && utf8.substr(0, 3) == "\xEF\xBB\xBF")
         utf8.remove_prefix(3);
 
-    dom::parser& parser = threadParser();
+    ThreadParser& state = threadParser();
+    dom::parser& parser = state.parser;
+    const Clock::time_point now = Clock::now();
+    const bool large = utf8.size() > kKeptCapacity;
+    if (large) {
+        state.lastLarge = now;
+    } else {
+        if (parser.capacity() > kKeptCapacity && now - state.lastLarge >= kLargeKeptFor)
+            parser = dom::parser(); // its depth is set again below
+        const std::unique_ptr<dom::document> stale = takeStaleLargeSpare(now);
+    }
     if (parser.max_depth() != kSimdjsonDepth &&
         parser.allocate(dom::MINIMAL_DOCUMENT_CAPACITY, kSimdjsonDepth) != simdjson::SUCCESS)
         refuse(simdjson::MEMALLOC);
-    std::unique_ptr<dom::document> dom =
-        t_spareGone ? nullptr : std::move(spareDocument());
+    std::unique_ptr<dom::document> dom;
+    if (large)
+        dom = takeLargeSpare();
+    else if (!t_spareGone)
+        dom = std::move(spareDocument());
     if (!dom)
         dom = std::make_unique<dom::document>();
 
     dom::element root;
     const simdjson::error_code error =
         parser.parse_into_document(*dom, utf8.data(), utf8.size()).get(root);
-    if (parser.capacity() > kKeptCapacity)
-        parser = dom::parser(); // its depth is set again at the next text
     if (error != simdjson::SUCCESS) {
         Document gone;
         gone.m_dom = std::move(dom); // back to the spare when small

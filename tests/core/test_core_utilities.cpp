@@ -2,6 +2,8 @@
 #include "core/french_text.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/lower_case.h"
+#include "core/models/wire_read.h"
 #include "core/request_error.h"
 #include "core/timing.h"
 #include "support/test_main.h"
@@ -114,6 +116,59 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(FrenchText::withNonBreakingQuotes(text), shown);
+    }
+
+    // Held to QString::toLower: the same text for every input, and a shared
+    // text left as it was.
+    void lowerCaseIsQtsLowerCase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("lower already") << "dupont 12 @exemple.fr";
+        QTest::newRow("ascii capitals") << "Jean-Paul DUPONT [Z]@A.FR";
+        QTest::newRow("accented") << "Émile LEFÈVRE";
+        QTest::newRow("capital after an accent") << "éA";
+        QTest::newRow("dotted capital I") << "İSTANBUL";
+        QTest::newRow("sharp s and final sigma") << "STRAßE ΟΔΟΣ";
+        QTest::newRow("outside the BMP") << "𐐀 DESERET";
+        QTest::newRow("separators") << (QStringLiteral("A") + QChar(0) + QStringLiteral("B") + QChar(0));
+    }
+    void lowerCaseIsQtsLowerCase()
+    {
+        QFETCH(QString, text);
+        const QString shared = text;
+        QCOMPARE(LowerCase::of(text), text.toLower());
+        QCOMPARE(text, shared);
+        // Every short text over a mixed alphabet, against Qt.
+        const QString alphabet = QStringLiteral("aZ@[`{Éİß0 ");
+        for (int n = 0; n < 4 * 4 * 4 * 4; ++n) {
+            QString s;
+            for (int k = n, i = 0; i < 4; ++i, k /= 4)
+                s.append(alphabet.at((k % 4 + i * 3) % alphabet.size()));
+            QCOMPARE(LowerCase::of(s), s.toLower());
+        }
+    }
+
+    // A shared word is the text itself, past the words kept and past a
+    // word's length, and refuses what text() refuses with its message.
+    void wordsReadAsTheirTexts()
+    {
+        for (int i = 0; i < 120; ++i) {
+            const std::string word = i % 10 == 0 ? std::string(25 + i % 3, char('a' + i % 26))
+                                                  : "mot " + std::to_string(i % 70) + " é";
+            const JsonUtil::Document document = JsonUtil::Document::parse(Json(word).dump());
+            const Json tree = Json(word);
+            QCOMPARE(WireRead::word(document.root(), "statut"), WireRead::text(document.root(), "statut"));
+            QCOMPARE(WireRead::word(tree, "statut"), WireRead::text(tree, "statut"));
+        }
+        const JsonUtil::Document number = JsonUtil::Document::parse(std::string_view("12"));
+        QString refusal;
+        try {
+            WireRead::word(number.root(), "statut");
+        } catch (const ReplyShape::Error& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(refusal, QStringLiteral("\"statut\" : texte attendu, reçu number"));
     }
 
     void clocksAreInjectable()

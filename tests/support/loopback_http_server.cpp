@@ -39,6 +39,11 @@ void LoopbackHttpServer::onNewConnection()
         socket->setParent(this);
         m_sockets << socket;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        // Gone once the client has closed: a long run makes one per request.
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_sockets.removeOne(socket);
+            socket->deleteLater();
+        });
     }
 }
 

@@ -53,10 +53,10 @@ CoffreDocument CoffreDocument::readFrom(const Value& object)
             d.m_nom = WireRead::text(v, key);
             break;
         case Categorie:
-            d.m_categorie = WireRead::text(v, key);
+            d.m_categorie = WireRead::word(v, key);
             break;
         case Extension:
-            d.m_extension = WireRead::text(v, key);
+            d.m_extension = WireRead::word(v, key);
             break;
         case TailleOctets:
             d.m_tailleOctets = WireRead::integer(v, key, std::numeric_limits<qint64>::min(),

@@ -6,6 +6,7 @@
 #include "core/models/wire_read.h"
 #include "core/services/formats.h"
 
+#include <QStringBuilder>
 #include <QTimeZone>
 
 #include <limits>
@@ -103,13 +104,13 @@ CrmContact CrmContact::readFrom(const Value& object)
             c.m_phone = WireRead::text(v, key);
             break;
         case Status:
-            c.m_status = WireRead::text(v, key);
+            c.m_status = WireRead::word(v, key);
             break;
         case TypeRelation:
-            c.m_typeRelation = WireRead::text(v, key);
+            c.m_typeRelation = WireRead::word(v, key);
             break;
         case Categorie:
-            c.m_categorie = WireRead::text(v, key);
+            c.m_categorie = WireRead::word(v, key);
             break;
         case Tags:
             if (!WireRead::isArray(v))
@@ -154,7 +155,8 @@ CrmContact CrmContact::readFrom(const Value& object)
 
 QString CrmContact::displayName() const
 {
-    const QString name = (m_firstName + QLatin1Char(' ') + m_lastName).trimmed();
+    QString name = (m_firstName % QLatin1Char(' ') % m_lastName);
+    name = std::move(name).trimmed();
     return name.isEmpty() ? m_company : name;
 }
 

@@ -104,8 +104,19 @@ std::vector<int> CrmContactModel::_placesIn(const QList<CrmContact>& contacts,
             places[i] = placeOf[size_t(m_rows[i])];
         return places;
     }
-    // Another list: the same contact is the one with the same id. Each new
-    // row is claimed once, so that ids the daemon sent twice cannot make
+    // Another list: the same contact is the one with the same id. A reload
+    // mostly gives the same contacts in the same places: then no look-up.
+    if (rows.size() == m_rows.size()) {
+        size_t i = 0;
+        while (i < rows.size() &&
+               contacts.at(rows[i]).id() == m_all.at(m_rows[i]).id())
+            ++i;
+        if (i == rows.size()) {
+            std::iota(places.begin(), places.end(), 0);
+            return places;
+        }
+    }
+    // Each new row is claimed once, so that ids the daemon sent twice cannot make
     // two rows of one.
     QHash<QString, int> indexOfId;
     indexOfId.reserve(qsizetype(rows.size()));

@@ -31,7 +31,7 @@ CrmInteraction CrmInteraction::readFrom(const Value& object)
     const auto read = [&i](int index, std::string_view key, const auto& v) {
         switch (index) {
         case Kind:
-            i.m_kind = WireRead::text(v, key);
+            i.m_kind = WireRead::word(v, key);
             break;
         case Content:
             i.m_content = WireRead::text(v, key);

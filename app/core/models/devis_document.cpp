@@ -104,10 +104,10 @@ DevisDocument DevisDocument::readFrom(const Value& object)
             d.m_numero = WireRead::text(v, key);
             break;
         case TypeDoc:
-            d.m_typeDoc = WireRead::text(v, key);
+            d.m_typeDoc = WireRead::word(v, key);
             break;
         case Status:
-            d.m_status = WireRead::text(v, key);
+            d.m_status = WireRead::word(v, key);
             break;
         case ContactId:
             d.m_contactId = WireRead::text(v, key);

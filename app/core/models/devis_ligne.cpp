@@ -52,7 +52,7 @@ DevisLigne DevisLigne::readFrom(const Value& object)
             line.m_quantite = WireRead::number(v, key);
             break;
         case Unite:
-            line.m_unite = WireRead::text(v, key);
+            line.m_unite = WireRead::word(v, key);
             break;
         case PrixUnitaireHt:
             line.m_prixUnitaireHt = WireRead::number(v, key);

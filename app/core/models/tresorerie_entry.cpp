@@ -50,7 +50,7 @@ TresorerieEntry TresorerieEntry::readFrom(const Value& object)
             e.m_id = WireRead::text(v, key);
             break;
         case TypeFlux:
-            e.m_typeFlux = WireRead::text(v, key);
+            e.m_typeFlux = WireRead::word(v, key);
             break;
         case Montant:
             e.m_montant = WireRead::number(v, key);
@@ -59,7 +59,7 @@ TresorerieEntry TresorerieEntry::readFrom(const Value& object)
             e.m_libelle = WireRead::text(v, key);
             break;
         case Categorie:
-            e.m_categorie = WireRead::text(v, key);
+            e.m_categorie = WireRead::word(v, key);
             break;
         case DateUnix:
             e.m_dateUnix = WireRead::unixSeconds(v, key);

@@ -1,6 +1,47 @@
 #include "wire_read.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+
+namespace {
+
+// The words met so far on this thread, first come first kept: a vocabulary
+// is a few dozen words, and a text longer than a word is no word.
+constexpr size_t kSharedWords = 48;
+constexpr size_t kMaxWordBytes = 24;
+
+struct SharedWords {
+    struct Entry {
+        std::array<char, kMaxWordBytes> bytes;
+        unsigned char size;
+        QString text;
+    };
+    std::array<Entry, kSharedWords> entries;
+    size_t count = 0;
+};
+
+QString sharedWord(std::string_view utf8)
+{
+    if (utf8.size() > kMaxWordBytes)
+        return JsonUtil::qstring(utf8);
+    thread_local SharedWords words;
+    for (size_t i = 0; i < words.count; ++i) {
+        const SharedWords::Entry& e = words.entries[i];
+        if (e.size == utf8.size() && std::memcmp(e.bytes.data(), utf8.data(), utf8.size()) == 0)
+            return e.text;
+    }
+    QString text = JsonUtil::qstring(utf8);
+    if (words.count < kSharedWords) {
+        SharedWords::Entry& e = words.entries[words.count++];
+        std::memcpy(e.bytes.data(), utf8.data(), utf8.size());
+        e.size = static_cast<unsigned char>(utf8.size());
+        e.text = text;
+    }
+    return text;
+}
+
+} // namespace
 
 void WireRead::fail(std::string_view key, const char* expected, const Json& value)
 {
@@ -13,6 +54,13 @@ QString WireRead::text(const Json& value, std::string_view key)
     if (!value.is_string())
         fail(key, "texte", value);
     return fromStd(value.get_ref<const std::string&>());
+}
+
+QString WireRead::word(const Json& value, std::string_view key)
+{
+    if (!value.is_string())
+        fail(key, "texte", value);
+    return sharedWord(value.get_ref<const std::string&>());
 }
 
 double WireRead::number(const Json& value, std::string_view key)
@@ -63,12 +111,16 @@ qint64 WireRead::wholeInteger(const Json& value, std::string_view key, qint64 mi
 
 int WireRead::keyIndex(std::string_view key, const std::string_view* keys, int count, int& hint)
 {
+    // From the hint (the key after the last one met: members mostly come in
+    // the same order), round once; no division in this loop.
+    int i = hint < count ? hint : 0;
     for (int step = 0; step < count; ++step) {
-        const int i = (hint + step) % count;
         if (keys[i] == key) {
-            hint = (i + 1) % count;
+            hint = i + 1 < count ? i + 1 : 0;
             return i;
         }
+        if (++i == count)
+            i = 0;
     }
     return -1;
 }
@@ -85,6 +137,14 @@ QString WireRead::text(const JsonElement& value, std::string_view key)
     if (value.get_string().get(utf8) != simdjson::SUCCESS)
         fail(key, "texte", value);
     return JsonUtil::qstring(utf8);
+}
+
+QString WireRead::word(const JsonElement& value, std::string_view key)
+{
+    std::string_view utf8;
+    if (value.get_string().get(utf8) != simdjson::SUCCESS)
+        fail(key, "texte", value);
+    return sharedWord(utf8);
 }
 
 double WireRead::number(const JsonElement& value, std::string_view key)

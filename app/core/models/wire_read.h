@@ -28,6 +28,11 @@ constexpr qint64 kMaxUnixSeconds = std::numeric_limits<qint64>::max() / 1000;
 // A JSON string.
 QString text(const Json& value, std::string_view key);
 QString text(const JsonElement& value, std::string_view key);
+// A JSON string of a small vocabulary (a status, a kind, a category): the
+// same as text(), but the records of a reply share one copy of each word
+// instead of allocating it for every record.
+QString word(const Json& value, std::string_view key);
+QString word(const JsonElement& value, std::string_view key);
 // Any JSON number; an integer reads as the same number.
 double number(const Json& value, std::string_view key);
 double number(const JsonElement& value, std::string_view key);

@@ -6,6 +6,8 @@
 #include "core/request_error.h"
 #include "core/timing.h"
 
+#include <QTimer>
+
 namespace {
 constexpr auto kLog = u"AuthProvider";
 const QString kUsers = QStringLiteral("users");
@@ -22,10 +24,9 @@ bool isBooleanTrue(const Json& claims, const char* key)
 AuthProvider::AuthProvider(QObject* parent)
     : QObject(parent), m_identity(IdentityService::instance()), m_documents(DocumentStore::instance())
 {
-    [](Completion<> splash) -> QCoro::Task<> {
-        co_await pauseFor(Timing::scaled(kMinSplash));
-        splash.complete();
-    }(_minSplashFuture);
+    // A precise timer: a coarse one may fire 5 % early, and this is a minimum.
+    QTimer::singleShot(Timing::scaled(kMinSplash), Qt::PreciseTimer, this,
+                       [splash = _minSplashFuture]() mutable { splash.complete(); });
 
     if (!m_identity) {
         Log::line(kLog, QStringLiteral("no identity service: nobody can sign in"));

@@ -3,6 +3,7 @@
 #include "core/json_document.h"
 #include "core/json_variant.h"
 #include "core/log.h"
+#include "core/lower_case.h"
 #include "core/models/reply_shape.h"
 #include "core/models/wire_read.h"
 #include "core/platform/identity_service.h"
@@ -195,17 +196,20 @@ void CrmProvider::_setContacts(QList<CrmContact> contacts)
     m_keys.clear();
     m_keys.reserve(size_t(m_contacts.size()));
     for (const CrmContact& c : std::as_const(m_contacts)) {
-        SearchKeys k{c.displayName().toLower(), {}};
+        SearchKeys k{LowerCase::of(c.displayName()), {}};
         qsizetype length = k.name.size() + c.company().size() + c.email().size() + 3;
         for (const QString& t : c.tags())
             length += t.size() + 1;
+        // Lowered a part at a time (case is mapped letter by letter): the
+        // name is lowered already.
         QString joined;
         joined.reserve(length);
-        joined.append(k.name).append(QChar(0)).append(c.company()).append(QChar(0));
-        joined.append(c.email()).append(QChar(0));
+        joined.append(k.name).append(QChar(0));
+        joined.append(LowerCase::of(c.company())).append(QChar(0));
+        joined.append(LowerCase::of(c.email())).append(QChar(0));
         for (const QString& t : c.tags())
-            joined.append(t).append(QChar(0));
-        k.lowered = std::move(joined).toLower();
+            joined.append(LowerCase::of(t)).append(QChar(0));
+        k.lowered = std::move(joined);
         m_keys.push_back(std::move(k));
     }
     _updateFilteredModel();
@@ -254,7 +258,7 @@ std::vector<int> CrmProvider::_filteredRows() const
     const std::vector<int>& order = _sortedOrder();
     std::vector<int> rows;
     rows.reserve(order.size());
-    const QString query = m_searchQuery.toLower();
+    const QString query = LowerCase::of(m_searchQuery);
     for (const int i : order) {
         const CrmContact& c = m_contacts.at(i);
         if (m_filterStatus && c.status() != *m_filterStatus)
