@@ -1,6 +1,9 @@
 #include "clock.h"
 
+#include <QTimeZone>
+
 #include <chrono>
+#include <mutex>
 
 namespace {
 std::function<qint64()>& microsSource()
@@ -12,6 +15,24 @@ std::function<QDateTime()>& nowSource()
 {
     static std::function<QDateTime()> f;
     return f;
+}
+// The system's time zone, looked up again once a minute (a change of zone
+// is followed within that): a local time's zone is looked up on every
+// conversion, which reads the system's zone files each time, and a list of
+// 10,000 contacts converts each follow-up date.
+QTimeZone systemZone()
+{
+    using namespace std::chrono;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
+    static QTimeZone zone;
+    static steady_clock::time_point lookedUp;
+    const steady_clock::time_point now = steady_clock::now();
+    if (!zone.isValid() || now - lookedUp >= minutes(1)) {
+        zone = QTimeZone::systemTimeZone();
+        lookedUp = now;
+    }
+    return zone;
 }
 } // namespace
 
@@ -32,7 +53,10 @@ QDateTime Clock::now()
 {
     if (nowSource())
         return nowSource()();
-    return QDateTime::currentDateTime();
+    const QTimeZone zone = systemZone();
+    if (!zone.isValid())
+        return QDateTime::currentDateTime();
+    return QDateTime::currentDateTimeUtc().toTimeZone(zone);
 }
 
 void Clock::setNowSource(std::function<QDateTime()> source)

@@ -12,7 +12,8 @@ namespace Clock {
 qint64 wallMicros();
 void setWallMicrosSource(std::function<qint64()> source); // nullptr: the real clock
 
-// The current local date and time.
+// The current local date and time, in the system's time zone (held as a
+// zone, so that the dates converted beside it look no zone up).
 QDateTime now();
 void setNowSource(std::function<QDateTime()> source); // nullptr: the real clock
 

@@ -98,6 +98,9 @@ private Q_SLOTS:
         QTest::newRow("timestamp")
             << QByteArray(R"({"timestampValue":"2024-01-02T03:04:05.678Z"})")
             << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678), Qt::UTC));
+        QTest::newRow("point, a coordinate of 0 left out")
+            << QByteArray(R"({"geoPointValue":{"latitude":48.85}})")
+            << QVariant(QVariantMap{{QStringLiteral("latitude"), 48.85}, {QStringLiteral("longitude"), 0.0}});
         QTest::newRow("list in a map")
             << QByteArray(R"({"mapValue":{"fields":{"l":{"arrayValue":{"values":[{"stringValue":"x"}]}}}}})")
             << QVariant(QVariantMap{{QStringLiteral("l"), QVariantList{QStringLiteral("x")}}});
@@ -121,6 +124,15 @@ private Q_SLOTS:
             << int(RequestError::Kind::General);
         QTest::newRow("server error") << 503 << QByteArray(R"({"error":{"status":"UNAVAILABLE"}})")
                                       << int(RequestError::Kind::General);
+        // A coordinate or a list of another kind is a fault of the reply, not
+        // an exception of the JSON library's that nobody catches.
+        QTest::newRow("coordinate not a number")
+            << 200
+            << QByteArray(R"({"name":"x/users/u","fields":{"g":{"geoPointValue":{"latitude":1,"longitude":[]}}}})")
+            << int(RequestError::Kind::General);
+        QTest::newRow("list values not a list")
+            << 200 << QByteArray(R"({"name":"x/users/u","fields":{"l":{"arrayValue":{"values":{"a":1}}}}})")
+            << int(RequestError::Kind::General);
         QTest::newRow("never answers") << 0 << QByteArray() << int(RequestError::Kind::Timeout);
     }
 

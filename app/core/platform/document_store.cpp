@@ -124,12 +124,25 @@ QVariant DocumentStore::decodeValue(const Json& value)
     }
     if (kind == "bytesValue" && v.is_string())
         return QByteArray::fromBase64(QByteArray::fromStdString(v.get<std::string>()));
-    if (kind == "geoPointValue" && v.is_object())
-        return QVariantMap{{QStringLiteral("latitude"), v.value("latitude", 0.0)},
-                           {QStringLiteral("longitude"), v.value("longitude", 0.0)}};
+    if (kind == "geoPointValue" && v.is_object()) {
+        // A coordinate of 0 is left out of the wire form.
+        const auto coordinate = [&v](const char* name) {
+            const auto it = v.find(name);
+            if (it == v.end())
+                return 0.0;
+            if (!it->is_number())
+                throw unexpected(QStringLiteral("point mal formé"));
+            return it->get<double>();
+        };
+        return QVariantMap{{QStringLiteral("latitude"), coordinate("latitude")},
+                           {QStringLiteral("longitude"), coordinate("longitude")}};
+    }
     if (kind == "arrayValue" && v.is_object()) {
+        const Json values = v.value("values", Json::array());
+        if (!values.is_array())
+            throw unexpected(QStringLiteral("liste mal formée"));
         QVariantList list;
-        for (const Json& item : v.value("values", Json::array()))
+        for (const Json& item : values)
             list << decodeValue(item);
         return list;
     }

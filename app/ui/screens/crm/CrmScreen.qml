@@ -191,17 +191,21 @@ Rectangle {
                     }
                 }
 
-                // The board and the charts: their views of the contacts.
-                CrmBoard {
+                // The board and the charts: their views of the contacts, made
+                // only while shown (each reads every contact at each change).
+                Loader {
                     objectName: "kanbanView"
                     anchors.fill: parent
-                    visible: screenState.viewMode === "kanban"
-                    searchQuery: CrmProvider.searchQuery
+                    active: screenState.viewMode === "kanban"
+                    visible: active
+                    sourceComponent: CrmBoard { searchQuery: CrmProvider.searchQuery }
                 }
-                CrmCharts {
+                Loader {
                     objectName: "chartsView"
                     anchors.fill: parent
-                    visible: screenState.viewMode === "charts"
+                    active: screenState.viewMode === "charts"
+                    visible: active
+                    sourceComponent: CrmCharts {}
                 }
             }
         }
