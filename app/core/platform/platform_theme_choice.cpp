@@ -206,10 +206,15 @@ Arguments::Arguments(int argc, char** argv, const QString& theme)
 
 Arguments forThisProcess(int argc, char** argv)
 {
-    return Arguments(argc, argv,
-                     choose(ofProcess(argc, argv), [] {
-                         return sessionBusHasPortal(std::chrono::milliseconds(500));
-                     }));
+    const QString theme = choose(ofProcess(argc, argv), [] {
+        return sessionBusHasPortal(std::chrono::milliseconds(500));
+    });
+    // GTK picks the display's visuals for OpenGL when it opens it, which
+    // loads the GL driver (a software one is some 60 MiB) for dialogs that
+    // draw without it; unless the user said otherwise.
+    if (theme == QLatin1String(kGtk) && qEnvironmentVariableIsEmpty("GDK_GL"))
+        qputenv("GDK_GL", "disable");
+    return Arguments(argc, argv, theme);
 }
 
 } // namespace PlatformThemeChoice
