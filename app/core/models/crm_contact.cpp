@@ -155,8 +155,7 @@ CrmContact CrmContact::readFrom(const Value& object)
 
 QString CrmContact::displayName() const
 {
-    QString name = (m_firstName % QLatin1Char(' ') % m_lastName);
-    name = std::move(name).trimmed();
+    const QString name = QString(m_firstName % QLatin1Char(' ') % m_lastName).trimmed();
     return name.isEmpty() ? m_company : name;
 }
 

@@ -93,30 +93,30 @@ void CrmContactModel::setRows(const QList<CrmContact>& contacts, std::vector<int
 std::vector<int> CrmContactModel::_placesIn(const QList<CrmContact>& contacts,
                                             const std::vector<int>& rows) const
 {
-    std::vector<int> placeOf(size_t(contacts.size()), -1);
-    for (size_t j = 0; j < rows.size(); ++j)
-        placeOf[size_t(rows[j])] = int(j);
     std::vector<int> places(m_rows.size(), -1);
     const bool sameList = contacts.constData() == m_all.constData() &&
                           contacts.size() == m_all.size();
-    if (sameList) {
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            places[i] = placeOf[size_t(m_rows[i])];
-        return places;
-    }
-    // Another list: the same contact is the one with the same id. A reload
-    // mostly gives the same contacts in the same places: then no look-up.
-    if (rows.size() == m_rows.size()) {
+    // A reload mostly gives the same contacts in the same places: then no
+    // look-up by id.
+    if (!sameList && rows.size() == m_rows.size()) {
         size_t i = 0;
-        while (i < rows.size() &&
-               contacts.at(rows[i]).id() == m_all.at(m_rows[i]).id())
+        while (i < rows.size() && contacts.at(rows[i]).id() == m_all.at(m_rows[i]).id())
             ++i;
         if (i == rows.size()) {
             std::iota(places.begin(), places.end(), 0);
             return places;
         }
     }
-    // Each new row is claimed once, so that ids the daemon sent twice cannot make
+    std::vector<int> placeOf(size_t(contacts.size()), -1);
+    for (size_t j = 0; j < rows.size(); ++j)
+        placeOf[size_t(rows[j])] = int(j);
+    if (sameList) {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            places[i] = placeOf[size_t(m_rows[i])];
+        return places;
+    }
+    // Another list: the same contact is the one with the same id. Each new
+    // row is claimed once, so that ids the daemon sent twice cannot make
     // two rows of one.
     QHash<QString, int> indexOfId;
     indexOfId.reserve(qsizetype(rows.size()));
