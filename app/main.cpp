@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/platform/document_store.h"
 #include "core/platform/identity_client.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/platform_theme_choice.h"
 #include "core/platform/preferences.h"
 #include "core/providers/auth_provider.h"
@@ -21,10 +22,6 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <memory>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #ifdef QUORVAL_TEST_HOOKS
 #include "test_hook.h"
@@ -73,13 +70,7 @@ void waitAtMost(const Completion<>& done, std::chrono::milliseconds limit)
 
 int main(int argc, char* argv[])
 {
-#ifdef __GLIBC__
-    // One malloc arena for every thread: the GUI thread makes nearly all the
-    // objects, and an arena per helper thread (QML loader, image reader,
-    // D-Bus, network) keeps what each freed for itself, about 1.4 MiB more at
-    // the peak with the shell shown.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    MallocTuning::forThisProcess();
     // 1. The UI engine. A QGuiApplication: no widget library is loaded (the
     //    desktop's print dialog is a widget, shown by the print helper). Its
     //    platform theme, unless the user chose one, is one that shows the
@@ -154,7 +145,6 @@ int main(int argc, char* argv[])
     // A sign-out just before quitting must reach the keychain, or the next
     // start would restore the session; a keychain that does not answer
     // does not hold the exit for long.
-    waitAtMost(identity.keychainIdle(),
-               Timing::forReadiness(IdentityClient::kKeychainExitWait));
+    waitAtMost(identity.keychainIdle(), Timing::forReadiness(IdentityClient::kKeychainExitWait));
     return code;
 }

@@ -14,6 +14,7 @@
 
 #include "core/models/chat_message.h"
 #include "core/models/chat_message_model.h"
+#include "core/platform/malloc_tuning.h"
 #include "ui/markdown_style.h"
 
 #include <QElapsedTimer>
@@ -238,6 +239,7 @@ Figures measure(QQmlEngine& engine, const QByteArray& qml, const std::vector<Cha
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QGuiApplication app(argc, argv);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/models/chat_history.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
 #include "core/providers/chat_provider.h"
 #include "core/providers/daemon_provider.h"
@@ -105,6 +106,7 @@ std::vector<std::string> sampleEventFrames()
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     Preferences::setFilePath(dir.filePath(QStringLiteral("preferences.ini")));

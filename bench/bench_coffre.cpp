@@ -8,6 +8,7 @@
 #include "json_floor.h"
 
 #include "core/json_document.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
 #include "core/providers/coffre_provider.h"
 #include "core/providers/daemon_provider.h"
@@ -57,6 +58,7 @@ std::string listText(qint64 now)
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Preferences::setFilePath(dir.filePath(QStringLiteral("preferences.ini")));

@@ -15,6 +15,7 @@
 #include "json_floor.h"
 
 #include "core/json_document.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
 #include "core/providers/crm_provider.h"
 #include "core/providers/daemon_provider.h"
@@ -83,6 +84,7 @@ Json listReply(qint64 now)
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Preferences::setFilePath(dir.filePath(QStringLiteral("preferences.ini")));

@@ -16,6 +16,7 @@
 
 #include "core/json.h"
 #include "core/platform/identity_service.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
 #include "core/providers/crm_provider.h"
 #include "core/providers/holder_registry.h"
@@ -169,6 +170,7 @@ QStringList queries()
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     Preferences::setFilePath(dir.filePath(QStringLiteral("preferences.ini")));

@@ -16,6 +16,7 @@
 
 #include "core/json_document.h"
 #include "core/models/devis_document.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/devis_provider.h"
@@ -114,6 +115,7 @@ QCoro::Task<> drive(DaemonProvider& link, DevisProvider& devis, double& refreshM
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Preferences::setFilePath(dir.filePath(QStringLiteral("preferences.ini")));

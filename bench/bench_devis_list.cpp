@@ -9,6 +9,7 @@
 #include "bench_report.h"
 
 #include "core/models/devis_document.h"
+#include "core/platform/malloc_tuning.h"
 #include "ui/screens/documents/devis_list_model.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ QList<DevisDocument> documents()
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QCoreApplication app(argc, argv);
     const QList<DevisDocument> all = documents();
     DevisListModel tabs[3] = {DevisListModel(nullptr, nullptr), DevisListModel(nullptr, nullptr),

@@ -20,6 +20,7 @@
 
 #include "core/completion.h"
 #include "core/json_document.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
 #include "support/daemon_peer.h"
@@ -300,6 +301,7 @@ QCoro::Task<> drive(DaemonProvider& link, QWebSocket& echo, const QString& url,
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Preferences::setFilePath(dir.filePath(QStringLiteral("preferences.ini")));

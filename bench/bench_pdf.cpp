@@ -8,6 +8,7 @@
 // Medians of several runs after a warm-up. Not a test: run with `make bench`.
 
 #include "bench_report.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/pdf_document_writer.h"
 #include "core/services/formats.h"
 #include "core/services/pdf_fonts.h"
@@ -161,6 +162,7 @@ QByteArray barePages(const DevisDocument& invoice, const ProfileData& profile, c
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QGuiApplication app(argc, argv);
     const DevisDocument invoice = PdfSamples::invoice();
     const ProfileData profile = PdfSamples::profile();

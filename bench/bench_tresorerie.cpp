@@ -16,6 +16,7 @@
 
 #include "core/json_document.h"
 #include "core/models/wire_read.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
 #include "core/providers/tresorerie_provider.h"
@@ -96,6 +97,7 @@ int readShownRows(TresorerieEntryListModel& model)
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     Preferences::setFilePath(dir.filePath(QStringLiteral("preferences.ini")));
