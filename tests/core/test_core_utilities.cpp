@@ -4,9 +4,17 @@
 #include "core/log.h"
 #include "core/lower_case.h"
 #include "core/models/wire_read.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/request_error.h"
 #include "core/timing.h"
 #include "support/test_main.h"
+
+#include <cstdlib>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 class TestCoreUtilities : public QObject {
     Q_OBJECT
@@ -177,6 +185,22 @@ private Q_SLOTS:
         QCOMPARE(Clock::wallMicros(), qint64(1767225600123456));
         Clock::setWallMicrosSource(nullptr);
         QVERIFY(Clock::wallMicros() > qint64(1767225600000000));
+    }
+
+    void smallBlocksAreFreedStraightIntoTheFreeLists()
+    {
+#ifdef __GLIBC__
+        MallocTuning::forThisProcess();
+        // More than the per-thread cache keeps, of one small size.
+        std::vector<void*> blocks(2000);
+        for (void*& b : blocks)
+            b = std::malloc(40);
+        for (void* b : blocks)
+            std::free(b);
+        QCOMPARE(mallinfo2().fsmblks, size_t(0)); // nothing set aside in fast bins
+#else
+        QSKIP("glibc's allocator only");
+#endif
     }
 };
 

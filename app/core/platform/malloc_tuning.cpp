@@ -1,5 +1,7 @@
 #include "malloc_tuning.h"
 
+#include <cstdlib> // defines __GLIBC__ with the C library's other macros
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
