@@ -196,20 +196,23 @@ void CrmProvider::_setContacts(QList<CrmContact> contacts)
     m_keys.clear();
     m_keys.reserve(size_t(m_contacts.size()));
     for (const CrmContact& c : std::as_const(m_contacts)) {
-        SearchKeys k{LowerCase::of(c.displayName()), {}};
-        qsizetype length = k.name.size() + c.company().size() + c.email().size() + 3;
+        const QString name = c.displayName();
+        qsizetype length = name.size() + c.company().size() + c.email().size() + 3;
         for (const QString& t : c.tags())
             length += t.size() + 1;
-        // Lowered a part at a time (case is mapped letter by letter): the
-        // name is lowered already.
+        // One text a contact, lowered at once (case is mapped letter by
+        // letter, so the whole lowers as its parts would).
         QString joined;
         joined.reserve(length);
-        joined.append(k.name).append(QChar(0));
-        joined.append(LowerCase::of(c.company())).append(QChar(0));
-        joined.append(LowerCase::of(c.email())).append(QChar(0));
+        joined.append(name).append(QChar(0));
+        joined.append(c.company()).append(QChar(0));
+        joined.append(c.email()).append(QChar(0));
         for (const QString& t : c.tags())
-            joined.append(LowerCase::of(t)).append(QChar(0));
-        k.lowered = std::move(joined);
+            joined.append(t).append(QChar(0));
+        SearchKeys k;
+        k.lowered = LowerCase::of(std::move(joined));
+        // Lowering may lengthen a letter: the name ends at the first U+0000.
+        k.nameLength = k.lowered.indexOf(QChar(0));
         m_keys.push_back(std::move(k));
     }
     _updateFilteredModel();
@@ -246,7 +249,7 @@ const std::vector<int>& CrmProvider::_sortedOrder() const
     } else {
         // Code unit by code unit: an accented first letter sorts after "z".
         std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
-            return m_keys[size_t(a)].name < m_keys[size_t(b)].name;
+            return m_keys[size_t(a)].name() < m_keys[size_t(b)].name();
         });
     }
     m_orderKey = key;

@@ -197,10 +197,12 @@ Q_SIGNALS:
 private:
     // One contact's texts the search looks in, lowered once per load.
     struct SearchKeys {
-        QString name; // the sort key of "name"
         // Display name, company, e-mail and tags, lowered, each followed by
         // U+0000 (which no typed search holds): one contains() per contact.
         QString lowered;
+        qsizetype nameLength = 0;
+        // The sort key of "name": the lowered display name.
+        QStringView name() const { return QStringView(lowered).first(nameLength); }
     };
 
     QCoro::Task<> _listOnce(quint64 epoch);
