@@ -205,10 +205,11 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     TestEnv::prepareProcess();
-    // The application's own start-up choice: no portal on this bus, so GTK.
+    // The application's own start-up choice: no portal on this bus, so GTK,
+    // made by the dialogs themselves (the application keeps Qt's own theme).
     PlatformThemeChoice::Arguments arguments = PlatformThemeChoice::forThisProcess(argc, argv);
-    if (arguments.argc() != argc + 2 ||
-        QByteArray(arguments.argv()[argc + 1]) != PlatformThemeChoice::kGtk) {
+    if (arguments.argc() != argc ||
+        PlatformThemeChoice::dialogsTheme() != QLatin1String(PlatformThemeChoice::kGtk)) {
         qCritical("the GTK theme was not chosen: run under Xvfb on a bus without a portal");
         return 1;
     }

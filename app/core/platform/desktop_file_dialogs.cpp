@@ -2,6 +2,7 @@
 
 #include "core/completion.h"
 #include "core/log.h"
+#include "core/platform/platform_theme_choice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <qpa/qplatformdialoghelper.h>
 #include <qpa/qplatformtheme.h>
+#include <qpa/qplatformthemefactory_p.h>
 #include <private/qguiapplication_p.h>
 
 namespace {
@@ -19,10 +21,30 @@ struct HelperDeleter {
 };
 using Helper = std::unique_ptr<QPlatformFileDialogHelper, HelperDeleter>;
 
+bool offersFileDialogs(const QPlatformTheme* theme)
+{
+    return theme && theme->usePlatformNativeDialog(QPlatformTheme::FileDialog);
+}
+
+// The application's platform theme when it offers file dialogs; else the
+// one chosen for the dialogs, made at the first dialog and kept for the
+// process (its dialog helpers refer to it; it is never destroyed).
+QPlatformTheme* dialogsTheme()
+{
+    QPlatformTheme* own = QGuiApplicationPrivate::platformTheme();
+    if (offersFileDialogs(own))
+        return own;
+    static QPlatformTheme* const made = [] {
+        const QString name = PlatformThemeChoice::dialogsTheme();
+        return name.isEmpty() ? nullptr : QPlatformThemeFactory::create(name);
+    }();
+    return offersFileDialogs(made) ? made : nullptr;
+}
+
 Helper makeHelper()
 {
-    QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
-    if (!theme || !theme->usePlatformNativeDialog(QPlatformTheme::FileDialog))
+    QPlatformTheme* theme = dialogsTheme();
+    if (!theme)
         return {};
     return Helper(qobject_cast<QPlatformFileDialogHelper*>(
         theme->createPlatformDialogHelper(QPlatformTheme::FileDialog)));

@@ -1,6 +1,8 @@
 #pragma once
-// The desktop's own file dialogs, through the dialog helper of Qt's platform
-// theme (the desktop portal's or GTK's, see platform_theme_choice.h): modal
+// The desktop's own file dialogs, through the dialog helper of a Qt platform
+// theme (the application's, or the one chosen for the dialogs and made at
+// the first of them: the desktop portal's or GTK's, see
+// platform_theme_choice.h): modal
 // to the application's window, titled as the screen asks, the suggested
 // name in the name field. Where the platform offers no file dialog, the
 // fallback given answers (said once in the log). Each dialog starts in the

@@ -204,17 +204,29 @@ Arguments::Arguments(int argc, char** argv, const QString& theme)
     m_pointers.push_back(nullptr);
 }
 
+namespace {
+QString s_dialogsTheme;
+} // namespace
+
 Arguments forThisProcess(int argc, char** argv)
 {
     const QString theme = choose(ofProcess(argc, argv), [] {
         return sessionBusHasPortal(std::chrono::milliseconds(500));
     });
+    if (theme != QLatin1String(kGtk))
+        return Arguments(argc, argv, theme);
+    s_dialogsTheme = theme;
     // GTK picks the display's visuals for OpenGL when it opens it, which
     // loads the GL driver (a software one is some 60 MiB) for dialogs that
     // draw without it; unless the user said otherwise.
-    if (theme == QLatin1String(kGtk) && qEnvironmentVariableIsEmpty("GDK_GL"))
+    if (qEnvironmentVariableIsEmpty("GDK_GL"))
         qputenv("GDK_GL", "disable");
-    return Arguments(argc, argv, theme);
+    return Arguments(argc, argv, QString());
+}
+
+QString dialogsTheme()
+{
+    return s_dialogsTheme;
 }
 
 } // namespace PlatformThemeChoice

@@ -1,11 +1,13 @@
 #pragma once
-// The platform theme asked of Qt before the application object is made. A
-// desktop's file dialogs come from Qt's platform theme; without one that
-// offers them (a desktop Qt does not know, or a bare X server), the
-// application would show its own picker. So, when the user has chosen no
-// theme, the application asks for one with dialogs: the desktop portal when
-// the session bus has it (every desktop that runs one answers its file
-// chooser with its own dialog), else GTK 3's.
+// The platform themes asked of Qt for this process. A desktop's file dialogs
+// come from a Qt platform theme; without one that offers them (a desktop Qt
+// does not know, or a bare X server), the application would show its own
+// picker. So, when the user has chosen no theme, the application asks for
+// one with dialogs: the desktop portal when the session bus has it (every
+// desktop that runs one answers its file chooser with its own dialog), named
+// before the application object is made; else GTK 3's, which the file
+// dialogs make themselves at their first use (GTK and its libraries cost
+// the start-up a tenth of a second and some 15 MiB that most runs never use).
 
 #include <QByteArray>
 #include <QString>
@@ -62,8 +64,12 @@ private:
     int m_argc = 0;
 };
 
-// The whole step, as main takes it: the arguments with the theme chosen
-// for this process.
+// The whole step, as main takes it: the theme chosen for this process,
+// the portal named in the arguments, GTK's kept for the file dialogs.
 Arguments forThisProcess(int argc, char** argv);
+
+// The theme the file dialogs make at their first use when the application's
+// own offers none: GTK's when forThisProcess chose it, else "".
+QString dialogsTheme();
 
 } // namespace PlatformThemeChoice
