@@ -9,6 +9,7 @@
 
 #include "bench_report.h"
 
+#include "core/platform/malloc_tuning.h"
 #include "core/providers/observation_provider.h"
 #include "ui/screens/home/home_dashboard.h"
 
@@ -78,6 +79,7 @@ QList<TresorerieEntry> entriesOf(qint64 now)
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QCoreApplication app(argc, argv);
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 nowS = now.toSecsSinceEpoch();

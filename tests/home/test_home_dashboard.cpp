@@ -3,6 +3,9 @@
 #include "core/services/formats.h"
 #include "support/test_main.h"
 
+#include <cmath>
+#include <limits>
+
 // What the dashboard computes, in Europe/Paris: the indicators and the six
 // months of cashed revenue (across a year's end), the scale of the chart,
 // today's follow-ups and tasks, the recent sessions, the relative times and
@@ -112,6 +115,16 @@ private Q_SLOTS:
         // Only zero or negative totals: nothing to draw.
         const QList<DevisDocument> negative{document("facture", "payée", -80, at(2025, 1, 2))};
         QCOMPARE(HomeDashboard::revenueMonths(negative, january).max, 0.0);
+
+        // Totals past the range of numbers are dropped, not drawn.
+        const QList<DevisDocument> huge{
+            document("facture", "payée", 1e308, at(2024, 9, 2)),
+            document("facture", "payée", 1e308, at(2024, 9, 3)), // infinite together
+            document("facture", "payée", 250, at(2025, 1, 2)),
+        };
+        const HomeDashboard::RevenueMonths dropped = HomeDashboard::revenueMonths(huge, january);
+        QCOMPARE(dropped.totals, (QList<double>{0, 0, 0, 0, 0, 250}));
+        QCOMPARE(dropped.max, 250.0);
     }
 
     void chartScale_data()
@@ -119,19 +132,43 @@ private Q_SLOTS:
         QTest::addColumn<double>("max");
         QTest::addColumn<double>("top");
         QTest::addColumn<QList<double>>("steps");
-        QTest::newRow("divisible by 3") << 4200.0 << 5250.0 << QList<double>{0, 1400, 2800, 4200};
-        QTest::newRow("step rounded up") << 1000.0 << 1250.0 << QList<double>{0, 334, 668, 1002};
-        QTest::newRow("below 3") << 2.0 << 2.5 << QList<double>{0, 1, 2};
-        QTest::newRow("nothing") << 0.0 << 0.0 << QList<double>{};
+        QTest::addColumn<QStringList>("labels");
+        const QString e = QStringLiteral("\u00A0€");
+        const QString k = QStringLiteral("\u00A0k") + e;
+        QTest::newRow("divisible by 3") << 4200.0 << 5250.0 << QList<double>{0, 1400, 2800, 4200}
+                                        << QStringList{"0" + e, "1" + k, "3" + k, "4" + k};
+        QTest::newRow("step rounded up") << 1000.0 << 1250.0 << QList<double>{0, 334, 668, 1002}
+                                         << QStringList{"0" + e, "334" + e, "668" + e, "1" + k};
+        QTest::newRow("below 3") << 2.0 << 2.5 << QList<double>{0, 1, 2} << QStringList{"0" + e, "1" + e, "2" + e};
+        QTest::newRow("nothing") << 0.0 << 0.0 << QList<double>{} << QStringList{};
+        // 1.25 × the largest is past the largest number: the top stays finite
+        // and the lines stop before the first one that is not.
+        const double s = std::ceil(1.7e308 / 3);
+        QStringList hugeLabels;
+        for (double v : {0.0, s, 2 * s, 3 * s})
+            hugeLabels << Formats::compactWholeMoneyFr(v);
+        QTest::newRow("near the largest number")
+            << 1.7e308 << std::numeric_limits<double>::max() << QList<double>{0, s, 2 * s, 3 * s}
+            << hugeLabels;
     }
     void chartScale()
     {
         QFETCH(double, max);
         QFETCH(double, top);
         QFETCH(QList<double>, steps);
-        const HomeDashboard::RevenueScale s = HomeDashboard::revenueScale(max);
-        QCOMPARE(s.top, top);
-        QCOMPARE(s.steps, steps);
+        QFETCH(QStringList, labels);
+        HomeDashboard::RevenueMonths months =
+            HomeDashboard::revenueMonths({}, QDateTime(QDate(2025, 1, 15), QTime(9, 0)));
+        months.totals[2] = max / 2;
+        months.totals[5] = max;
+        months.max = max;
+        const ChartData chart = HomeDashboard::revenueChart(months);
+        QCOMPARE(chart.axisMax(), top);
+        QCOMPARE(chart.gridValues(), steps);
+        QCOMPARE(chart.axisTexts(), labels);
+        QCOMPARE(chart.isEmpty(), max == 0);
+        QCOMPARE(chart.labels(), (QStringList{"août", "sept.", "oct.", "nov.", "déc.", "janv."}));
+        QCOMPARE(chart.series().first().valueTexts().last(), Formats::compactWholeMoneyFr(max));
     }
 
     void compactMoney_data()

@@ -12,6 +12,7 @@
 #include "support/registry_link.h"
 #include "support/test_main.h"
 #include "ui/router.h"
+#include "ui/theme.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -178,6 +179,20 @@ private Q_SLOTS:
         QCOMPARE(cardValue("kpiRetard"), QStringLiteral("1"));
         QCOMPARE(text("kpiRetardSubtitle"), QStringLiteral("4\u202F200,00\u00A0€"));
         QVERIFY(shown("chartPanel"));
+        // The chart: the kit's bars on a scale to 1.25 × 1 500 over a plot
+        // 160 high; pointing at a bar shows its value on a primary pill.
+        QQuickItem* chart = find("revenueChart");
+        QQuickItem* march = QmlWindow::findIn(chart, "bar0_5");
+        QTRY_COMPARE(qRound(march->height()), 128);
+        QTRY_COMPARE(qRound(QmlWindow::findIn(chart, "bar0_4")->height()), 77);
+        QCOMPARE(QmlWindow::findIn(chart, "bar0_3")->height(), 0.0);
+        QQuickItem* tip = QmlWindow::findIn(march, "barTip");
+        QVERIFY(!tip->isVisible());
+        QTest::mouseMove(&m_window->window(),
+                         march->mapToScene(QPointF(march->width() / 2, march->height() / 2)).toPoint());
+        QTRY_VERIFY(tip->isVisible());
+        QCOMPARE(tip->property("text").toString(), QStringLiteral("2\u00A0k\u00A0€"));
+        QCOMPARE(tip->property("textColor").value<QColor>(), Theme::instance().onPrimary());
 
         // Observations: the overdue invoice (critical), the quote, the follow-up.
         QTRY_COMPARE(text("observationHeadline"), QStringLiteral("3 alertes à traiter"));
@@ -188,6 +203,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_window->find("observationCard2"));
         click(find("observationOpen0"));
         QCOMPARE(Router::instance().location(), QStringLiteral("/devis"));
+        // Without the critical one, the follow-up is a point to watch.
+        press("observationDismiss0");
+        QTRY_COMPARE(text("observationHeadline"), QStringLiteral("1 point à surveiller"));
 
         // Quick actions, not the connect button.
         QVERIFY(shown("actionCoffre"));
@@ -220,6 +238,11 @@ private Q_SLOTS:
         // Files.
         QCOMPARE(QmlFind::item(find("fileCard0"), "fileName")->property("text").toString(),
                  QStringLiteral("devis.html"));
+        // A file the assistant makes: the badge shows from one unseen on.
+        m_link->peer.pushEvent(QStringLiteral("sandbox.file_changed"), Json{{"name", "neuf.md"}});
+        QTRY_VERIFY(shown("statusFilesBadge"));
+        QCOMPARE(text("statusFilesBadge"), QStringLiteral("1"));
+        QCOMPARE(cardValue("statusFiles"), QStringLiteral("3 fichiers"));
 
         // A session's card switches the conversation, then opens the agents.
         const int switches = m_link->peer.countOf("session.switch");

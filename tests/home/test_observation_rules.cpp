@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/models/wire_read.h"
 #include "core/providers/observation_provider.h"
 #include "support/json_compare.h"
 #include "support/test_main.h"
@@ -121,6 +122,17 @@ private Q_SLOTS:
         r.documents.push_back(document("facture", "envoyée", 100, std::nullopt));
         r.documents.push_back(document("avoir", "envoyée", 100, kNowS - 60 * kDay));
         row("paid, cancelled, undated invoices and credit notes never count", r, {});
+
+        // The farthest dates a record takes: their milliseconds do not fit.
+        r = {};
+        r.documents.push_back(document("facture", "envoyée", 100, -WireRead::kMaxUnixSeconds));
+        r.documents.push_back(document("facture", "envoyée", 100, WireRead::kMaxUnixSeconds));
+        r.documents.push_back(document("devis", "envoyé", 10, std::nullopt, -WireRead::kMaxUnixSeconds));
+        r.documents.push_back(document("devis", "envoyé", 10, std::nullopt, WireRead::kMaxUnixSeconds));
+        row("dates at the ends of the range", r,
+            {QStringLiteral("factures_retard|critical|1 facture en retard de paiement|100 € non encaissé · +%1 jours de retard")
+                 .arg((kNowS + WireRead::kMaxUnixSeconds) / kDay),
+             "devis_sans_reponse|info|1 devis sans réponse depuis 14 jours ou plus|" + kQuoteDetail});
 
         r = {};
         r.documents.push_back(document("devis", "envoyé", 10, std::nullopt, kNowS - 14 * kDay + 3600));

@@ -14,13 +14,16 @@
 #include "settings_records.h"
 #include "support/daemon_peer.h"
 #include "support/loopback_http_server.h"
+#include "support/qml_find.h"
 #include "task_store.h"
 #include "tresorerie_records.h"
 #include "ui/router.h"
 #include "ui/theme.h"
+#include "ui/widgets/chart_data.h"
 
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +65,15 @@ bool captureHomeScreens(const QString& out, const EngineCapture& capture)
             ok &= capture(*engine, kScreen, file, [waitFor](QQuickItem* root) {
                 waitForShown(root, QString::fromLatin1(waitFor));
                 QTest::qWait(1000); // the holders' answers and the chart's rise
+                // The tallest bar's value, as pointing at it shows it.
+                if (QQuickItem* chart = QmlFind::item(root, QStringLiteral("revenueChart"),
+                                                      QmlFind::Visibility::VisibleOnly)) {
+                    const ChartData data = chart->property("chart").value<ChartData>();
+                    const QList<qreal> values = data.series().value(0).values();
+                    const auto tallest = std::max_element(values.cbegin(), values.cend());
+                    if (tallest != values.cend())
+                        chart->setProperty("hovered", QStringLiteral("0,%1").arg(tallest - values.cbegin()));
+                }
             }, kSize);
         }
     };

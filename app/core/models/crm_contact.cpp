@@ -217,8 +217,12 @@ QString CrmContact::followupLabelAt(const QDateTime& now) const
 
 bool CrmContact::isFollowupOverdueAt(const QDateTime& now) const
 {
-    const std::optional<qint64> days = followupDaysAt(now);
-    return days && *days < 0;
+    return isFollowupOverdueFrom(dayStartOf(now));
+}
+
+qint64 CrmContact::dayStartOf(const QDateTime& now)
+{
+    return now.date().startOfDay(now.timeZone()).toSecsSinceEpoch();
 }
 
 QString CrmContact::lastContactLabelAt(const QDateTime& now) const

@@ -95,6 +95,15 @@ public:
     // Whether the follow-up date is a day before today (none: false).
     bool isFollowupOverdue() const { return isFollowupOverdueAt(nowForLabels()); }
     bool isFollowupOverdueAt(const QDateTime& now) const;
+    // The same rule against the start of today (dayStartOf(now)), found once
+    // for a whole list: each date's own conversion to a calendar day is what
+    // the rule costs.
+    bool isFollowupOverdueFrom(qint64 todayStartUnix) const
+    {
+        return m_nextFollowupUnix && *m_nextFollowupUnix < todayStartUnix;
+    }
+    // The start of `now`'s day in its zone, as Unix seconds.
+    static qint64 dayStartOf(const QDateTime& now);
     // Calendar days from today to the follow-up date (negative: overdue);
     // none without a follow-up date.
     std::optional<qint64> followupDaysAt(const QDateTime& now) const;

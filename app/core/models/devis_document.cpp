@@ -239,6 +239,22 @@ bool DevisDocument::isOverdueAt(qint64 nowMs) const
     return secondsBefore(validityEndUnix(), nowMs);
 }
 
+bool DevisDocument::isPaidFacture() const
+{
+    return isFacture() && m_status == QStringView(u"payée");
+}
+
+bool DevisDocument::isUnpaidOverdueFactureAt(qint64 nowMs) const
+{
+    return isFacture() && m_status != QStringView(u"payée") && m_status != QStringView(u"annulée") &&
+           isOverdueAt(nowMs);
+}
+
+bool DevisDocument::isPendingQuote() const
+{
+    return m_typeDoc == QLatin1String("devis") && m_status == QStringView(u"envoyé");
+}
+
 bool DevisDocument::isLocked() const
 {
     return (m_typeDoc == QLatin1String("facture") || m_typeDoc == QLatin1String("avoir")) &&

@@ -111,6 +111,14 @@ public:
     // Against `nowMs`, milliseconds since the epoch (one clock read for a
     // whole list).
     bool isOverdueAt(qint64 nowMs) const;
+    // The rules the documents holder, the observations and the dashboard
+    // share: an invoice (type "facture"); a paid one; one overdue at `nowMs`
+    // and neither paid nor cancelled; a quote sent and awaiting an answer
+    // (type "devis", status "envoyé").
+    bool isFacture() const { return m_typeDoc == QLatin1String("facture"); }
+    bool isPaidFacture() const;
+    bool isUnpaidOverdueFactureAt(qint64 nowMs) const;
+    bool isPendingQuote() const;
     // An issued invoice or credit note: type "facture" or "avoir" and a
     // status other than "brouillon".
     bool isLocked() const;

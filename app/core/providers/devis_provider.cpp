@@ -77,11 +77,6 @@ template <class Keep> double sumTtc(const QList<DevisDocument>& documents, Keep 
     return sum;
 }
 
-bool isFacture(const DevisDocument& d)
-{
-    return d.typeDoc() == QLatin1String("facture");
-}
-
 qint64 nowMs()
 {
     return Clock::now().toMSecsSinceEpoch();
@@ -146,7 +141,7 @@ QList<DevisDocument> DevisProvider::devis() const
 
 QList<DevisDocument> DevisProvider::factures() const
 {
-    return filtered(m_documents, isFacture);
+    return filtered(m_documents, [](const DevisDocument& d) { return d.isFacture(); });
 }
 
 QList<DevisDocument> DevisProvider::avoirs() const
@@ -159,38 +154,32 @@ QList<DevisDocument> DevisProvider::facturesEnRetardAvecEmail() const
 {
     const qint64 now = nowMs();
     return filtered(m_documents, [now](const DevisDocument& d) {
-        return isFacture(d) && d.isOverdueAt(now) && !d.clientEmail().isEmpty();
+        return d.isFacture() && d.isOverdueAt(now) && !d.clientEmail().isEmpty();
     });
 }
 
 int DevisProvider::devisEnAttente() const
 {
-    return int(std::count_if(m_documents.cbegin(), m_documents.cend(), [](const DevisDocument& d) {
-        return d.typeDoc() == QLatin1String("devis") && d.status() == QStringView(u"envoyé");
-    }));
+    return int(std::count_if(m_documents.cbegin(), m_documents.cend(),
+                             [](const DevisDocument& d) { return d.isPendingQuote(); }));
 }
 
 double DevisProvider::caFacture() const
 {
-    return sumTtc(m_documents, [](const DevisDocument& d) {
-        return isFacture(d) && d.status() == QStringView(u"payée");
-    });
+    return sumTtc(m_documents, [](const DevisDocument& d) { return d.isPaidFacture(); });
 }
 
 double DevisProvider::caEnAttente() const
 {
     return sumTtc(m_documents, [](const DevisDocument& d) {
-        return isFacture(d) && d.status() == QStringView(u"envoyée");
+        return d.isFacture() && d.status() == QStringView(u"envoyée");
     });
 }
 
 double DevisProvider::caEnRetard() const
 {
     const qint64 now = nowMs();
-    return sumTtc(m_documents, [now](const DevisDocument& d) {
-        return isFacture(d) && d.isOverdueAt(now) && d.status() != QStringView(u"payée") &&
-               d.status() != QStringView(u"annulée");
-    });
+    return sumTtc(m_documents, [now](const DevisDocument& d) { return d.isUnpaidOverdueFactureAt(now); });
 }
 
 QVariantList DevisProvider::documentsForQml() const

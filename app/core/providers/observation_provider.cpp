@@ -15,7 +15,24 @@
 
 namespace {
 
-constexpr qint64 kMsPerDay = 86400LL * 1000;
+constexpr qint64 kSecondsPerDay = 86400;
+
+// Whole days from `seconds` (Unix seconds) to `nowMs` (milliseconds): the
+// elapsed time truncated toward zero. Counted in seconds, as a record's date
+// may be anywhere in ±WireRead::kMaxUnixSeconds, where seconds × 1000 does
+// not fit; a day being whole seconds, the milliseconds only matter to a
+// time less than a second ahead.
+qint64 wholeDaysSince(qint64 seconds, qint64 nowMs)
+{
+    qint64 nowSeconds = nowMs / 1000;
+    qint64 ms = nowMs % 1000;
+    if (ms < 0) {
+        --nowSeconds;
+        ms += 1000;
+    }
+    const qint64 elapsed = nowSeconds - seconds;
+    return (elapsed < 0 && ms > 0 ? elapsed + 1 : elapsed) / kSecondsPerDay;
+}
 
 QString plural(qsizetype count)
 {
@@ -89,17 +106,6 @@ void ObservationProvider::dismissAll()
     Q_EMIT changed();
 }
 
-bool ObservationProvider::isFacture(const DevisDocument& document)
-{
-    return document.typeDoc() == QLatin1String("facture");
-}
-
-bool ObservationProvider::isUnpaidOverdue(const DevisDocument& document, qint64 nowMs)
-{
-    return document.isOverdueAt(nowMs) && document.status() != QStringView(u"payée") &&
-           document.status() != QStringView(u"annulée");
-}
-
 QString ObservationProvider::_fmtMoney(double amount)
 {
     return Formats::shortMoney(amount);
@@ -127,15 +133,13 @@ QList<Observation> ObservationProvider::compute(const QList<DevisDocument>& docu
     // Quotes sent and left without news for two weeks or more.
     qsizetype unanswered = 0;
     for (const DevisDocument& d : documents) {
-        if (isFacture(d)) {
-            if (!isUnpaidOverdue(d, nowMs))
-                continue;
+        if (d.isUnpaidOverdueFactureAt(nowMs)) {
             ++overdue;
             overdueAmount += d.totalTtc();
             if (const std::optional<qint64> due = d.echeanceUnix())
-                days = std::max(days, (nowMs - *due * 1000) / kMsPerDay);
-        } else if (d.typeDoc() == QLatin1String("devis") && d.status() == QStringView(u"envoyé") &&
-                   (nowMs - d.updatedAtUnix() * 1000) / kMsPerDay >= kUnansweredQuoteDays) {
+                days = std::max(days, wholeDaysSince(*due, nowMs));
+        } else if (d.isPendingQuote() &&
+                   wholeDaysSince(d.updatedAtUnix(), nowMs) >= kUnansweredQuoteDays) {
             ++unanswered;
         }
     }
@@ -189,11 +193,10 @@ QList<Observation> ObservationProvider::compute(const QList<DevisDocument>& docu
     }
 
     // Follow-ups overdue by the CRM's own rule: by calendar day, so one due
-    // today is not late yet. Today's local midnight, once, stands for it.
-    const qint64 startOfToday = now.date().startOfDay(now.timeZone()).toSecsSinceEpoch();
+    // today is not late yet. Today's start is found once for the whole list.
+    const qint64 todayStart = CrmContact::dayStartOf(now);
     const qsizetype late = std::count_if(contacts.cbegin(), contacts.cend(), [&](const CrmContact& c) {
-        const std::optional<qint64> at = c.nextFollowupUnix();
-        return at && *at < startOfToday;
+        return c.isFollowupOverdueFrom(todayStart);
     });
     if (late > 0) {
         found.append(Observation(

@@ -71,11 +71,6 @@ public:
                                       const QList<TresorerieEntry>& entries,
                                       const QList<CrmContact>& contacts, const QDateTime& now);
 
-    // The rules the dashboard's indicators share with the findings.
-    // An invoice that is overdue and neither paid nor cancelled.
-    static bool isUnpaidOverdue(const DevisDocument& document, qint64 nowMs);
-    static bool isFacture(const DevisDocument& document);
-
     // The short money form of the titles and details: "4.2k €", "950 €",
     // "−2.5k €" (Formats::shortMoney).
     static QString _fmtMoney(double amount);

@@ -5,10 +5,12 @@ import Quorval
 // Bars, or grouped bars: one group per label of `chart` (a chartData), one
 // bar per series side by side in the colour of `colors` at its index,
 // rising from 0 with rounded top corners. Pointing at or touching a bar
-// shows its value's text in its colour above it. A change of the data moves
-// the bars over `duration` at a constant speed. Optional: `barColors` gives
-// each position of a one-series chart its own colour; `trackColor` draws a
-// bar behind each one up to the top of the scale; `valueLabels`,
+// shows its value's text in its colour above it (with `filledTip`, on a
+// pill of the primary colour in the on-primary colour, semibold). A change
+// of the data moves the bars over `duration` at a constant speed (or along
+// `easingType`). Optional: `barColors` gives each position of a one-series
+// chart its own colour; `trackColor` draws a bar behind each one up to the
+// top of the scale; `valueLabels`, `valueLabelWidth`, `gridColor`,
 // `gridOpacity` and `highlightedLabel` go to the grid.
 Item {
     id: bars
@@ -18,10 +20,14 @@ Item {
     property real barSpacing: 4
     property real radius: 3
     property int duration: Motion.scaled(150)
+    property int easingType: Easing.Linear
+    property bool filledTip: false
     property ColorRoles scheme: Theme
     property var barColors: []
     property color trackColor: "transparent"
     property alias valueLabels: frame.valueLabels
+    property alias valueLabelWidth: frame.valueLabelWidth
+    property alias gridColor: frame.gridColor
     property alias gridOpacity: frame.gridOpacity
     property alias highlightedLabel: frame.highlightedLabel
     // The bar pointed at: "series,index", or "".
@@ -83,7 +89,7 @@ Item {
                     height: frame.heightOf(value)
                     x: frame.centreOf(index) - bars.groupWidth / 2 + seriesItem.seriesIndex * (bars.barWidth + bars.barSpacing)
                     y: frame.plotHeight - height
-                    Behavior on value { NumberAnimation { duration: bars.duration; easing.type: Easing.Linear } }
+                    Behavior on value { NumberAnimation { duration: bars.duration; easing.type: bars.easingType } }
 
                     Shape {
                         id: barShape
@@ -111,19 +117,30 @@ Item {
                         HoverHandler { onHoveredChanged: bars.hovered = hovered ? bar.key : (bars.hovered === bar.key ? "" : bars.hovered) }
                         TapHandler { onTapped: bars.hovered = bars.hovered === bar.key ? "" : bar.key }
                     }
-                    Text {
+                    Rectangle {
                         objectName: "barTip"
+                        readonly property alias text: tipText.text
+                        readonly property alias textColor: tipText.color
                         visible: bars.hovered === bar.key
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.top
                         anchors.bottomMargin: 4
-                        text: bar.valueText
-                        horizontalAlignment: Text.AlignHCenter
-                        font.family: Typography.labelMedium.family
-                        font.pixelSize: Typography.labelMedium.pixelSize
-                        font.bold: true
-                        color: bar.colour
+                        width: tipText.implicitWidth + (bars.filledTip ? 12 : 0)
+                        height: tipText.implicitHeight + (bars.filledTip ? 6 : 0)
+                        radius: 6
+                        color: bars.filledTip ? bars.scheme.primary : "transparent"
                         z: 2
+                        Text {
+                            id: tipText
+                            anchors.centerIn: parent
+                            text: bar.valueText
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            font.family: Typography.labelMedium.family
+                            font.pixelSize: Typography.labelMedium.pixelSize
+                            font.weight: bars.filledTip ? Font.DemiBold : Font.Bold
+                            color: bars.filledTip ? bars.scheme.onPrimary : bar.colour
+                        }
                     }
                 }
             }

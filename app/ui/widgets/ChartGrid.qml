@@ -2,10 +2,11 @@ import QtQuick
 import Quorval
 
 // The frame the kit's charts share: horizontal grid lines at the chart's
-// `gridValues` (1 pixel, outline variant at `gridOpacity`) over a plot area
-// of `plotHeight`, and the category labels under it, one centred under each
-// position. No frame, no vertical lines; with `valueLabels` the chart's
-// `axisTexts` stand on the left in small muted text (the top's excepted).
+// `gridValues` (1 pixel, `gridColor` (outline variant) at `gridOpacity`)
+// over a plot area of `plotHeight`, and the category labels under it, one
+// centred under each position. No frame, no vertical lines; with
+// `valueLabels` the chart's `axisTexts` stand on the left in small muted text
+// (the top's excepted), in a gutter `valueLabelWidth` wide.
 // `highlightedLabel` shows one category label in `highlightColor`, bold.
 Item {
     id: grid
@@ -13,13 +14,15 @@ Item {
     property real plotHeight: height - labelHeight
     property real labelHeight: 20
     property real gridOpacity: 0.4
+    property color gridColor: scheme.outlineVariant
+    property real valueLabelWidth: 24
     property bool valueLabels: false
     property int highlightedLabel: -1
     property color highlightColor: scheme.primary
     property ColorRoles scheme: Theme
     readonly property int count: chart ? chart.labels.length : 0
     // The width the value labels take on the left.
-    readonly property real leftGutter: valueLabels ? 24 : 0
+    readonly property real leftGutter: valueLabels ? valueLabelWidth : 0
     readonly property real plotWidth: width - leftGutter
 
     // The centre of position `i` across the plot's width.
@@ -38,7 +41,7 @@ Item {
             width: grid.plotWidth
             height: 1
             y: grid.plotHeight - grid.heightOf(modelData)
-            color: Theme.alpha(grid.scheme.outlineVariant, grid.gridOpacity)
+            color: Theme.alpha(grid.gridColor, grid.gridOpacity)
         }
     }
 
@@ -53,6 +56,7 @@ Item {
             y: grid.plotHeight - grid.heightOf(grid.chart.gridValues[index]) - height / 2
             horizontalAlignment: Text.AlignRight
             text: modelData
+            textFormat: Text.PlainText
             font: Typography.labelSmall
             color: grid.scheme.onSurfaceVariant
         }
@@ -67,6 +71,7 @@ Item {
             y: grid.plotHeight + 4
             x: grid.centreOf(index) - width / 2
             text: modelData
+            textFormat: Text.PlainText
             font.family: Typography.labelSmall.family
             font.pixelSize: Typography.labelSmall.pixelSize
             font.weight: index === grid.highlightedLabel ? Font.Bold : Typography.labelSmall.weight

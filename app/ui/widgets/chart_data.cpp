@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 ChartData ChartData::of(const QStringList& labels,
                         const QList<std::pair<QString, QList<qreal>>>& series,
@@ -22,19 +23,33 @@ ChartData ChartData::of(const QStringList& labels,
         }
         chart.m_series.append(ChartSeries(name, values, texts));
     }
-    if (scale.top > 0) {
-        chart.m_axisMax = scale.top;
-        if (scale.step > 0) {
-            for (int i = 0; i * scale.step <= scale.top * (1 + 1e-12); ++i)
-                chart.m_gridValues.append(i * scale.step);
+    // A scale from outside values may be huge: its top stays finite, and the
+    // grid lines stop at a finite value and at a bounded count.
+    constexpr int kMostGridLines = 100000;
+    const auto addGridLines = [&chart](int first, qreal step) {
+        const qreal limit = chart.m_axisMax * (1 + 1e-12);
+        for (int i = first; i < first + kMostGridLines; ++i) {
+            const qreal v = i * step;
+            if (!std::isfinite(v) || v > limit)
+                break;
+            chart.m_gridValues.append(v);
         }
+    };
+    if (scale.top > 0) {
+        chart.m_axisMax = std::min(scale.top, std::numeric_limits<qreal>::max());
+        if (scale.step > 0)
+            addGridLines(0, scale.step);
     } else if (chart.m_max > 0) {
-        chart.m_axisMax = chart.m_max * scale.headroom;
-        const qreal step = chart.m_max / std::max(scale.divisions, 1);
+        chart.m_axisMax = std::min(chart.m_max * scale.headroom, std::numeric_limits<qreal>::max());
         // Grid lines from one step up to the top, the largest value's own
         // line included (a rounding error must not drop it).
-        for (int i = 1; i * step <= chart.m_axisMax * (1 + 1e-12); ++i)
-            chart.m_gridValues.append(i * step);
+        addGridLines(1, chart.m_max / std::max(scale.divisions, 1));
+    }
+    for (qreal v : std::as_const(chart.m_gridValues)) {
+        if (v < chart.m_axisMax * (1 - 1e-12))
+            chart.m_axisTexts.append(scale.axisText         ? scale.axisText(v)
+                                     : std::fabs(v) < 1e18 ? QString::number(std::llround(v))
+                                                           : QString::number(v, 'f', 0));
     }
     return chart;
 }
@@ -45,16 +60,6 @@ ChartData::Scale ChartData::countScale(qreal largest)
     scale.top = largest >= 4 ? std::floor(largest) + 1 : 5;
     scale.step = 1;
     return scale;
-}
-
-QStringList ChartData::axisTexts() const
-{
-    QStringList out;
-    for (qreal v : m_gridValues) {
-        if (v < m_axisMax * (1 - 1e-12))
-            out.append(QString::number(std::llround(v)));
-    }
-    return out;
 }
 
 QVariantList ChartData::seriesForQml() const

@@ -52,7 +52,8 @@ class ChartData {
     // True when every value is 0 or less: nothing to draw.
     Q_PROPERTY(bool isEmpty READ isEmpty CONSTANT)
     // The grid values written on the value axis, when a chart shows one:
-    // every grid value but the top, as whole numbers.
+    // every grid value but the top, as whole numbers or in the scale's
+    // `axisText`.
     Q_PROPERTY(QStringList axisTexts READ axisTexts CONSTANT)
 public:
     struct Scale {
@@ -66,6 +67,8 @@ public:
         // When above 0 with `top`, a grid line at every multiple of it from
         // 0 up to the top.
         qreal step = 0;
+        // Writes the grid values on the value axis (none: whole numbers).
+        std::function<QString(qreal)> axisText;
     };
     // The scale of a count: its top the largest value plus 1 from 4 on,
     // else 5, a line at every whole unit (the CRM's charts).
@@ -90,7 +93,7 @@ public:
     // The largest value (0 when none is above 0).
     qreal maxValue() const { return m_max; }
     bool isEmpty() const { return m_max <= 0; }
-    QStringList axisTexts() const;
+    const QStringList& axisTexts() const { return m_axisTexts; }
     bool operator==(const ChartData&) const = default;
 
 private:
@@ -101,6 +104,7 @@ private:
     qreal m_max = 0;
     qreal m_axisMax = 0;
     QList<qreal> m_gridValues;
+    QStringList m_axisTexts;
 };
 
 // One bar of the share bars: its label, its amount's text, its share of the

@@ -1,6 +1,5 @@
 #include "home_dashboard.h"
 
-#include "core/providers/observation_provider.h"
 #include "core/services/formats.h"
 
 #include <QRegularExpression>
@@ -109,15 +108,13 @@ HomeDashboard::Indicators HomeDashboard::indicators(const QList<DevisDocument>& 
     const qint64 monthStart = first.startOfDay(now.timeZone()).toSecsSinceEpoch();
     const qint64 monthEnd = first.addMonths(1).startOfDay(now.timeZone()).toSecsSinceEpoch();
     for (const DevisDocument& d : documents) {
-        if (ObservationProvider::isFacture(d)) {
-            if (d.status() == QStringView(u"payée")) {
-                if (d.dateUnix() >= monthStart && d.dateUnix() < monthEnd)
-                    k.monthRevenue += d.totalTtc();
-            } else if (ObservationProvider::isUnpaidOverdue(d, nowMs)) {
-                ++k.overdue;
-                k.overdueAmount += d.totalTtc();
-            }
-        } else if (d.typeDoc() == QLatin1String("devis") && d.status() == QStringView(u"envoyé")) {
+        if (d.isPaidFacture()) {
+            if (d.dateUnix() >= monthStart && d.dateUnix() < monthEnd)
+                k.monthRevenue += d.totalTtc();
+        } else if (d.isUnpaidOverdueFactureAt(nowMs)) {
+            ++k.overdue;
+            k.overdueAmount += d.totalTtc();
+        } else if (d.isPendingQuote()) {
             ++k.quotesSent;
             k.quotesSentAmount += d.totalTtc();
         }
@@ -141,7 +138,7 @@ HomeDashboard::RevenueMonths HomeDashboard::revenueMonths(const QList<DevisDocum
     }
     bounds.append(current.addMonths(1).startOfDay(now.timeZone()).toSecsSinceEpoch());
     for (const DevisDocument& d : documents) {
-        if (!ObservationProvider::isFacture(d) || d.status() != QStringView(u"payée"))
+        if (!d.isPaidFacture())
             continue;
         const qint64 at = d.dateUnix();
         if (at < bounds.first() || at >= bounds.last())
@@ -149,23 +146,31 @@ HomeDashboard::RevenueMonths HomeDashboard::revenueMonths(const QList<DevisDocum
         const auto upper = std::upper_bound(bounds.cbegin(), bounds.cend(), at);
         r.totals[qsizetype(upper - bounds.cbegin()) - 1] += d.totalTtc();
     }
-    for (double total : std::as_const(r.totals)) {
-        if (std::isfinite(total))
-            r.max = std::max(r.max, total);
+    // Totals past the range of numbers (huge amounts from outside) are
+    // dropped: the chart draws no infinite bar.
+    for (double& total : r.totals) {
+        if (!std::isfinite(total))
+            total = 0;
+        r.max = std::max(r.max, total);
     }
     return r;
 }
 
-HomeDashboard::RevenueScale HomeDashboard::revenueScale(double max)
+ChartData HomeDashboard::revenueChart(const RevenueMonths& months)
 {
-    RevenueScale s;
-    if (!(max > 0) || !std::isfinite(max))
-        return s;
-    s.top = max * 1.25;
-    const double step = std::max(1.0, std::ceil(max / 3));
-    for (double v = 0; v <= s.top && s.steps.size() < 16; v += step)
-        s.steps.append(v);
-    return s;
+    QStringList labels;
+    for (const QDate& month : months.months)
+        labels.append(Formats::monthAbbrevFr(month.month()));
+    ChartData::Scale scale;
+    if (months.max > 0 && std::isfinite(months.max)) {
+        // 1.25 × a total near the largest number is past it: the kit keeps
+        // its top at the largest.
+        scale.top = months.max * 1.25;
+        scale.step = std::max(1.0, std::ceil(months.max / 3));
+    }
+    scale.axisText = Formats::compactWholeMoneyFr;
+    return ChartData::of(labels, {{QStringLiteral("CA"), months.totals}},
+                         Formats::compactWholeMoneyFr, scale);
 }
 
 QList<const CrmContact*> HomeDashboard::urgentFollowups(const QList<CrmContact>& contacts,

@@ -10,6 +10,7 @@
 #include "core/models/devis_document.h"
 #include "core/models/scheduled_task.h"
 #include "core/models/tresorerie_entry.h"
+#include "ui/widgets/chart_data.h"
 
 #include <QColor>
 #include <QDate>
@@ -54,13 +55,11 @@ struct RevenueMonths {
 };
 RevenueMonths revenueMonths(const QList<DevisDocument>& documents, const QDateTime& now);
 
-// The chart's value scale: its top (1.25 × the largest total) and a label
-// every largest ÷ 3 rounded up to a whole number, from 0 up to the top.
-struct RevenueScale {
-    double top = 0;
-    QList<double> steps;
-};
-RevenueScale revenueScale(double max);
+// The chart of the six months: their abbreviated names under the bars, each
+// total's compact text, a scale up to 1.25 × the largest total with a line
+// and a label (compact form) every largest ÷ 3 rounded up to a whole number,
+// from 0; nothing to draw while the largest is 0.
+ChartData revenueChart(const RevenueMonths& months);
 
 // Contacts to follow up within 48 hours (overdue ones included), earliest
 // first: pointers into `contacts` (no record is copied), valid while it is.

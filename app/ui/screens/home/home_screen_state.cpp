@@ -133,20 +133,10 @@ void HomeScreenState::rebuild()
                                                            : Formats::moneyFr(k.overdueAmount)},
     };
     const bool anyInvoice = std::any_of(documents.cbegin(), documents.cend(),
-                                        [](const DevisDocument& d) { return ObservationProvider::isFacture(d); });
+                                        [](const DevisDocument& d) { return d.isFacture(); });
     const HomeDashboard::RevenueMonths months = HomeDashboard::revenueMonths(documents, now);
     m_chartVisible = m_connected && anyInvoice && months.max > 0;
-    QStringList labels;
-    for (const QDate& month : months.months)
-        labels.append(Formats::monthAbbrevFr(month.month()));
-    const HomeDashboard::RevenueScale scale = HomeDashboard::revenueScale(months.max);
-    m_chart = ChartData::of(labels, {{QStringLiteral("CA"), months.totals}},
-                            Formats::compactWholeMoneyFr, ChartData::Scale{1.25, 3});
-    m_chartTop = scale.top;
-    m_chartSteps = scale.steps;
-    m_chartStepTexts.clear();
-    for (double step : scale.steps)
-        m_chartStepTexts.append(Formats::compactWholeMoneyFr(step));
+    m_chart = HomeDashboard::revenueChart(months);
 
     // Today: follow-ups and tasks.
     const QList<const CrmContact*> due = HomeDashboard::urgentFollowups(r.crm().contacts(), now);

@@ -36,9 +36,6 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(QVariantMap kpi READ kpi NOTIFY changed)
     Q_PROPERTY(bool chartVisible READ chartVisible NOTIFY changed)
     Q_PROPERTY(ChartData chart READ chart NOTIFY changed)
-    Q_PROPERTY(qreal chartTop READ chartTop NOTIFY changed)
-    Q_PROPERTY(QList<qreal> chartSteps READ chartSteps NOTIFY changed)
-    Q_PROPERTY(QStringList chartStepTexts READ chartStepTexts NOTIFY changed)
     // The first three follow-ups: name, company, initials, label, late.
     Q_PROPERTY(QVariantList followups READ followups NOTIFY changed)
     Q_PROPERTY(int followupCount READ followupCount NOTIFY changed)
@@ -67,9 +64,6 @@ public:
     const QVariantMap& kpi() const { return m_kpi; }
     bool chartVisible() const { return m_chartVisible; }
     const ChartData& chart() const { return m_chart; }
-    qreal chartTop() const { return m_chartTop; }
-    const QList<qreal>& chartSteps() const { return m_chartSteps; }
-    const QStringList& chartStepTexts() const { return m_chartStepTexts; }
     const QVariantList& followups() const { return m_followups; }
     int followupCount() const { return m_followupCount; }
     const QString& followupMore() const { return m_followupMore; }
@@ -114,9 +108,6 @@ private:
     QVariantMap m_kpi;
     bool m_chartVisible = false;
     ChartData m_chart;
-    qreal m_chartTop = 0;
-    QList<qreal> m_chartSteps;
-    QStringList m_chartStepTexts;
     QVariantList m_followups;
     int m_followupCount = 0;
     QString m_followupMore;
