@@ -1,9 +1,13 @@
 // The CRM's exchange formats on a customer file of 10,000 contacts:
 //  - the floor: CsvTable reading the bytes of the CSV export into rows,
 //    without building anything from them;
-//  - the CSV export (text and UTF-8 bytes) and its re-import (decoding,
-//    candidates, duplicates marked against the 10,000 contacts);
-//  - the vCard export and its re-import, the same way.
+//  - the CSV export (text and UTF-8 bytes) and its re-import as the
+//    application runs it: the file's bytes in base64 in the upload's frame
+//    (the reading is the daemon's "crm.import"; the development daemon's,
+//    every column read and the contacts created in fresh records, is shown
+//    beside it without a target);
+//  - the vCard export and its re-import as the import dialog runs it
+//    (decoding, candidates, duplicates marked against the 10,000 contacts).
 // Each target <= 100 ms. Medians of several runs after a warm-up. Not a
 // test: run with `make bench`.
 
@@ -12,9 +16,15 @@
 #include "core/json.h"
 #include "core/models/crm_contact.h"
 #include "core/models/crm_import_candidate.h"
+#include "core/platform/malloc_tuning.h"
 #include "core/services/crm_csv.h"
 #include "core/services/csv_table.h"
 #include "core/services/vcard.h"
+#include "crm_import.h"
+#include "crm_records.h"
+#include "sandbox_records.h"
+#include "support/daemon_peer.h"
+#include "ui/screens/crm/crm_import_export.h"
 
 #include <QCoreApplication>
 
@@ -60,10 +70,11 @@ QList<CrmContact> contacts()
 
 int main(int argc, char** argv)
 {
+    MallocTuning::forThisProcess(); // as the application runs
     QCoreApplication app(argc, argv);
     const QList<CrmContact> all = contacts();
-    const QByteArray csvBytes = CrmCsv::write(all).toUtf8();
-    const QByteArray vcfBytes = Vcard::write(all).toUtf8();
+    const QByteArray csvBytes = CrmCsv::toCsv(all).toUtf8();
+    const QByteArray vcfBytes = Vcard::toVcf(all).toUtf8();
 
     qsizetype sink = 0;
     const double floor = medianMs(
@@ -73,20 +84,32 @@ int main(int argc, char** argv)
                         .rows.size();
         },
         kRuns);
-    const double csvOut = medianMs([&] { sink += CrmCsv::write(all).toUtf8().size(); }, kRuns);
-    const double csvIn = medianMs(
+    const double csvOut = medianMs([&] { sink += CrmCsv::toCsv(all).toUtf8().size(); }, kRuns);
+    // The application's share of a CSV re-import: the file's bytes made
+    // into the upload's frame; the reading is the daemon's.
+    const double csvUpload = medianMs(
         [&] {
-            QList<ImportCandidate> c = CrmCsv::readSocialExport(QString::fromUtf8(csvBytes));
-            markDuplicates(c, all);
-            sink += c.size();
+            Json params = Json::object();
+            params["filename"] = "contacts_crm.csv";
+            params["content"] = csvBytes.toBase64().toStdString();
+            params["encoding"] = "base64";
+            sink += Json{{"method", "sandbox.upload_file"}, {"params", params}}.dump().size();
         },
         kRuns);
-    const double vcfOut = medianMs([&] { sink += Vcard::write(all).toUtf8().size(); }, kRuns);
+    DaemonPeer peer;
+    const SandboxRecords sandbox(peer, false);
+    const double csvDaemon = medianMs(
+        [&] {
+            CrmRecords records;
+            CrmImport import(records, sandbox);
+            sink += import.importCsv(csvBytes).value("imported", 0);
+        },
+        kRuns);
+    const double vcfOut = medianMs([&] { sink += Vcard::toVcf(all).toUtf8().size(); }, kRuns);
     const double vcfIn = medianMs(
         [&] {
-            QList<ImportCandidate> c = Vcard::read(QString::fromUtf8(vcfBytes));
-            markDuplicates(c, all);
-            sink += c.size();
+            sink += CrmImportExport::readCandidates(vcfBytes, CrmImportExport::Source::vcard, all)
+                        .candidates.size();
         },
         kRuns);
 
@@ -95,7 +118,10 @@ int main(int argc, char** argv)
                 static_cast<long long>(vcfBytes.size()));
     const char* floorWhat = "CsvTable reading the CSV bytes";
     Bench::print({"CSV export", csvOut, "ms", floorWhat, floor, 0, 100});
-    Bench::print({"CSV re-import, duplicates marked", csvIn, "ms", floorWhat, floor, 0, 100});
+    Bench::print({"CSV re-import, the upload's frame", csvUpload, "ms", floorWhat, floor, 0, 100});
+    Bench::print({"CSV re-import, the development daemon's crm.import (all created; no target: not "
+                  "the application)",
+                  csvDaemon, "ms", floorWhat, floor, 0, 0});
     Bench::print({"vCard export", vcfOut, "ms", floorWhat, floor, 0, 100});
     Bench::print({"vCard re-import, duplicates marked", vcfIn, "ms", floorWhat, floor, 0, 100});
     return sink > 0 ? 0 : 1;

@@ -1,4 +1,4 @@
-// CrmCsv::readSocialExport: a social network's export of connections (a CSV
+// CrmCsv::parseLinkedinCsv: a social network's export of connections (a CSV
 // file under a preamble), into import candidates.
 
 #include "fuzz_support.h"
@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::start();
-    const QList<ImportCandidate> candidates = CrmCsv::readSocialExport(FuzzSupport::text(data, size));
+    const QList<ImportCandidate> candidates = CrmCsv::parseLinkedinCsv(FuzzSupport::text(data, size));
     for (const ImportCandidate& c : candidates)
         c.displayName();
     return 0;

@@ -75,6 +75,33 @@ QList<CrmContact> awkwardContacts()
     };
 }
 
+// A whole card as an Android phone's address book exports it (vCard 2.1,
+// CRLF): accents in QUOTED-PRINTABLE with soft breaks, an address label
+// running over lines (one of which reads like a property), and a photo in
+// base64 over unindented lines, ended by a blank line.
+const QString kPhoneCard21 =
+    u"BEGIN:VCARD\r\n"
+    "VERSION:2.1\r\n"
+    "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Fran=C3=A7ois;G=C3=A9rard;;;\r\n"
+    "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:G=C3=A9rard Fran=C3=A7ois\r\n"
+    "X-PHONETIC-LAST-NAME:Fransoi\r\n"
+    "ADR;WORK;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;12 all=C3=A9e des Ch=C3=AAnes;Lyon;;69003;=\r\n"
+    "France\r\n"
+    "LABEL;WORK;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Menuiserie Fran=C3=A7ois=0D=0A=\r\n"
+    "TEL: 04 78 00 00 01 (atelier)=0D=0A=\r\n"
+    "12 all=C3=A9e des Ch=C3=AAnes, 69003 Lyon\r\n"
+    "TEL;CELL;PREF:06 12 34 56 78\r\n"
+    "TEL;WORK:04 78 00 00 00\r\n"
+    "EMAIL;HOME:Gerard.Francois@exemple.fr\r\n"
+    "ORG;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Menuiserie Fran=C3=A7ois\r\n"
+    "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Devis cuisine =C3=A0 relancer=0D=0A=\r\n"
+    "Passer le matin\r\n"
+    "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4GZha2VqcGVnZGF0YS0wMTIzNDU2Nzg5LWFi\r\n"
+    "Y2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6LUFCQ0RF\r\n"
+    "RkdISUpLTE1OT1A=\r\n"
+    "\r\n"
+    "END:VCARD\r\n"_s;
+
 } // namespace
 
 // The CRM's exchange formats: the CSV and vCard exports, the vCard and
@@ -92,6 +119,10 @@ private slots:
         QTest::newRow("plain, with follow-up")
             << u"{'first_name':'Anne','last_name':'Roux','status':'client','next_followup_unix':1772355600}"_s
             << u"Anne,Roux,,,,client,,,01/03/2026"_s;
+        QTest::newRow("follow-up at the epoch is a date")
+            << u"{'status':'client','next_followup_unix':0}"_s << u",,,,,client,,,01/01/1970"_s;
+        QTest::newRow("follow-up unset, null")
+            << u"{'status':'client','next_followup_unix':null}"_s << u",,,,,client,,,"_s;
         QTest::newRow("comma and quote quoted")
             << u"{'company':'Dupont, Fils','notes':'dit \\\"oui\\\"'}"_s
             << u",,\"Dupont, Fils\",,,prospect,,\"dit \"\"oui\"\"\","_s;
@@ -108,22 +139,22 @@ private slots:
         QFETCH(QString, contact);
         QFETCH(QString, line);
         const QString header = u"Prénom,Nom,Entreprise,Email,Téléphone,Statut,Tags,Notes,Prochain suivi\n"_s;
-        const QString csv = CrmCsv::write({::contact(contact.toUtf8().constData())});
+        const QString csv = CrmCsv::toCsv({::contact(contact.toUtf8().constData())});
         QCOMPARE(csv, header + line + u'\n');
-        QCOMPARE(CrmCsv::write({}), header);
+        QCOMPARE(CrmCsv::toCsv({}), header);
     }
 
     void vcardText()
     {
-        QCOMPARE(Vcard::write({}), QString());
-        const QString card = Vcard::write(
+        QCOMPARE(Vcard::toVcf({}), QString());
+        const QString card = Vcard::toVcf(
             {contact("{'first_name':'Anne','last_name':'Roux','company':'A; B, C',"
                      "'email':'a@b.fr\\n','phone':'06\\r\\n01','notes':'x\\\\n\\r\\ny',"
-                     "'tags':['a','x,y']}"),
+                     "'tags':['a','x,y','p;q\\\\r']}"),
              contact("{}"), contact("{'company':'Atelier'}")});
         QCOMPARE(card, u"BEGIN:VCARD\nVERSION:3.0\nN:Roux;Anne;;;\nFN:Anne Roux\n"
                        "ORG:A\\; B\\, C\nEMAIL;type=INTERNET:a@b.fr\nTEL;type=CELL:0601\n"
-                       "NOTE:x\\\\n\\ny\nCATEGORIES:a,x\\,y\nEND:VCARD\n\n"
+                       "NOTE:x\\\\n\\ny\nCATEGORIES:a,x\\,y,p\\;q\\\\r\nEND:VCARD\n\n"
                        "BEGIN:VCARD\nVERSION:3.0\nN:;;;;\nFN:\nEND:VCARD\n\n"
                        "BEGIN:VCARD\nVERSION:3.0\nN:;;;;\nFN:Atelier\nORG:Atelier\nEND:VCARD\n\n"_s);
     }
@@ -141,7 +172,7 @@ private slots:
     {
         QFETCH(QString, raw);
         QFETCH(QString, plain);
-        QCOMPARE(Vcard::unescape(raw), plain);
+        QCOMPARE(Vcard::vcfUnescape(raw), plain);
     }
 
     void vcardCards_data()
@@ -184,6 +215,19 @@ private slots:
             << u"BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-1;ENCODING=BASE64:SOls6G5l\n"
                "NOTE;BASE64:Y2Fmw6k=\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\n\nEND:VCARD"_s
             << u"Hélène|||||café"_s;
+        QTest::newRow("2.1 card of a phone")
+            << kPhoneCard21
+            << u"Gérard|François|Menuiserie François|gerard.francois@exemple.fr|06 12 34 56 78|"
+               "Devis cuisine à relancer\r\nPasser le matin"_s;
+        QTest::newRow("skipped quoted-printable value, its lines its own")
+            << u"BEGIN:VCARD\nVERSION:2.1\nN:Martin;Luc\n"
+               "X-CUSTOM;ENCODING=QUOTED-PRINTABLE:a=\nEMAIL:faux@x.fr=\nTEL:pas =C3=A7a\n"
+               "TEL;CELL:0612\nEND:VCARD"_s
+            << u"Luc|Martin|||0612|"_s;
+        QTest::newRow("2.1 base64 over unindented lines, read whole")
+            << u"BEGIN:VCARD\nVERSION:2.1\nFN:Anne\nNOTE;ENCODING=BASE64;CHARSET=UTF-8:RGV2aXMgY3Vpc2luZSDDoCByZWxhbmNl\n"
+               "ciBhcHLDqHMgbGUgMTUsIGFwcGVsZXIgbGUgbWF0aW4=\n\nEND:VCARD"_s
+            << u"Anne|||||Devis cuisine à relancer après le 15, appeler le matin"_s;
         QTest::newRow("4.0 company card, tel: address")
             << u"BEGIN:VCARD\nVERSION:4.0\nKIND:org\nFN:Hôtel du Parc\nTEL;VALUE=uri;TYPE=work:tel:+33-1-23-45;ext=2\nEND:VCARD"_s
             << u"||Hôtel du Parc||+33-1-23-45|"_s;
@@ -200,13 +244,16 @@ private slots:
             << u"Anne|Roux||||"_s;
         QTest::newRow("quoted-printable cut short")
             << u"BEGIN:VCARD\nFN:A\nNOTE;QUOTED-PRINTABLE:ab=3D=\n"_s << u"A|||||ab="_s;
+        QTest::newRow("soft break before the card's end")
+            << u"BEGIN:VCARD\nFN:A\nNOTE;QUOTED-PRINTABLE:ab=\nEND:VCARD\nBEGIN:VCARD\nFN:B\nEND:VCARD"_s
+            << u"A|||||ab\nB|||||"_s;
         QTest::newRow("empty") << QString() << QString();
     }
     void vcardCards()
     {
         QFETCH(QString, file);
         QFETCH(QString, candidates);
-        QCOMPARE(shown(Vcard::read(file)), candidates);
+        QCOMPARE(shown(Vcard::parseVcf(file)), candidates);
     }
 
     void hugeAndMalformedFiles()
@@ -216,17 +263,17 @@ private slots:
         for (int i = 0; i < 20000; ++i)
             file += u"BEGIN:VCARD\nFN:P"_s + QString::number(i) + u'\n';
         file += u"BEGIN:VCARD\nNOTE:"_s + QString(2'000'000, u'x') + u"\nEND:VCARD\n"_s;
-        const QList<ImportCandidate> cards = Vcard::read(file);
+        const QList<ImportCandidate> cards = Vcard::parseVcf(file);
         QCOMPARE(cards.size(), 20000);
         QCOMPARE(cards.last().firstName, u"P19999"_s);
         // A quote never closed swallows the header: nothing is offered.
-        QVERIFY(CrmCsv::readSocialExport(u"\"First Name,Last Name\nAnne,Roux\n"_s).isEmpty());
+        QVERIFY(CrmCsv::parseLinkedinCsv(u"\"First Name,Last Name\nAnne,Roux\n"_s).isEmpty());
     }
 
     void vcardRoundTrip()
     {
         const QList<CrmContact> contacts = awkwardContacts();
-        const QList<ImportCandidate> back = Vcard::read(Vcard::write(contacts));
+        const QList<ImportCandidate> back = Vcard::parseVcf(Vcard::toVcf(contacts));
         QCOMPARE(back.size(), contacts.size());
         for (qsizetype i = 0; i < contacts.size(); ++i) {
             const CrmContact& c = contacts[i];
@@ -244,7 +291,7 @@ private slots:
 
     void vcardReadByTheReferenceParser()
     {
-        const Json out = readByNode("vcf", Vcard::write(awkwardContacts()));
+        const Json out = readByNode("vcf", Vcard::toVcf(awkwardContacts()));
         QVERIFY(out.is_object());
         const Json& cards = out["cards"];
         QCOMPARE(cards.size(), size_t(3));
@@ -254,14 +301,16 @@ private slots:
         QCOMPARE_JSON(cards[0]["email"], Json::array({"Helene@Exemple.fr"}));
         QCOMPARE_JSON(cards[0]["note"],
                       Json::array({"ligne 1\\nligne 2\nligne 3\nfin \\ 🎉"}));
-        QCOMPARE_JSON(cards[0]["categories"], Json::array({"vip", "x,y", "a;b"}));
+        // Three tags, each read whole; this parser leaves the backslash of
+        // an escaped ";" inside a list item as written.
+        QCOMPARE_JSON(cards[0]["categories"], Json::array({"vip", "x,y", "a\\;b"}));
         QCOMPARE_JSON(cards[1]["fn"], Json::array({"Boulangerie \\Moreau\\"}));
         QCOMPARE_JSON(cards[2]["fn"], Json::array({"Émile"}));
     }
 
     void csvReadByPapaparse()
     {
-        const Json out = readByNode("csv", CrmCsv::write(awkwardContacts()));
+        const Json out = readByNode("csv", CrmCsv::toCsv(awkwardContacts()));
         QVERIFY(out.is_object());
         QCOMPARE_JSON(out["errors"], Json::array());
         const Json& rows = out["rows"];
@@ -300,7 +349,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, candidates);
-        QCOMPARE(shown(CrmCsv::readSocialExport(file)), candidates);
+        QCOMPARE(shown(CrmCsv::parseLinkedinCsv(file)), candidates);
     }
 
     void csvCells()
@@ -342,7 +391,7 @@ private slots:
         c.lastName = parts[1];
         c.email = parts[2];
         QList<ImportCandidate> list{c, c};
-        markDuplicates(list, contacts);
+        detectDuplicates(list, contacts);
         for (const ImportCandidate& marked : list) {
             QCOMPARE(marked.duplicateOf, duplicateOf);
             QCOMPARE(marked.isDuplicate, !duplicateOf.isEmpty());

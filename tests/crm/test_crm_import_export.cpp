@@ -214,7 +214,7 @@ private Q_SLOTS:
         loadContacts();
         openDialog();
         m_window->click(m_window->need(QStringLiteral("copyCsvTile")));
-        QCOMPARE(QGuiApplication::clipboard()->text(), CrmCsv::write(crm().contacts()));
+        QCOMPARE(QGuiApplication::clipboard()->text(), CrmCsv::toCsv(crm().contacts()));
         QTRY_COMPARE(m_window->snackText(), QStringLiteral("CSV copié dans le presse-papier"));
         QTRY_VERIFY(!dialogOpen());
     }
@@ -261,6 +261,35 @@ private Q_SLOTS:
         m_window->click(m_window->need(QStringLiteral("previewBackButton")));
         QCOMPARE(io()->stage(), QStringLiteral("menu"));
         QCOMPARE(io()->candidates()->rowCount(), 0);
+    }
+
+    // The social network's export, picked from its tile: its own file
+    // dialog, the header found below the "Notes:" preamble, the position in
+    // the notes.
+    void previewOfASocialExport()
+    {
+        loadContacts();
+        openDialog();
+        const QByteArray csv =
+            "Notes:\r\n\"When exporting your connection data, some e-mail addresses may be missing.\"\r\n\r\n"
+            "First Name,Last Name,URL,Email Address,Company,Position,Connected On\r\n"
+            "Anne,Lefèvre,https://x/anne,Anne@Exemple.fr,\"Atelier, Lefèvre\",Gérante,01 Mar 2026\r\n"
+            "Léa,Roux,https://x/lea,,,,02 Mar 2026\r\n";
+        m_dialogs->openAnswer = {writeFile(QStringLiteral("Connections.csv"), csv)};
+        m_window->click(m_window->need(QStringLiteral("pickSocialTile")));
+        QTRY_COMPARE(io()->stage(), QStringLiteral("preview"));
+        QCOMPARE(m_dialogs->calls.at(0).title, QStringLiteral("Choisir un export LinkedIn (.csv)"));
+        QCOMPARE(m_dialogs->calls.at(0).extensions, QStringList{QStringLiteral("csv")});
+        QTRY_COMPARE(shown("previewTitle"), QStringLiteral("2 contacts trouvés"));
+        const QList<ImportCandidate> read = io()->candidates()->selected();
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read[0].company, QStringLiteral("Atelier, Lefèvre"));
+        QCOMPARE(read[0].email, QStringLiteral("anne@exemple.fr"));
+        QCOMPARE(read[0].notes, QStringLiteral("Poste : Gérante"));
+        QTRY_VERIFY(isShown("candidateRow_0"));
+        QCOMPARE(QmlFind::item(m_window->need(QStringLiteral("candidateRow_0")),
+                               QStringLiteral("candidateSubtitle"))->property("text").toString(),
+                 QStringLiteral("anne@exemple.fr · Atelier, Lefèvre"));
     }
 
     // Files that give no candidate: a message in the menu, nothing else.
@@ -367,8 +396,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialogOpen());
     }
 
-    // Closing the dialog mid-way stops nothing: every candidate is created
-    // and the list reloaded.
+    // Closing the dialog mid-way (Escape, as any other stage allows) stops
+    // nothing: every candidate is created and the list reloaded.
     void anImportGoesOnWhenTheDialogCloses()
     {
         loadContacts();
@@ -378,7 +407,8 @@ private Q_SLOTS:
         TaskWait::result(io()->_pick(CrmImportExport::Source::vcard));
         m_link->peer.clearFrames();
         io()->startImport();
-        QMetaObject::invokeMethod(m_dialog, "close");
+        QCOMPARE(io()->stage(), QStringLiteral("importing"));
+        QTest::keyClick(&m_window->window(), Qt::Key_Escape);
         QTRY_VERIFY(!m_dialog);
         QVERIFY(!m_link->peer.waitForMethod(QStringLiteral("crm.list")).is_null());
         QCOMPARE(m_contacts->contacts().size(), before + 3);
@@ -462,13 +492,55 @@ private Q_SLOTS:
         QList<bool> running;
         connect(daemonImport(), &CrmDaemonImport::runningChanged, this,
                 [&] { running << daemonImport()->running(); });
+        QStringList tones;
+        connect(daemonImport(), &CrmDaemonImport::message, this,
+                [&](const QString&, const QString& tone) { tones << tone; });
         m_link->peer.clearFrames();
         m_window->click(m_window->need(QStringLiteral("pickDaemonTile")));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->snackText().startsWith(message), 20000);
         QCOMPARE(running, (QList<bool>{true, false}));
+        // A failure is on the default background, not the error colour.
+        QCOMPARE(tones, QStringList{QString()});
         QTRY_VERIFY(!m_window->isOpen(QStringLiteral("importProgressDialog")));
         QVERIFY(!m_window->isOpen(QStringLiteral("importResultDialog")));
         QVERIFY(!m_link->peer.waitForMethod(QStringLiteral("crm.list")).is_null());
+    }
+
+    // The development daemon's import keeps the follow-ups of the CRM's own
+    // export (at local midnight); a date it cannot read is only a warning.
+    void devDaemonImportReadsFollowups_data()
+    {
+        QTest::addColumn<QString>("cell"); // "" for the export of a contact without one
+        QTest::addColumn<qint64>("followup"); // 0 for none
+        QTest::addColumn<int>("warnings");
+        const qint64 march1 = QDate(2026, 3, 1).startOfDay().toSecsSinceEpoch();
+        QTest::newRow("as exported") << "export" << march1 << 0;
+        QTest::newRow("none") << "" << qint64(0) << 0;
+        QTest::newRow("no leading zeros") << "1/3/2026" << march1 << 0;
+        QTest::newRow("no such day") << "31/02/2026" << qint64(0) << 1;
+    }
+    void devDaemonImportReadsFollowups()
+    {
+        QFETCH(QString, cell);
+        QFETCH(qint64, followup);
+        QFETCH(int, warnings);
+        QByteArray csv;
+        if (cell == QLatin1String("export") || cell.isEmpty()) {
+            Json c{{"first_name", "Odile"}, {"last_name", "Suivie"}};
+            if (!cell.isEmpty())
+                c["next_followup_unix"] = followup + 10 * 3600;
+            csv = CrmCsv::toCsv({CrmContact::fromJson(c)}).toUtf8();
+        } else {
+            csv = "Prénom,Nom,Prochain suivi\nOdile,Suivie," + cell.toUtf8() + "\n";
+        }
+        const Json result = m_import->importCsv(csv);
+        QCOMPARE(result.value("imported", 0), 1);
+        QCOMPARE(int(result.at("errors").size()), warnings);
+        const auto found = std::find_if(m_contacts->contacts().begin(), m_contacts->contacts().end(),
+                                        [](const Json& c) { return JsonUtil::textOr(c, "last_name") == u"Suivie"; });
+        QVERIFY(found != m_contacts->contacts().end());
+        const Json& due = found->at("next_followup_unix");
+        QCOMPARE(due.is_null() ? qint64(0) : due.get<qint64>(), followup);
     }
 
     // Offline, the pick is followed by a message and the dialog stays.

@@ -181,6 +181,17 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
             waitForShown(root, QStringLiteral("doneCloseButton"));
         });
         contacts.install(peer);
+        // Every card created: the summary without a failure line.
+        ok &= capture(kScreen, file("crm-import-done-clean"), [](QQuickItem* root) {
+            CrmImportExport* io = openImportExport(root);
+            pickSample(io);
+            if (io) {
+                if (!io->candidates()->allSelected())
+                    io->candidates()->toggleAll();
+                io->startImport();
+            }
+            waitForShown(root, QStringLiteral("doneCloseButton"));
+        });
         peer.replyNever(QStringLiteral("crm.import"));
         scripted->openAnswer = {cardsPath};
         ok &= capture(kScreen, file("crm-daemon-import-progress"), [](QQuickItem* root) {
@@ -198,6 +209,16 @@ bool captureCrmScreens(const QString& out, const Capture& capture)
                                      {QStringLiteral("skipped"), 3},
                                      {QStringLiteral("totalInCrm"), 51},
                                      {QStringLiteral("errors"), warnings.mid(0, CrmDaemonImport::kShownErrors)}};
+            if (auto* daemonImport = root->findChild<CrmDaemonImport*>())
+                Q_EMIT daemonImport->finished(result);
+            waitForShown(root, QStringLiteral("resultCloseButton"));
+        });
+        // A file with nothing new: zero counts and no warnings.
+        ok &= capture(kScreen, file("crm-daemon-import-result-clean"), [](QQuickItem* root) {
+            const QVariantMap result{{QStringLiteral("imported"), 0},
+                                     {QStringLiteral("skipped"), 0},
+                                     {QStringLiteral("totalInCrm"), 0},
+                                     {QStringLiteral("errors"), QStringList{}}};
             if (auto* daemonImport = root->findChild<CrmDaemonImport*>())
                 Q_EMIT daemonImport->finished(result);
             waitForShown(root, QStringLiteral("resultCloseButton"));

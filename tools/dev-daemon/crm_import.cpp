@@ -6,8 +6,13 @@
 
 #include "core/services/csv_table.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTimeZone>
+
+#include <optional>
 
 namespace {
 
@@ -18,7 +23,7 @@ QString fold(const QString& text)
 
 // The file's columns, by the names the CRM's export and spreadsheets use.
 struct Columns {
-    qsizetype firstName, lastName, company, email, phone, status, tags, notes;
+    qsizetype firstName, lastName, company, email, phone, status, tags, notes, followup;
 };
 
 const QStringList kFirstName{QStringLiteral("Prénom"), QStringLiteral("Prenom"),
@@ -34,6 +39,22 @@ const QStringList kPhone{QStringLiteral("Téléphone"), QStringLiteral("Telephon
 const QStringList kStatus{QStringLiteral("Statut"), QStringLiteral("status")};
 const QStringList kTags{QStringLiteral("Tags"), QStringLiteral("Étiquettes")};
 const QStringList kNotes{QStringLiteral("Notes"), QStringLiteral("notes")};
+const QStringList kFollowup{QStringLiteral("Prochain suivi"), QStringLiteral("next_followup")};
+
+// A follow-up as the CRM's export writes it (dd/MM/yyyy, or without the
+// leading zeros), at local midnight; nullopt when it is no such date.
+std::optional<qint64> followupOf(const QString& text)
+{
+    QDate day = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!day.isValid())
+        day = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    if (!day.isValid())
+        return std::nullopt;
+    // The zone looked up once: a conversion in local time reads the zone
+    // files each time, thousands of rows over.
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return day.startOfDay(zone).toSecsSinceEpoch();
+}
 
 // The statuses of the CRM's table (CrmStatus).
 const QStringList kStatuses{QStringLiteral("prospect"), QStringLiteral("client"),
@@ -107,7 +128,8 @@ Json CrmImport::importCsv(const QByteArray& bytes)
     const Columns col{CsvTable::column(head, kFirstName), CsvTable::column(head, kLastName),
                       CsvTable::column(head, kCompany),   CsvTable::column(head, kEmail),
                       CsvTable::column(head, kPhone),     CsvTable::column(head, kStatus),
-                      CsvTable::column(head, kTags),      CsvTable::column(head, kNotes)};
+                      CsvTable::column(head, kTags),      CsvTable::column(head, kNotes),
+                      CsvTable::column(head, kFollowup)};
 
     // The contacts already there, by e-mail and by name.
     QSet<QString> emails;
@@ -160,6 +182,13 @@ Json CrmImport::importCsv(const QByteArray& bytes)
                 tags.push_back(toStd(t.trimmed()));
         }
         params["tags"] = tags;
+        if (const QString when = cell(col.followup); !when.isEmpty()) {
+            if (const auto due = followupOf(when))
+                params["next_followup_unix"] = *due;
+            else
+                errors.push_back(toStd(QStringLiteral("Ligne %1 : date de suivi « %2 » illisible, ignorée")
+                                           .arg(line, when)));
+        }
         const StoreOutcome outcome = m_contacts.handle(QStringLiteral("crm.create"), params);
         if (outcome.error) {
             errors.push_back(toStd(QStringLiteral("Ligne %1 : %2").arg(line, *outcome.error)));

@@ -1,7 +1,8 @@
 #pragma once
 // The development daemon's "crm.import": a CSV of the program's own layout
 // (the columns of the CRM's export, found by their names below a preamble,
-// with ";", "," or tab), uploaded first to the sandbox, read into contacts.
+// with ";", "," or tab, the follow-up as dd/MM/yyyy at local midnight),
+// uploaded first to the sandbox, read into contacts.
 // A row whose e-mail, or first and last name, a contact already has is
 // skipped as a duplicate; a row without a name, company or e-mail is a
 // warning. An Excel file is not read: the reply then has no result, only

@@ -23,7 +23,7 @@ QString ImportCandidate::displayName() const
     return QStringLiteral("?");
 }
 
-void markDuplicates(QList<ImportCandidate>& candidates, const QList<CrmContact>& contacts)
+void detectDuplicates(QList<ImportCandidate>& candidates, const QList<CrmContact>& contacts)
 {
     // The first contact of each e-mail and each name key, so that a large
     // file is matched in one pass over each list.

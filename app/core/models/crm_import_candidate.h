@@ -1,7 +1,7 @@
 #pragma once
 // One contact read from an address-book file (vCard) or a social network's
 // CSV export, offered in the import preview before anything is created. A
-// plain value: the readers fill it, `markDuplicates` marks those already in
+// plain value: the readers fill it, `detectDuplicates` marks those already in
 // the customer file, the user then ticks or unticks it.
 
 #include "core/models/crm_contact.h"
@@ -31,4 +31,4 @@ struct ImportCandidate {
 // a contact without a name) equals the candidate's first and last name,
 // case-blind. A duplicate is unselected and names the contact it repeats.
 // Candidates are not compared with one another.
-void markDuplicates(QList<ImportCandidate>& candidates, const QList<CrmContact>& contacts);
+void detectDuplicates(QList<ImportCandidate>& candidates, const QList<CrmContact>& contacts);

@@ -39,22 +39,25 @@ constexpr qsizetype kHeaderWithin = 10;
 
 } // namespace
 
-QString CrmCsv::write(const QList<CrmContact>& contacts)
+QString CrmCsv::toCsv(const QList<CrmContact>& contacts)
 {
     CsvWriter csv(u',');
     csv.addBareRow({u"Prénom"_s, u"Nom"_s, u"Entreprise"_s, u"Email"_s, u"Téléphone"_s,
                     u"Statut"_s, u"Tags"_s, u"Notes"_s, u"Prochain suivi"_s});
     for (const CrmContact& c : contacts) {
+        // Any follow-up set is a date, the epoch's too (dateOfUnix shows 0
+        // as a dash); an unset one an empty cell.
         const auto followup = c.nextFollowupUnix();
+        const QString due =
+            followup ? Formats::date(QDateTime::fromSecsSinceEpoch(*followup)) : QString();
         csv.addRow({cell(c.firstName()), cell(c.lastName()), cell(c.company()), cell(c.email()),
                     cell(c.phone()), cell(c.status()), cell(c.tags().join(u';')),
-                    cell(c.notes()),
-                    CsvWriter::bare(followup ? Formats::dateOfUnix(*followup) : QString())});
+                    cell(c.notes()), CsvWriter::bare(due)});
     }
     return csv.text();
 }
 
-QList<ImportCandidate> CrmCsv::readSocialExport(const QString& input)
+QList<ImportCandidate> CrmCsv::parseLinkedinCsv(const QString& input)
 {
     QString text = input;
     if (text.startsWith(QChar(0xFEFF)))

@@ -16,13 +16,13 @@ namespace CrmCsv {
 // and one line per contact in the order given: the raw status, the tags
 // joined with ";", the follow-up as dd/MM/yyyy in local time. Line breaks
 // inside a cell become spaces, so that each contact is one line.
-QString write(const QList<CrmContact>& contacts);
+QString toCsv(const QList<CrmContact>& contacts);
 
 // The connections of a social network's export: the header is the first
 // line, among the first few, holding a first-name or last-name column (the
 // export opens with a "Notes:" preamble); columns are found by their names
 // in English or French. Rows without a name, company or e-mail are skipped;
 // the position goes into the notes as "Poste : ...".
-QList<ImportCandidate> readSocialExport(const QString& text);
+QList<ImportCandidate> parseLinkedinCsv(const QString& text);
 
 } // namespace CrmCsv

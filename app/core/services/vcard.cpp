@@ -181,6 +181,27 @@ std::optional<ImportCandidate> candidateOf(const Card& card)
     return c;
 }
 
+// BEGIN:VCARD or END:VCARD, any case.
+bool isCardMarker(QStringView line)
+{
+    return line.compare(u"BEGIN:VCARD", Qt::CaseInsensitive) == 0 ||
+           line.compare(u"END:VCARD", Qt::CaseInsensitive) == 0;
+}
+
+// A line of base64 alone (no blank line, no property).
+bool isBase64Line(QStringView line)
+{
+    if (line.isEmpty())
+        return false;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
+              u == u'+' || u == u'/' || u == u'='))
+            return false;
+    }
+    return true;
+}
+
 // Physical lines, at LF, CR or CRLF, with folded lines (a line that starts
 // with a space or a tab continues the one before) joined.
 QStringList unfoldedLines(const QString& text)
@@ -208,7 +229,7 @@ QStringList unfoldedLines(const QString& text)
 
 } // namespace
 
-QString Vcard::escape(const QString& value)
+QString Vcard::vcfEscape(const QString& value)
 {
     QString out;
     out.reserve(value.size() + 8);
@@ -232,7 +253,7 @@ QString Vcard::escape(const QString& value)
     return out;
 }
 
-QString Vcard::unescape(const QString& value)
+QString Vcard::vcfUnescape(const QString& value)
 {
     QString out;
     out.reserve(value.size());
@@ -256,30 +277,29 @@ QString Vcard::unescape(const QString& value)
     return out;
 }
 
-QString Vcard::write(const QList<CrmContact>& contacts)
+QString Vcard::toVcf(const QList<CrmContact>& contacts)
 {
     QString out;
     for (const CrmContact& c : contacts) {
         out += u"BEGIN:VCARD\nVERSION:3.0\n"_s;
-        out += u"N:"_s + escape(c.lastName()) + u';' + escape(c.firstName()) + u";;;\n"_s;
+        out += u"N:"_s + vcfEscape(c.lastName()) + u';' + vcfEscape(c.firstName()) + u";;;\n"_s;
         QString name = (c.firstName() + u' ' + c.lastName()).trimmed();
         if (name.isEmpty())
             name = c.company();
-        out += u"FN:"_s + escape(name) + u'\n';
+        out += u"FN:"_s + vcfEscape(name) + u'\n';
         if (!c.company().isEmpty())
-            out += u"ORG:"_s + escape(c.company()) + u'\n';
+            out += u"ORG:"_s + vcfEscape(c.company()) + u'\n';
         if (!c.email().isEmpty())
-            out += u"EMAIL;type=INTERNET:"_s + escape(withoutBreaks(c.email())) + u'\n';
+            out += u"EMAIL;type=INTERNET:"_s + vcfEscape(withoutBreaks(c.email())) + u'\n';
         if (!c.phone().isEmpty())
-            out += u"TEL;type=CELL:"_s + escape(withoutBreaks(c.phone())) + u'\n';
+            out += u"TEL;type=CELL:"_s + vcfEscape(withoutBreaks(c.phone())) + u'\n';
         if (!c.notes().isEmpty())
-            out += u"NOTE:"_s + escape(c.notes()) + u'\n';
+            out += u"NOTE:"_s + vcfEscape(c.notes()) + u'\n';
         if (!c.tags().isEmpty()) {
+            // Each tag a text value, escaped whole; the bare "," parts them.
             QStringList tags;
-            // An item of a list: its ";" stays bare, as list readers keep a
-            // backslash before it.
             for (const QString& tag : c.tags())
-                tags << escape(tag).replace(u"\\;"_s, u";"_s);
+                tags << vcfEscape(tag);
             out += u"CATEGORIES:"_s + tags.join(u',') + u'\n';
         }
         out += u"END:VCARD\n\n"_s;
@@ -287,7 +307,7 @@ QString Vcard::write(const QList<CrmContact>& contacts)
     return out;
 }
 
-QList<ImportCandidate> Vcard::read(const QString& text)
+QList<ImportCandidate> Vcard::parseVcf(const QString& text)
 {
     QList<ImportCandidate> candidates;
     const QStringList lines = unfoldedLines(text);
@@ -309,9 +329,43 @@ QList<ImportCandidate> Vcard::read(const QString& text)
         QStringView bareName = (semicolon < 0 ? head : head.left(semicolon)).trimmed();
         bareName = bareName.mid(bareName.lastIndexOf(u'.') + 1); // "item1.EMAIL"
         const QString name = bareName.toString().toUpper();
+
+        // The encoding is looked at for every property, read or not: the
+        // lines a value runs over are its own, never properties.
+        bool quotedPrintableValue = false;
+        bool base64Value = false;
+        QString charset;
+        if (semicolon >= 0) {
+            for (const QString& param :
+                 splitOutsideQuotes(head.mid(semicolon + 1).toString(), u';')) {
+                const QString p = param.trimmed().toUpper();
+                if (p == u"QUOTED-PRINTABLE" || p == u"ENCODING=QUOTED-PRINTABLE")
+                    quotedPrintableValue = true;
+                else if (p == u"BASE64" || p == u"ENCODING=BASE64" || p == u"ENCODING=B")
+                    base64Value = true;
+                else if (p.startsWith(u"CHARSET="))
+                    charset = p.mid(8).remove(u'"');
+            }
+        }
+        QString value = line.mid(colon + 1).toString();
+        if (quotedPrintableValue) {
+            // A "=" at the end of the line is a soft line break; a card's
+            // markers are never part of a value cut short.
+            while (value.endsWith(u'=') && i + 1 < lines.size() &&
+                   !isCardMarker(QStringView(lines[i + 1]).trimmed())) {
+                value.chop(1);
+                value += QStringView(lines[++i]).trimmed();
+            }
+            if (value.endsWith(u'='))
+                value.chop(1);
+        } else if (base64Value) {
+            // vCard 2.1 runs a base64 value over unindented lines up to a
+            // blank one.
+            while (i + 1 < lines.size() && isBase64Line(QStringView(lines[i + 1]).trimmed()))
+                value += QStringView(lines[++i]).trimmed();
+        }
         if (!kRead.contains(name))
             continue;
-        QString value = line.mid(colon + 1).toString();
 
         if (name == u"BEGIN" || name == u"END") {
             if (value.trimmed().compare(u"VCARD"_s, Qt::CaseInsensitive) == 0) {
@@ -324,55 +378,32 @@ QList<ImportCandidate> Vcard::read(const QString& text)
         if (!card)
             continue;
 
-        if (semicolon >= 0) {
-            bool quotedPrintableValue = false;
-            bool base64Value = false;
-            QString charset;
-            for (const QString& param :
-                 splitOutsideQuotes(head.mid(semicolon + 1).toString(), u';')) {
-                const QString p = param.trimmed().toUpper();
-                if (p == u"QUOTED-PRINTABLE" || p == u"ENCODING=QUOTED-PRINTABLE")
-                    quotedPrintableValue = true;
-                else if (p == u"BASE64" || p == u"ENCODING=BASE64" || p == u"ENCODING=B")
-                    base64Value = true;
-                else if (p.startsWith(u"CHARSET="))
-                    charset = p.mid(8).remove(u'"');
-            }
-            if (quotedPrintableValue) {
-                // A "=" at the end of the line is a soft line break.
-                while (value.endsWith(u'=')) {
-                    value.chop(1);
-                    if (i + 1 == lines.size())
-                        break;
-                    value += lines[++i].trimmed();
-                }
-                value = decodeCharset(quotedPrintable(value), charset);
-            } else if (base64Value) {
-                value = decodeCharset(QByteArray::fromBase64(value.toLatin1()), charset);
-            }
-        }
+        if (quotedPrintableValue)
+            value = decodeCharset(quotedPrintable(value), charset);
+        else if (base64Value)
+            value = decodeCharset(QByteArray::fromBase64(value.toLatin1()), charset);
 
         if (name == u"FN") {
-            card->fullName = Vcard::unescape(value.trimmed());
+            card->fullName = Vcard::vcfUnescape(value.trimmed());
         } else if (name == u"N") {
             const QStringList parts = splitUnescaped(value, u';');
-            card->lastName = Vcard::unescape(parts[0].trimmed());
-            card->firstName = parts.size() > 1 ? Vcard::unescape(parts[1].trimmed()) : QString();
+            card->lastName = Vcard::vcfUnescape(parts[0].trimmed());
+            card->firstName = parts.size() > 1 ? Vcard::vcfUnescape(parts[1].trimmed()) : QString();
         } else if (name == u"EMAIL" && card->email.isEmpty()) {
-            card->email = withoutBreaks(Vcard::unescape(value)).trimmed().toLower();
+            card->email = withoutBreaks(Vcard::vcfUnescape(value)).trimmed().toLower();
         } else if (name == u"TEL" && card->phone.isEmpty()) {
             QString phone = value.trimmed();
             if (phone.startsWith(u"tel:"_s, Qt::CaseInsensitive)) {
                 phone = phone.mid(4);
                 phone = phone.left(phone.indexOf(u';')); // ";ext=" and other parameters
             } else {
-                phone = Vcard::unescape(phone);
+                phone = Vcard::vcfUnescape(phone);
             }
             card->phone = withoutBreaks(phone).trimmed();
         } else if (name == u"ORG" && card->company.isEmpty()) {
-            card->company = Vcard::unescape(splitUnescaped(value, u';')[0].trimmed());
+            card->company = Vcard::vcfUnescape(splitUnescaped(value, u';')[0].trimmed());
         } else if (name == u"NOTE" && card->notes.isEmpty()) {
-            card->notes = Vcard::unescape(value.trimmed());
+            card->notes = Vcard::vcfUnescape(value.trimmed());
         } else if (name == u"KIND") {
             card->isCompany = value.trimmed().compare(u"org"_s, Qt::CaseInsensitive) == 0;
         } else if (name == u"X-ABSHOWAS") {

@@ -44,6 +44,7 @@ T.ItemDelegate {
             Text {
                 anchors.centerIn: parent
                 text: row.initial
+                textFormat: Text.PlainText
                 font: Typography.titleMedium
                 color: row.isDuplicate ? Theme.onTertiaryContainer : Theme.onPrimaryContainer
             }
@@ -60,6 +61,7 @@ T.ItemDelegate {
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
                     text: row.displayName
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font: Typography.bodyLarge
@@ -87,6 +89,7 @@ T.ItemDelegate {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: row.subtitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Typography.bodySmall

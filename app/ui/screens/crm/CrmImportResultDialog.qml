@@ -76,6 +76,7 @@ Dialog {
                     required property string modelData
                     Layout.fillWidth: true
                     text: "• " + modelData
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Typography.bodySmall
                     color: Theme.onSurfaceVariant

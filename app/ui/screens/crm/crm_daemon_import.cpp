@@ -155,8 +155,9 @@ QCoro::Task<> CrmDaemonImport::_start(CrmImportExport* dialogGiven)
         setRunning(false);
     if (!failure.isEmpty()) {
         Log::line(u"CrmDaemonImport", failure);
+        // A failure stands on the default background, as every snack of one.
         if (self)
-            Q_EMIT message(failure, QStringLiteral("error"), kMessageMs);
+            Q_EMIT message(failure, QString(), kMessageMs);
     }
     // Whatever came of it: a failed or timed-out import may have created
     // contacts all the same.

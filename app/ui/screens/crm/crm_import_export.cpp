@@ -138,14 +138,14 @@ QCoro::Task<> CrmImportExport::_exportCsv()
 {
     if (contactCount() == 0)
         return _saveFile({}, {});
-    return _saveFile(QStringLiteral("contacts_crm.csv"), CrmCsv::write(m_crm->contacts()).toUtf8());
+    return _saveFile(QStringLiteral("contacts_crm.csv"), CrmCsv::toCsv(m_crm->contacts()).toUtf8());
 }
 
 QCoro::Task<> CrmImportExport::_exportVcf()
 {
     if (contactCount() == 0)
         return _saveFile({}, {});
-    return _saveFile(QStringLiteral("contacts_crm.vcf"), Vcard::write(m_crm->contacts()).toUtf8());
+    return _saveFile(QStringLiteral("contacts_crm.vcf"), Vcard::toVcf(m_crm->contacts()).toUtf8());
 }
 
 QCoro::Task<> CrmImportExport::_saveFile(const QString& nameGiven, const QByteArray& bytesGiven)
@@ -182,7 +182,7 @@ void CrmImportExport::copyCsv()
 {
     if (contactCount() == 0)
         return;
-    Clipboard::instance().setText(CrmCsv::write(m_crm->contacts()));
+    Clipboard::instance().setText(CrmCsv::toCsv(m_crm->contacts()));
     Q_EMIT snackRequested(QStringLiteral("CSV copié dans le presse-papier"), QString(), QString(),
                           kCopiedMs);
     Q_EMIT closeRequested();
@@ -200,8 +200,9 @@ CrmImportExport::Read CrmImportExport::readCandidates(const QByteArray& bytes, S
         read.failure = QStringLiteral("le fichier n'est pas un texte UTF-8 valide");
         return read;
     }
-    read.candidates = source == Source::vcard ? Vcard::read(text) : CrmCsv::readSocialExport(text);
-    markDuplicates(read.candidates, contacts);
+    read.candidates =
+        source == Source::vcard ? Vcard::parseVcf(text) : CrmCsv::parseLinkedinCsv(text);
+    detectDuplicates(read.candidates, contacts);
     return read;
 }
 
@@ -340,8 +341,14 @@ QCoro::Task<> CrmImportExport::_import()
     }
     if (crm)
         co_await crm->refresh();
-    if (!self || gone())
+    if (!self || gone()) {
+        // Nobody sees the summary: the log keeps the outcome.
+        Log::line(u"CrmImportExport",
+                  QStringLiteral("Import terminé, dialogue fermé : %1 créé(s), %2 échec(s)")
+                      .arg(imported)
+                      .arg(failed));
         co_return;
+    }
     m_importedCount = imported;
     m_failedCount = failed;
     setStage(Stage::done);

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Quorval
 
 // "Import / Export CRM": the menu of imports and exports, the preview of a
@@ -16,9 +15,9 @@ Dialog {
     objectName: "importExportDialog"
     width: parent ? Math.min(520, parent.width - 24) : 520
     padding: 20
-    // The import runs to its summary: no closing it half-way by a key.
-    closePolicy: io.stage === "importing" ? T.Popup.NoAutoClose
-                                           : T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    // The kit's close policy in every stage: closing it while contacts are
+    // created stops nothing, the import goes on without the dialog (see
+    // CrmImportExport::_import).
     onAboutToHide: io.dismiss()
 
     CrmImportExport {
@@ -84,6 +83,7 @@ Dialog {
                         objectName: "errorText"
                         Layout.fillWidth: true
                         text: io.error
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Typography.bodyMedium
                         color: Theme.onErrorContainer
