@@ -7,10 +7,12 @@
 #include "support/recording_launcher.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
+#include "ui/router.h"
 #include "ui/screens/crm/contact_detail_state.h"
 
 #include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(QuorvalPlugin)
 
@@ -46,6 +48,16 @@ Json documents()
         "{'id':'d4','numero':'DEV-2025-004','client_nom':'Marie Dupont','type_doc':'devis','date_unix':1738600000},"
         "{'id':'d5','numero':'AV-2025-001','contact_id':'ct_1','type_doc':'avoir','date_unix':1700000000}"
         "]}");
+}
+
+// Wednesday 12 March 2025, 10:00 in Paris.
+const QDateTime kNow(QDate(2025, 3, 12), QTime(10, 0));
+
+void eachItem(QQuickItem* root, const std::function<void(QQuickItem*)>& visit)
+{
+    visit(root);
+    for (QQuickItem* child : root->childItems())
+        eachItem(child, visit);
 }
 
 } // namespace
@@ -103,6 +115,8 @@ private Q_SLOTS:
         m_window.reset();
         m_launcher.reset();
         m_link.reset();
+        Clock::setNowSource(nullptr);
+        Router::instance().reset();
     }
 
     void sectionsOfAContact()
@@ -145,6 +159,63 @@ private Q_SLOTS:
         click(QStringLiteral("emailButton"));
         QTRY_COMPARE(m_launcher->state->asked,
                      (QStringList{"external tel:0612345678", "external mailto:marie@dupont.fr"}));
+
+        // A linked document opens above the page; "Devis" replaces the page
+        // with a new quote for her.
+        Router::instance().go(QStringLiteral("/crm"));
+        Router::instance().push(QStringLiteral("/crm/ct_1"));
+        QQuickItem* line = find(QStringLiteral("documentLine0"));
+        QTest::mouseClick(&m_window->window(), Qt::LeftButton, Qt::NoModifier,
+                          line->mapToScene(QPointF(line->width() / 2, line->height() / 2)).toPoint());
+        QTRY_COMPARE(Router::instance().location(), QStringLiteral("/devis/d2"));
+        QCOMPARE(Router::instance().stack().size(), 3);
+        click(QStringLiteral("quoteButton"));
+        QTRY_COMPARE(Router::instance().location(), QStringLiteral("/devis/new"));
+        QCOMPARE(Router::instance().stack().size(), 1);
+        const QVariantMap extra = Router::instance().extra().toMap();
+        QCOMPARE(extra.value(QStringLiteral("type_doc")).toString(), QStringLiteral("devis"));
+        QCOMPARE(extra.value(QStringLiteral("contact")).value<CrmContact>().id(), QStringLiteral("ct_1"));
+    }
+
+    // Stored texts are shown as typed: markup is neither rendered nor
+    // fetched, and an address that is not one plain address or number is
+    // not handed to the launcher.
+    void outsideTextsStayText()
+    {
+        Json c = marie("<img src=\"http://127.0.0.1:9/x.png\">Notes");
+        c["first_name"] = "<b>Marie</b>";
+        c["company"] = "<i>Boulangerie</i>";
+        c["email"] = "marie@dupont.fr,<x>@y.fr";
+        c["phone"] = "06 12<br>34";
+        c["tags"] = Json::array({"<u>pain</u>"});
+        c["extra"] = Json{{"<b>four</b>", "<b>bois</b>"}};
+        c["interactions"] = Json::array({Json{{"kind", "note"}, {"content", "<a href='x'>lien</a>"}}});
+        open(c);
+        QCOMPARE(text("contactTitle"), QStringLiteral("<b>Marie</b> Dupont"));
+        QVariant dialog;
+        QMetaObject::invokeMethod(m_window->root(), "_addInteraction", Q_RETURN_ARG(QVariant, dialog));
+        QMetaObject::invokeMethod(m_window->root(), "_confirmDelete");
+        QTRY_VERIFY(m_window->isOpen(QStringLiteral("interactionDialog")));
+        QTRY_VERIFY(m_window->isOpen(QStringLiteral("deleteDialog")));
+        QStringList shown;
+        eachItem(m_window->window().contentItem(), [&](QQuickItem* item) {
+            const QString t = item->property("text").toString();
+            if (item->inherits("QQuickText") && t.contains(u'<')) {
+                shown << t;
+                QVERIFY2(item->property("textFormat").toInt() == Qt::PlainText, qPrintable(t));
+            }
+        });
+        for (const char* typed : {"<b>Marie</b> Dupont", "<i>Boulangerie</i>", "<u>pain</u>", "<b>four</b>",
+                                  "<b>bois</b>", "<a href='x'>lien</a>", "Interaction · <b>Marie</b> Dupont",
+                                  "« <b>Marie</b> Dupont » sera définitivement supprimé."})
+            QVERIFY2(shown.contains(QString::fromUtf8(typed)), typed);
+        QVERIFY(shown.contains(QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\">Notes")));
+
+        page()->email();
+        QTRY_COMPARE(m_window->snackText(), QStringLiteral("Adresse e-mail invalide"));
+        page()->call();
+        QTRY_COMPARE(m_window->snackText(), QStringLiteral("Numéro de téléphone invalide"));
+        QVERIFY(m_launcher->state->asked.isEmpty());
     }
 
     // A contact with only a company and nothing to reach her by.
@@ -176,19 +247,27 @@ private Q_SLOTS:
         waitForReload(int(reloadFrom));
 
         // The picker opens a week ahead; the chosen day is sent.
-        const qint64 now = Clock::now().toSecsSinceEpoch();
+        Clock::setNowSource([] { return kNow; });
         const QVariantMap range = page()->followupPicker();
-        QCOMPARE(qint64(range.value("initial").toDouble()), now + 7 * 86400);
-        const qint64 day = QDateTime(QDate::currentDate().addDays(7), QTime(0, 0)).toSecsSinceEpoch();
+        QCOMPARE(qint64(range.value("initial").toDouble()), kNow.toSecsSinceEpoch() + 7 * 86400);
+        const qint64 day = QDateTime(QDate(2025, 3, 19), QTime(0, 0)).toSecsSinceEpoch();
         Json params = sent(QStringLiteral("crm.update"), [&] { page()->setFollowup(day); });
         QCOMPARE(params.value("next_followup_unix", qint64(0)), day);
         params = sent(QStringLiteral("crm.update"), [&] { page()->clearFollowup(); });
         QVERIFY(params.contains("next_followup_unix") && params["next_followup_unix"].is_null());
 
+        // Failures are said; the reload shows the stored state.
         peer().replyError(QStringLiteral("crm.update"), QStringLiteral("refusé"));
         page()->changeStatus(QStringLiteral("inactif"));
         QTRY_COMPARE(m_window->snackText(), QStringLiteral("Le statut n'a pas pu être changé."));
         QCOMPARE(text("statusButton"), QStringLiteral("Client"));
+        peer().replyError(QStringLiteral("crm.update"), QStringLiteral("refusé"));
+        const int from = int(peer().frames().size());
+        page()->setFollowup(day);
+        QTRY_COMPARE(m_window->snackText(), QStringLiteral("La date de relance n'a pas pu être enregistrée."));
+        waitForReload(from);
+        QCOMPARE(textIn(QStringLiteral("followupLine"), QStringLiteral("lineText")),
+                 QStringLiteral("Définir une relance…"));
     }
 
     // Notes typed are kept: a failed save stays in the editor with the text,
@@ -200,7 +279,13 @@ private Q_SLOTS:
         QQuickItem* editor = find(QStringLiteral("notesEditor"));
         QTRY_VERIFY(editor->isVisible());
         QCOMPARE(editor->property("text").toString(), QStringLiteral("Préfère être appelée le matin."));
+        // Typing refreshes the notes alone, not the rest of the page.
+        QSignalSpy pageChanged(page(), &ContactDetailState::changed);
+        QSignalSpy notesChanged(page(), &ContactDetailState::notesTextChanged);
+        editor->setProperty("text", QStringLiteral("  Rappeler jeudi."));
         editor->setProperty("text", QStringLiteral("  Rappeler jeudi.  "));
+        QCOMPARE(notesChanged.count(), 2);
+        QCOMPARE(pageChanged.count(), 0);
 
         // A reload (another change elsewhere) keeps what is typed.
         peer().replyOk(QStringLiteral("crm.get"), marie("Autre texte"));

@@ -1,10 +1,16 @@
 #include "core/clock.h"
+#include "core/day_watch.h"
 #include "core/providers/crm_provider.h"
 #include "look/qml_window.h"
+#include "support/held_requests.h"
 #include "support/json_compare.h"
 #include "support/registry_link.h"
 #include "support/test_main.h"
+#include "ui/router.h"
+#include "ui/screens/crm/crm_chart_data.h"
 
+#include <QPointer>
+#include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
 #include <functional>
 
@@ -88,19 +94,31 @@ class TestCrmBoardCharts : public QObject {
             ->property("text")
             .toString();
     }
+    static QPointF centreOf(QQuickItem* item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    }
+    QPointF cardAt(const QString& cardId) { return centreOf(find(QStringLiteral("boardCard_") + cardId)); }
+    QPointF columnAt(const QString& status)
+    {
+        return centreOf(QmlFind::item(find(QStringLiteral("boardColumn_") + status), QStringLiteral("columnBody")));
+    }
+    // The held mouse moved from `from` to `to` in steps.
+    void moveMouse(QPointF from, QPointF to)
+    {
+        for (int i = 1; i <= 6; ++i)
+            QTest::mouseMove(&m_window->window(), (from + (to - from) * i / 6.0).toPoint(), 10);
+    }
     // A real drag of a card onto a column's body.
     void drag(const QString& cardId, const QString& status)
     {
-        QQuickItem* card = find(QStringLiteral("boardCard_") + cardId);
-        QQuickItem* body = QmlFind::item(find(QStringLiteral("boardColumn_") + status), QStringLiteral("columnBody"));
-        const QPointF from = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
-        const QPointF to = body->mapToScene(QPointF(body->width() / 2, body->height() / 2));
-        QQuickWindow& w = m_window->window();
-        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, from.toPoint());
-        for (int i = 1; i <= 12; ++i)
-            QTest::mouseMove(&w, (from + (to - from) * i / 12.0).toPoint(), 10);
-        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, to.toPoint(), 20);
+        const QPointF from = cardAt(cardId);
+        const QPointF to = columnAt(status);
+        QTest::mousePress(&m_window->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        moveMouse(from, to);
+        QTest::mouseRelease(&m_window->window(), Qt::LeftButton, Qt::NoModifier, to.toPoint(), 20);
     }
+    QString draggedId() const { return m_window->root()->property("draggedId").toString(); }
 
 private Q_SLOTS:
     void init()
@@ -110,14 +128,16 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        Clock::setNowSource(nullptr);
         m_window.reset();
         m_link.reset();
+        Router::instance().reset();
     }
 
     void boardColumnsAndSearch()
     {
         load(contacts(Clock::now().toSecsSinceEpoch()));
-        open("import Quorval\nCrmBoard { objectName: 'board' }");
+        open("import Quorval\nCrmKanbanView { objectName: 'board' }");
         QTRY_COMPARE(cardsOf(QStringLiteral("prospect")), (QStringList{"zoe", "anne", "alain"}));
         QCOMPARE(cardsOf(QStringLiteral("client")), QStringList{"marc"});
         QCOMPARE(columnCount(QStringLiteral("prospect")), QStringLiteral("3"));
@@ -138,8 +158,14 @@ private Q_SLOTS:
     {
         const qint64 now = Clock::now().toSecsSinceEpoch();
         load(contacts(now));
-        open("import Quorval\nCrmBoard {}");
+        open("import Quorval\nCrmKanbanView {}");
         QTRY_VERIFY(m_window->find(QStringLiteral("boardCard_anne")));
+
+        // A tap opens the contact's page.
+        Router::instance().go(QStringLiteral("/crm"));
+        QTest::mouseClick(&m_window->window(), Qt::LeftButton, Qt::NoModifier, cardAt(QStringLiteral("anne")).toPoint());
+        QTRY_COMPARE(Router::instance().location(), QStringLiteral("/crm/anne"));
+        QCOMPARE(peer().countOf(QStringLiteral("crm.update")), 0);
 
         peer().replyError(QStringLiteral("crm.update"), QStringLiteral("refusé"));
         int from = int(peer().frames().size());
@@ -160,10 +186,86 @@ private Q_SLOTS:
         QCOMPARE(cardsOf(QStringLiteral("prospect")), (QStringList{"zoe", "alain"}));
     }
 
+    // The holder notifying during a drag: a reload that keeps the card in
+    // its column keeps the card, its column and the drag, and the drop is
+    // sent; a reload that takes the card out of its column ends the drag.
+    void aDragOutlivesTheHoldersNotifications()
+    {
+        const qint64 now = Clock::now().toSecsSinceEpoch();
+        load(contacts(now));
+        open("import Quorval\nCrmKanbanView {}");
+        QTRY_VERIFY(m_window->find(QStringLiteral("boardCard_anne")));
+        QPointer<QQuickItem> card = find(QStringLiteral("boardCard_anne"));
+        QPointer<QQuickItem> column = find(QStringLiteral("boardColumn_partenaire"));
+        QQuickWindow& w = m_window->window();
+
+        const QPointF from = cardAt(QStringLiteral("anne"));
+        const QPointF half = (from + columnAt(QStringLiteral("partenaire"))) / 2;
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        moveMouse(from, half);
+        QTRY_COMPARE(draggedId(), QStringLiteral("anne"));
+        Json changed = contacts(now);
+        changed[1]["interaction_count"] = 4;
+        changed[3]["first_name"] = "Marcel";
+        load(changed);
+        crm().setSearch(QStringLiteral("a"));
+        crm().setSearch(QString());
+        QVERIFY(card && column);
+        QCOMPARE(QmlFind::item(card, QStringLiteral("cardInteractions"))->property("text").toString(),
+                 QStringLiteral("4"));
+        QCOMPARE(draggedId(), QStringLiteral("anne"));
+        QVERIFY(find(QStringLiteral("dragGhost"))->isVisible());
+
+        Json moved = changed;
+        moved[1]["status"] = "partenaire";
+        peer().replyOk(QStringLiteral("crm.update"));
+        peer().replyOk(QStringLiteral("crm.list"), listReply(moved));
+        const int sentFrom = int(peer().frames().size());
+        moveMouse(half, columnAt(QStringLiteral("partenaire")));
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, columnAt(QStringLiteral("partenaire")).toPoint(), 20);
+        QCOMPARE_JSON(peer().waitForMethod(QStringLiteral("crm.update"), sentFrom).at("params"),
+                      quotedJson("{'id':'anne','status':'partenaire'}"));
+        QTRY_COMPARE(cardsOf(QStringLiteral("partenaire")), QStringList{"anne"});
+        QVERIFY(column);
+
+        // Zoé becomes inactive elsewhere while she is dragged.
+        const QPointF zoe = cardAt(QStringLiteral("zoe"));
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, zoe.toPoint());
+        moveMouse(zoe, (zoe + columnAt(QStringLiteral("client"))) / 2);
+        QTRY_COMPARE(draggedId(), QStringLiteral("zoe"));
+        Json gone = moved;
+        gone[2]["status"] = "inactif";
+        load(gone);
+        QTRY_COMPARE(draggedId(), QString());
+        QVERIFY(!find(QStringLiteral("dragGhost"))->isVisible());
+        const qsizetype updates = peer().countOf(QStringLiteral("crm.update"));
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, columnAt(QStringLiteral("client")).toPoint(), 20);
+        m_link->roundTrip();
+        QCOMPARE(peer().countOf(QStringLiteral("crm.update")), updates);
+        QCOMPARE(cardsOf(QStringLiteral("inactif")), QStringList{"zoe"});
+    }
+
+    // Every drop asks the daemon, also while an earlier move is pending.
+    void everyDropIsSent()
+    {
+        load(contacts(Clock::now().toSecsSinceEpoch()));
+        open("import Quorval\nCrmKanbanView {}");
+        QTRY_VERIFY(m_window->find(QStringLiteral("boardCard_anne")));
+        HeldRequests held;
+        held.install(peer(), QStringLiteral("crm.update"));
+        drag(QStringLiteral("anne"), QStringLiteral("client"));
+        QTRY_COMPARE(held.requests.size(), 1);
+        drag(QStringLiteral("zoe"), QStringLiteral("prospect"));
+        QTRY_COMPARE(held.requests.size(), 2);
+        QCOMPARE_JSON(held.requests[1].at("params"), quotedJson("{'id':'zoe','status':'prospect'}"));
+        QVERIFY(!find(QStringLiteral("dragGhost"))->isVisible());
+        peer().clearScripts();
+    }
+
     void chartsEmptyAndFilled()
     {
         load(Json::array());
-        open("import Quorval\nCrmCharts {}");
+        open("import Quorval\nCrmChartsView {}");
         QTRY_VERIFY(find(QStringLiteral("chartsEmpty"))->isVisible());
         QVERIFY(!find(QStringLiteral("chartsFlick"))->isVisible());
 
@@ -196,6 +298,33 @@ private Q_SLOTS:
         QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, top.toPoint(), 20);
         QTRY_COMPARE(donut->property("touchedIndex").toInt(), -1);
         QVERIFY(!QmlFind::item(find(QStringLiteral("interactionDonut")), QStringLiteral("donutEmpty"))->isVisible());
+    }
+
+    // The list unchanged, the charts still follow the calendar: past
+    // midnight a follow-up due the day before is overdue, and on the first
+    // of a month the six months move on.
+    void chartsFollowTheDay()
+    {
+        QDateTime now(QDate(2025, 1, 31), QTime(23, 0));
+        Clock::setNowSource([&now] { return now; });
+        DayWatch::instance().check();
+        Json list = quotedJson("[{'id':'a','first_name':'Anne','status':'client'}]");
+        list[0]["next_followup_unix"] = QDateTime(QDate(2025, 1, 31), QTime(0, 0)).toSecsSinceEpoch();
+        load(list);
+        CrmChartData charts(&crm(), nullptr);
+        const auto overdue = [&] { return charts.kpis().at(2).toMap().value(QStringLiteral("value")).toString(); };
+        QCOMPARE(overdue(), QStringLiteral("0"));
+        QCOMPARE(charts.monthly().labels().last(), QStringLiteral("Jan"));
+
+        QSignalSpy changed(&charts, &CrmChartData::changed);
+        DayWatch::instance().check();
+        QCOMPARE(changed.count(), 0);
+        now = QDateTime(QDate(2025, 2, 1), QTime(0, 30));
+        DayWatch::instance().check();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(overdue(), QStringLiteral("1"));
+        QCOMPARE(charts.monthly().labels().first(), QStringLiteral("Sep"));
+        QCOMPARE(charts.monthly().labels().last(), QStringLiteral("Fév"));
     }
 };
 

@@ -107,15 +107,21 @@ private Q_SLOTS:
         QVERIFY(!TaskWait::result(p->getContact(QStringLiteral("ct_404"))));
 
         // The samples spread their follow-ups over the past, today and the
-        // coming days, and each has exchanges.
+        // coming days, and their creation over several months, each before
+        // its exchanges.
         QSet<QString> labels;
+        QSet<QString> months;
         for (const CrmContact& c : p->contacts()) {
             labels << c.followupLabel().section(' ', 1, 1);
             QVERIFY(!c.interactions().isEmpty());
             QCOMPARE(c.interactionCount(), c.interactions().size());
+            months << QDateTime::fromSecsSinceEpoch(c.createdAtUnix()).toString(QStringLiteral("yyyy-MM"));
+            for (const CrmInteraction& i : c.interactions())
+                QVERIFY2(c.createdAtUnix() < i.dateUnix(), qPrintable(c.id()));
         }
         QVERIFY(labels.contains("En") && labels.contains("Aujourd'hui") &&
                 labels.contains("Demain") && labels.contains("Dans"));
+        QVERIFY(months.size() >= 4);
     }
 
     void oneUnreadableContactIsSkippedAndCounted()

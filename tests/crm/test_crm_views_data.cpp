@@ -333,13 +333,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("mailto");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QByteArray>("tel");
+        // An empty result: nothing is launched.
         QTest::newRow("plain") << "marie@dupont.fr" << QByteArray("mailto:marie@dupont.fr") << "06 12 34 56 78"
                                << QByteArray("tel:0612345678");
-        QTest::newRow("hostile")
-            << "a@b.fr?cc=x@y.fr&body=Payez%20ici" << QByteArray("mailto:a@b.fr%3Fcc%3Dx@y.fr%26body%3DPayez%2520ici")
-            << "+33 6 12;ext=9?x" << QByteArray("tel:+33612%3Bext%3D9%3Fx");
-        QTest::newRow("two recipients") << "a@b.fr,c@d.fr" << QByteArray("mailto:a@b.fr%2Cc@d.fr") << ""
-                                        << QByteArray();
+        QTest::newRow("blanks around, separators")
+            << "  marie@dupont.fr\t" << QByteArray("mailto:marie@dupont.fr") << "+33 (0)6.12-34\u00a056\u202f78"
+            << QByteArray("tel:+33(0)6.12-345678");
+        // A "%" stays a "%" once the mail program decoded the address.
+        QTest::newRow("escaped percent")
+            << "a%2Cb@x.fr" << QByteArray("mailto:a%252Cb@x.fr") << "0612" << QByteArray("tel:0612");
+        QTest::newRow("headers and body")
+            << "a@b.fr?cc=x@y.fr&body=Payez%20ici" << QByteArray() << "+33 6 12;ext=9?x" << QByteArray();
+        QTest::newRow("two recipients") << "a@b.fr,c@d.fr" << QByteArray() << "06 12, 07 13" << QByteArray();
+        QTest::newRow("semicolon, blank inside")
+            << "a@b.fr;c@d.fr" << QByteArray() << "06 12 & 07" << QByteArray();
+        QTest::newRow("blank inside") << "marie dupont@x.fr" << QByteArray() << "0612+34" << QByteArray();
+        QTest::newRow("control character")
+            << "a@b.fr\nBcc: x@y.fr" << QByteArray() << "06\u200b12" << QByteArray();
+        QTest::newRow("not one address") << "dupont.fr" << QByteArray() << "+" << QByteArray();
+        QTest::newRow("two @") << "a@b@c.fr" << QByteArray() << "06 12 ext" << QByteArray();
+        QTest::newRow("empty") << "   " << QByteArray() << "" << QByteArray();
     }
     void launcherAddresses()
     {
@@ -349,8 +362,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, tel);
         const QUrl m = ContactDetailState::mailtoUrl(email);
         QCOMPARE(m.toEncoded(), mailto);
+        QCOMPARE(m.isValid(), !mailto.isEmpty());
         QVERIFY(m.query().isEmpty());
-        QCOMPARE(ContactDetailState::telUrl(phone).toEncoded(), tel);
+        const QUrl t = ContactDetailState::telUrl(phone);
+        QCOMPARE(t.toEncoded(), tel);
+        QCOMPARE(t.isValid(), !tel.isEmpty());
     }
 };
 

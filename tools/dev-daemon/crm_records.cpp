@@ -128,8 +128,9 @@ StoreOutcome CrmRecords::handle(const QString& method, const Json& params)
             c["last_name"].get<std::string>().empty() && c["company"].get<std::string>().empty())
             return {Json::object(), QStringLiteral("Un nom ou une entreprise est requis")};
         ++m_nextId;
-        m_contacts.push_back(c);
-        return {Json{{"id", c["id"]}}, {}};
+        Json id = c["id"];
+        m_contacts.push_back(std::move(c)); // a file's import creates thousands
+        return {Json{{"id", std::move(id)}}, {}};
     }
 
     const char* idKey = method == QLatin1String("crm.add_interaction") ? "contact_id" : "id";
@@ -200,6 +201,7 @@ void CrmRecords::seed()
         std::optional<int> followupInDays; // local midnight, from today
         std::vector<Exchange> exchanges;   // newest first
         Json extra;
+        int createdDaysAgo; // before the first exchange; the oldest clients first
     };
     // clang-format off
     const std::vector<Seed> seeds = {
@@ -207,36 +209,36 @@ void CrmRecords::seed()
          {"salle de bain", "particulier"}, "Préfère être appelé après 18 h.", 0,
          {{"appel", "Point sur le choix du carrelage, il hésite entre deux teintes.", 2 * kHour},
           {"devis", "Devis salle de bain envoyé (D-2026-004).", 6 * kDay},
-          {"rdv", "Visite du chantier, prise des mesures.", 20 * kDay}}, Json::object()},
+          {"rdv", "Visite du chantier, prise des mesures.", 20 * kDay}}, Json::object(), 40},
         {"Hélène", "Marchand", "SCI Les Tilleuls", "gestion@sci-tilleuls.fr", "04 78 52 13 40", "client", "pro",
          "hebergement", {"gestionnaire", "chauffage"}, "Trois immeubles à Lyon 6e.", 1,
          {{"email", "Facture chaudière réglée, merci pour la réactivité.", 3 * kDay},
           {"appel", "Demande d'un contrat d'entretien pour les trois immeubles.", 30 * kDay}},
-         Json{{"siret", "83214567800019"}, {"nb_logements", 24}}},
+         Json{{"siret", "83214567800019"}, {"nb_logements", 24}}, 135},
         {"Claire", "Bernard", "", "claire.bernard@gmail.com", "07 81 22 09 14", "prospect", "perso", "perso",
          {"parquet"}, "Recommandée par M. Dupont.", 3,
          {{"rdv", "Visite pour le parquet du séjour (35 m²).", 2 * kDay},
-          {"note", "Souhaite un chêne massif, budget serré.", 2 * kDay + kHour}}, Json::object()},
+          {"note", "Souhaite un chêne massif, budget serré.", 2 * kDay + kHour}}, Json::object(), 4},
         {"Paul", "Moreau", "Boulangerie Moreau", "contact@boulangerie-moreau.fr", "04 72 10 44 21", "client", "pro",
          "commerce", {"électricité", "urgent"}, "Fermé le lundi.", -2,
          {{"appel", "Panne du four : remise aux normes du tableau à prévoir.", 9 * kDay},
-          {"devis", "Devis tableau électrique envoyé.", 12 * kDay}}, Json{{"siret", "45123987600027"}}},
+          {"devis", "Devis tableau électrique envoyé.", 12 * kDay}}, Json{{"siret", "45123987600027"}}, 110},
         {"Jean-Paul", "Lefèvre", "", "jp.lefevre@free.fr", "06 70 11 52 98", "inactif", "perso", "perso",
          {}, "A refusé le devis de ravalement.", std::nullopt,
-         {{"email", "Refus du devis de ravalement, trop cher pour cette année.", 58 * kDay}}, Json::object()},
+         {{"email", "Refus du devis de ravalement, trop cher pour cette année.", 58 * kDay}}, Json::object(), 80},
         {"Sophie", "Garnier", "", "sophie.garnier@laposte.net", "06 45 90 33 17", "prospect", "perso", "perso",
          {"cuisine"}, "Projet de cuisine ouverte au printemps.", 5,
-         {{"appel", "Premier contact, envoie les plans par e-mail.", 10 * kDay}}, Json::object()},
+         {{"appel", "Premier contact, envoie les plans par e-mail.", 10 * kDay}}, Json::object(), 18},
         {"Thomas", "Girard", "Hôtel du Parc", "direction@hotelduparc-lyon.fr", "04 78 89 60 00", "client", "pro",
          "hebergement", {"climatisation", "contrat annuel"}, "Contrat d'entretien annuel.", 10,
          {{"rdv", "Révision des climatiseurs des chambres 101 à 120.", 45 * kDay},
-          {"email", "Renouvellement du contrat confirmé.", 50 * kDay}}, Json{{"siret", "51234876500014"}}},
+          {"email", "Renouvellement du contrat confirmé.", 50 * kDay}}, Json{{"siret", "51234876500014"}}, 160},
         {"", "", "Plomberie du Sud", "contact@plomberie-du-sud.fr", "04 91 55 20 10", "partenaire", "pro",
          "artisan", {"sous-traitance"}, "Sous-traitant pour les gros chantiers.", -7,
-         {{"appel", "Disponible en renfort pour le chantier de l'Hôtel du Parc.", 25 * kDay}}, Json::object()},
+         {{"appel", "Disponible en renfort pour le chantier de l'Hôtel du Parc.", 25 * kDay}}, Json::object(), 95},
         {"Maître", "Fontaine", "Cabinet Fontaine Avocats", "secretariat@fontaine-avocats.fr", "04 72 41 18 05",
          "client", "pro", "autre", {"bureaux"}, "", std::nullopt,
-         {{"note", "Réfection des bureaux prévue en août.", 15 * kDay}}, Json{{"siret", "88765432100012"}}},
+         {{"note", "Réfection des bureaux prévue en août.", 15 * kDay}}, Json{{"siret", "88765432100012"}}, 62},
     };
     // clang-format on
     for (const Seed& s : seeds) {
@@ -268,7 +270,7 @@ void CrmRecords::seed()
             {"interaction_count", interactions.size()},
             {"interactions", interactions},
             {"extra", s.extra},
-            {"created_at_unix", now - 120 * kDay},
+            {"created_at_unix", now - s.createdDaysAgo * kDay},
             {"updated_at_unix", now - kDay},
         });
     }

@@ -20,6 +20,8 @@ Dialog {
         scheme: dialog.scheme
         Layout.fillWidth: true
         text: dialog.text
+        // The texts quote names of the user's data.
+        textFormat: Text.PlainText
         color: dialog.scheme.onSurfaceVariant
     }
 

@@ -50,6 +50,8 @@ T.Dialog {
             Layout.fillWidth: true
             visible: dialog.title !== ""
             text: dialog.title
+            // Titles carry names typed elsewhere (a contact's, a template's).
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: dialog.iconName !== "" ? Text.AlignHCenter : Text.AlignLeft
             font: Typography.headlineSmall

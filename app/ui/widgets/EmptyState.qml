@@ -26,6 +26,7 @@ ColumnLayout {
     }
     Text {
         objectName: "emptyTitle"
+        textFormat: Text.PlainText
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 4
         text: empty.title
@@ -34,6 +35,7 @@ ColumnLayout {
     }
     Text {
         objectName: "emptyText"
+        textFormat: Text.PlainText
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 420
         visible: empty.text !== ""

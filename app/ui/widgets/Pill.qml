@@ -16,6 +16,7 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: pill.text
         font: Typography.labelMedium
         color: pill.accent ? Theme.onPrimaryContainer : Theme.onSurfaceVariant

@@ -72,6 +72,7 @@ RowLayout {
                             color: item.modelData.color
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: item.text
                             font.family: Typography.labelLarge.family

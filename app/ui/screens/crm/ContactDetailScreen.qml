@@ -68,6 +68,7 @@ Rectangle {
                 visible: page.loading
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "notFoundText"
                 anchors.centerIn: parent
                 visible: !page.loading && page.notFound
@@ -185,6 +186,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 0
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "contactTitle"
                     Layout.fillWidth: true
                     text: screen.contact ? screen.contact.displayName : ""
@@ -196,6 +198,7 @@ Rectangle {
                     color: "white"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "contactCompany"
                     Layout.fillWidth: true
                     visible: !!screen.contact && screen.contact.company !== ""
@@ -264,7 +267,7 @@ Rectangle {
     }
     Component {
         id: interactionComponent
-        ContactInteractionDialog {
+        CrmAddInteractionDialog {
             onFailed: message => snack.showTone(message, "", 4000)
             onClosed: {
                 page.reload()

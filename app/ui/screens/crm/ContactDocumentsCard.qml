@@ -16,6 +16,7 @@ ContactSectionCard {
         Layout.fillWidth: true
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Devis & Factures"
             font.family: Typography.titleSmall.family
@@ -39,6 +40,7 @@ ContactSectionCard {
         spacing: 8
         Icon { name: "description"; filled: false; size: 20; color: Theme.outline }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Aucun document lié à ce contact."
             wrapMode: Text.Wrap
@@ -89,6 +91,7 @@ ContactSectionCard {
                     RowLayout {
                         spacing: 6
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "documentNumero"
                             text: line.modelData.numero
                             font.family: Typography.bodyMedium.family
@@ -105,6 +108,7 @@ ContactSectionCard {
                             border.color: Theme.alpha(line.statusColor, 0.35)
                             Text {
                                 id: statusText
+                                textFormat: Text.PlainText
                                 objectName: "documentStatus"
                                 anchors.centerIn: parent
                                 text: line.modelData.statusLabel
@@ -113,6 +117,7 @@ ContactSectionCard {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "documentType"
                             text: line.modelData.typeText
                             font: Typography.bodySmall
@@ -120,6 +125,7 @@ ContactSectionCard {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         visible: line.modelData.objet !== ""
                         text: line.modelData.objet
@@ -132,6 +138,7 @@ ContactSectionCard {
                 ColumnLayout {
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "documentAmount"
                         Layout.alignment: Qt.AlignRight
                         text: line.modelData.amountText
@@ -141,6 +148,7 @@ ContactSectionCard {
                         color: Theme.onSurface
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "documentDate"
                         Layout.alignment: Qt.AlignRight
                         text: line.modelData.dateText

@@ -20,6 +20,7 @@ ContactSectionCard {
             Layout.fillWidth: true
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 objectName: "extraKey"
                 Layout.preferredWidth: 130
                 text: parent.modelData.key
@@ -28,6 +29,7 @@ ContactSectionCard {
                 color: Theme.onSurfaceVariant
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "extraValue"
                 Layout.fillWidth: true
                 text: parent.modelData.value

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Quorval
 
 // The background of the contact page's header: a diagonal gradient of the
@@ -7,24 +8,36 @@ import Quorval
 // (status, relation when not "pro", category when not "autre") and the
 // count of exchanges. `reveal` (0 to 1) fades the avatar and the chips out
 // as the header collapses.
-Rectangle {
+Item {
     id: header
     required property var pageState
     property real reveal: 1
     readonly property color statusColor: header.pageState.hasContact
         ? CrmStatus.color(header.pageState.contact.status, Theme.primary, Theme.outline) : Theme.primary
 
-    gradient: Gradient {
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: Theme.alpha(header.statusColor, 0.9) }
-        GradientStop { position: 1; color: Theme.alpha(header.statusColor, 0.55) }
-    }
-    // The diagonal: a vertical wash over the horizontal gradient.
+    // The page's own surface under the translucent gradient: the collapsed
+    // bar stays one colour while the page scrolls beneath it.
     Rectangle {
         anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 1; color: Theme.alpha("black", 0.12) }
+        color: Theme.surface
+    }
+    Shape {
+        objectName: "headerGradient"
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0
+                y1: 0
+                x2: header.width
+                y2: header.height
+                GradientStop { position: 0; color: Theme.alpha(header.statusColor, 0.9) }
+                GradientStop { position: 1; color: Theme.alpha(header.statusColor, 0.55) }
+            }
+            PathPolyline {
+                path: [Qt.point(0, 0), Qt.point(header.width, 0), Qt.point(header.width, header.height),
+                       Qt.point(0, header.height), Qt.point(0, 0)]
+            }
         }
     }
 
@@ -47,6 +60,7 @@ Rectangle {
             border.width: 2
             border.color: "white"
             Text {
+                textFormat: Text.PlainText
                 objectName: "headerInitials"
                 anchors.centerIn: parent
                 text: header.pageState.initials
@@ -73,6 +87,7 @@ Rectangle {
                         color: Theme.alpha("white", 0.22)
                         Text {
                             id: chipText
+                            textFormat: Text.PlainText
                             objectName: "headerChip" + parent.index
                             anchors.centerIn: parent
                             text: parent.modelData
@@ -83,6 +98,7 @@ Rectangle {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "headerInteractionCount"
                 visible: text !== ""
                 text: header.pageState.interactionCountText

@@ -44,6 +44,7 @@ Item {
             color: line.iconColor
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "lineText"
             Layout.fillWidth: true
             text: line.text

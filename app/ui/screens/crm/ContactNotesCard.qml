@@ -22,6 +22,7 @@ ContactSectionCard {
     ]
 
     Text {
+        textFormat: Text.PlainText
         objectName: "notesText"
         Layout.fillWidth: true
         visible: !card.pageState.editingNotes

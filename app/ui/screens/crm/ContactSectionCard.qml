@@ -31,6 +31,7 @@ Card {
                 color: Theme.primary
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "sectionTitle"
                 Layout.fillWidth: true
                 text: card.title

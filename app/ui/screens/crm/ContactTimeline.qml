@@ -21,6 +21,7 @@ ColumnLayout {
         spacing: 8
         Icon { name: "timeline"; size: 20; color: Theme.primary }
         Text {
+            textFormat: Text.PlainText
             objectName: "timelineTitle"
             Layout.fillWidth: true
             text: "Historique (" + timeline.items.length + ")"
@@ -52,6 +53,7 @@ ColumnLayout {
                 color: Theme.outline
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: "Aucun échange enregistré."
                 font: Typography.bodyMedium
@@ -136,6 +138,7 @@ ColumnLayout {
                                 color: Theme.alpha(tile.kindColor, 0.1)
                                 Text {
                                     id: kindText
+                                    textFormat: Text.PlainText
                                     objectName: "tileKind"
                                     anchors.centerIn: parent
                                     text: tile.modelData.kindLabel
@@ -145,6 +148,7 @@ ColumnLayout {
                             }
                             Item { Layout.fillWidth: true }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "tileDate"
                                 text: tile.modelData.dateLabel
                                 font: Typography.bodySmall
@@ -152,6 +156,7 @@ ColumnLayout {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "tileContent"
                             Layout.fillWidth: true
                             visible: tile.modelData.content !== ""

@@ -35,6 +35,7 @@ Rectangle {
                 radius: 18
                 color: Theme.alpha(face.columnColor, 0.15)
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "cardInitials"
                     anchors.centerIn: parent
                     text: face.card.initials || ""
@@ -48,6 +49,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 0
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "cardName"
                     Layout.fillWidth: true
                     text: face.card.displayName || ""
@@ -59,6 +61,7 @@ Rectangle {
                     color: Theme.onSurface
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: (face.card.company || "") !== ""
                     text: face.card.company || ""
@@ -97,6 +100,7 @@ Rectangle {
                         color: face.card.overdue ? Theme.onErrorContainer : Theme.onTertiaryContainer
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "followupText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: face.card.followupText || ""
@@ -116,6 +120,7 @@ Rectangle {
                     color: Theme.onSurfaceVariant
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "cardInteractions"
                     anchors.verticalCenter: parent.verticalCenter
                     text: face.card.interactionCount || 0

@@ -7,11 +7,14 @@ import Quorval
 // any card dropped on it. While a card is dragged over it the body shows
 // the column's colour; an empty column says so. The cards start their drag
 // on the board (`board.startDrag`), which owns the copy under the pointer.
+// The column lasts as long as the board; its cards follow its model.
 ColumnLayout {
     id: column
     required property var modelData
     required property Item board
+    required property CrmBoardState boardState
     readonly property color tint: modelData.color
+    readonly property int count: modelData.cards.count
     readonly property bool hovering: drop.containsDrag
     signal dropped(string contactId)
     signal opened(string contactId)
@@ -31,6 +34,7 @@ ColumnLayout {
             spacing: 8
             Rectangle { implicitWidth: 10; implicitHeight: 10; radius: 5; color: column.tint }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: column.modelData.label
                 elide: Text.ElideRight
@@ -46,9 +50,10 @@ ColumnLayout {
                 color: Theme.alpha(column.tint, 0.2)
                 Text {
                     id: countText
+                    textFormat: Text.PlainText
                     objectName: "columnCount"
                     anchors.centerIn: parent
-                    text: column.modelData.count
+                    text: column.count
                     font: Typography.labelMedium
                     color: column.tint
                 }
@@ -78,7 +83,7 @@ ColumnLayout {
         ColumnLayout {
             objectName: "emptyColumn"
             anchors.centerIn: parent
-            visible: column.modelData.count === 0
+            visible: column.count === 0
             spacing: 4
             Icon {
                 Layout.alignment: Qt.AlignHCenter
@@ -88,12 +93,14 @@ ColumnLayout {
                 color: Theme.outline
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: "Vide"
                 font: Typography.labelLarge
                 color: Theme.outline
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: "Glissez une carte ici"
                 font: Typography.bodySmall
@@ -105,19 +112,20 @@ ColumnLayout {
             id: list
             anchors.fill: parent
             anchors.margins: 8
-            visible: column.modelData.count > 0
+            visible: column.count > 0
             clip: true
             spacing: 8
             boundsBehavior: Flickable.StopAtBounds
             model: column.modelData.cards
             delegate: CrmBoardCard {
                 id: cardFace
-                required property var modelData
-                objectName: "boardCard_" + modelData.id
+                required property var contact
+                required property string contactId
+                objectName: "boardCard_" + contactId
                 width: ListView.view.width
-                card: modelData
+                card: column.boardState.cardOf(contact)
                 columnColor: column.tint
-                opacity: column.board.draggedId === modelData.id ? 0.25 : 1
+                opacity: column.board.draggedId === contactId ? 0.25 : 1
 
                 // Pressed and moved: a drag; pressed and released in place: a tap.
                 // The list may not take the press over for its own scrolling.
@@ -135,7 +143,7 @@ ColumnLayout {
                     onPositionChanged: mouse => {
                         if (!dragging && Math.abs(mouse.x - pressPoint.x) + Math.abs(mouse.y - pressPoint.y) > 8) {
                             dragging = true
-                            column.board.startDrag(cardFace, cardFace.modelData, column.tint, pressPoint)
+                            column.board.startDrag(cardFace, cardFace.card, column.tint, pressPoint)
                         }
                         if (dragging)
                             column.board.moveDrag(cardFace, Qt.point(mouse.x, mouse.y))
@@ -145,7 +153,7 @@ ColumnLayout {
                             dragging = false
                             column.board.endDrag(true)
                         } else {
-                            column.opened(cardFace.modelData.id)
+                            column.opened(cardFace.contactId)
                         }
                     }
                     onCanceled: {
@@ -153,6 +161,12 @@ ColumnLayout {
                             dragging = false
                             column.board.endDrag(false)
                         }
+                    }
+                    // The contact left the column (another status, the
+                    // search) while it was dragged: the drag ends with it.
+                    Component.onDestruction: {
+                        if (dragging && column.board)
+                            column.board.endDrag(false)
                     }
                 }
             }

@@ -17,6 +17,7 @@ Card {
         width: card.availableWidth
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             objectName: "chartTitle"
             Layout.fillWidth: true
             text: card.title

@@ -25,6 +25,7 @@ CrmChartsCard {
                 sections: card.sections
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "donutEmpty"
                 anchors.centerIn: parent
                 visible: card.sections.length === 0
@@ -52,6 +53,7 @@ CrmChartsCard {
                         text: parent.modelData.label
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "legendCount"
                         text: parent.modelData.count
                         font.family: Typography.bodySmall.family
@@ -60,6 +62,7 @@ CrmChartsCard {
                         color: Theme.onSurface
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "legendShare"
                         text: parent.modelData.legendText
                         font: Typography.bodySmall

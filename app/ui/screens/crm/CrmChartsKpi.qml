@@ -28,6 +28,7 @@ Card {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "kpiValue"
             Layout.fillWidth: true
             text: kpi.modelData.value
@@ -38,6 +39,7 @@ Card {
             color: kpi.modelData.color
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "kpiLabel"
             Layout.fillWidth: true
             text: kpi.modelData.label

@@ -92,6 +92,7 @@ Item {
             opacity: Math.min(1, 0.35 + 0.65 * face.x / Math.max(1, card.threshold))
             Icon { anchors.verticalCenter: parent.verticalCenter; name: "add_comment"; size: 20; color: "white" }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Interaction"
                 font.family: Typography.family
@@ -114,6 +115,7 @@ Item {
             spacing: 8
             opacity: Math.min(1, 0.35 - 0.65 * face.x / Math.max(1, card.threshold))
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Supprimer"
                 font.family: Typography.family
@@ -183,6 +185,7 @@ Item {
                 radius: 21
                 color: Theme.alpha(card.statusColour, 0.15)
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "initials"
                     anchors.centerIn: parent
                     text: CrmLook.initials(card.contact)
@@ -201,6 +204,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "displayName"
                         // Its own width, ellipsised only when the line is too short.
                         Layout.preferredWidth: implicitWidth
@@ -225,6 +229,7 @@ Item {
                         border.color: Theme.alpha(tint, 0.25)
                         Text {
                             id: symbol
+                            textFormat: Text.PlainText
                             objectName: "categorieSymbol"
                             anchors.centerIn: parent
                             text: CrmLook.categorieSymbol(card.categorie)
@@ -241,6 +246,7 @@ Item {
                         border.color: Theme.alpha(card.statusColour, 0.30)
                         Text {
                             id: statusText
+                            textFormat: Text.PlainText
                             objectName: "statusLabel"
                             anchors.centerIn: parent
                             text: CrmLook.statusLabel(card.status)
@@ -261,6 +267,7 @@ Item {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "company"
                     Layout.fillWidth: true
                     visible: card.company !== ""
@@ -276,12 +283,14 @@ Item {
                     spacing: 4
                     Icon { name: "schedule"; filled: false; size: 14; color: Theme.outline }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "lastContact"
                         text: card.lastContactLabel
                         font: Typography.bodySmall
                         color: Theme.outline
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "followup"
                         Layout.leftMargin: 8
                         Layout.fillWidth: true
@@ -312,6 +321,7 @@ Item {
                             color: Theme.alpha(Theme.primaryContainer, 0.6)
                             Text {
                                 id: tagText
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: parent.modelData
                                 font: Typography.labelSmall

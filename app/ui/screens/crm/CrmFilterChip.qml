@@ -20,6 +20,7 @@ T.AbstractButton {
 
     contentItem: Text {
         id: label
+        textFormat: Text.PlainText
         text: chip.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -4,6 +4,7 @@ import Quorval
 
 // The label of a section of the contact form ("Statut", "Catégorie" ...).
 Text {
+    textFormat: Text.PlainText
     Layout.fillWidth: true
     Layout.topMargin: 6
     font: Typography.titleSmall

@@ -22,6 +22,7 @@ BottomSheet {
     onOpened: textField.field.forceActiveFocus()
 
     Text {
+        textFormat: Text.PlainText
         objectName: "quickLogName"
         Layout.fillWidth: true
         text: sheet.contact ? sheet.contact.displayName : ""
@@ -32,6 +33,7 @@ BottomSheet {
         elide: Text.ElideRight
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: -12
         text: "Enregistrer un échange rapide"

@@ -43,6 +43,7 @@ Card {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Rappels quotidiens"
                 font.family: Typography.family
@@ -52,6 +53,7 @@ Card {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "reminderSubtitle"
                 Layout.fillWidth: true
                 text: card.on ? "QUORVAL vous alerte chaque jour à " + CrmProvider.reminderTime

@@ -198,14 +198,14 @@ Rectangle {
                     anchors.fill: parent
                     active: screenState.viewMode === "kanban"
                     visible: active
-                    sourceComponent: CrmBoard { searchQuery: CrmProvider.searchQuery }
+                    sourceComponent: CrmKanbanView { searchQuery: CrmProvider.searchQuery }
                 }
                 Loader {
                     objectName: "chartsView"
                     anchors.fill: parent
                     active: screenState.viewMode === "charts"
                     visible: active
-                    sourceComponent: CrmCharts {}
+                    sourceComponent: CrmChartsView {}
                 }
             }
         }
@@ -239,7 +239,7 @@ Rectangle {
     CrmImportProgressDialog { visible: daemonImport.running }
     Component {
         id: importExportComponent
-        CrmImportExportDialog {
+        CrmImportExportModal {
             onSnackRequested: (text, tone, action, durationMs) => {
                 snack.show(text, action, durationMs)
                 snack.tone = tone

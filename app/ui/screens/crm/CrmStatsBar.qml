@@ -48,6 +48,7 @@ Flickable {
                         color: chip.tint
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "statLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.label

@@ -11,7 +11,6 @@
 #include "crm_look.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -156,20 +155,38 @@ ContactDetailState::PickerRange ContactDetailState::followupPickerRange(qint64 n
 QUrl ContactDetailState::mailtoUrl(const QString& email)
 {
     const QString address = email.trimmed();
-    if (address.isEmpty())
+    // Mail programs decode the address before they split it into
+    // recipients and headers, so escaping alone is not enough: a value that
+    // is not one plain address is not handed over at all.
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at == address.size() - 1 || address.indexOf(u'@', at + 1) >= 0)
         return {};
-    // Only the address: "?", "&", "," and "%" of a stored value are
-    // escaped, so that they cannot add headers, a body or recipients.
+    for (const QChar ch : address) {
+        if (ch.isSpace() || ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format ||
+            QStringView(u",;?&<>\"").contains(ch))
+            return {};
+    }
+    // What is left is escaped ("%" too), so that nothing decodes into a
+    // separator.
     return QUrl::fromEncoded("mailto:" + QUrl::toPercentEncoding(address, "@"), QUrl::StrictMode);
 }
 
 QUrl ContactDetailState::telUrl(const QString& phone)
 {
-    QString number = phone;
-    number.remove(QRegularExpression(QStringLiteral("\\s")));
-    if (number.isEmpty())
+    // Digits, a leading "+" and the usual separators; blanks are dropped.
+    QString number;
+    for (const QChar ch : phone) {
+        if (ch.isSpace())
+            continue;
+        const bool allowed = (ch >= u'0' && ch <= u'9') || (ch == u'+' && number.isEmpty()) ||
+                             QStringView(u".-()").contains(ch);
+        if (!allowed)
+            return {};
+        number.append(ch);
+    }
+    if (!std::any_of(number.begin(), number.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
         return {};
-    return QUrl::fromEncoded("tel:" + QUrl::toPercentEncoding(number, "+"), QUrl::StrictMode);
+    return QUrl::fromEncoded("tel:" + number.toLatin1(), QUrl::StrictMode);
 }
 
 void ContactDetailState::setContactId(const QString& id)
@@ -192,7 +209,7 @@ void ContactDetailState::setNotesText(const QString& text)
     if (m_notesText == text)
         return;
     m_notesText = text;
-    Q_EMIT changed();
+    Q_EMIT notesTextChanged();
 }
 
 QString ContactDetailState::initials() const
@@ -311,7 +328,7 @@ QCoro::Task<> ContactDetailState::_load()
         m_loadError.clear();
         // Notes being typed stay as they are.
         if (!m_editingNotes)
-            m_notesText = m_contact->notes();
+            setNotesText(m_contact->notes());
     } else if (!found.failure) {
         m_contact.reset();
         m_notFound = true;
@@ -371,7 +388,7 @@ void ContactDetailState::startEditingNotes()
     if (!m_contact || m_editingNotes)
         return;
     m_editingNotes = true;
-    m_notesText = m_contact->notes();
+    setNotesText(m_contact->notes());
     Q_EMIT changed();
 }
 
@@ -380,7 +397,7 @@ void ContactDetailState::cancelNotes()
     if (!m_editingNotes || m_savingNotes)
         return;
     m_editingNotes = false;
-    m_notesText = m_contact ? m_contact->notes() : QString();
+    setNotesText(m_contact ? m_contact->notes() : QString());
     Q_EMIT changed();
 }
 
@@ -435,14 +452,22 @@ QCoro::Task<> ContactDetailState::_delete(QString id)
 
 void ContactDetailState::call()
 {
-    const QUrl url = m_contact ? telUrl(m_contact->phone()) : QUrl();
+    if (!m_contact || m_contact->phone().isEmpty())
+        return;
+    const QUrl url = telUrl(m_contact->phone());
     if (url.isValid())
         UrlLauncher::instance().launch(url, UrlLauncher::Mode::externalApplication);
+    else
+        fail(QStringLiteral("Numéro de téléphone invalide"));
 }
 
 void ContactDetailState::email()
 {
-    const QUrl url = m_contact ? mailtoUrl(m_contact->email()) : QUrl();
+    if (!m_contact || m_contact->email().isEmpty())
+        return;
+    const QUrl url = mailtoUrl(m_contact->email());
     if (url.isValid())
         LinkPolicy::open(url);
+    else
+        fail(QStringLiteral("Adresse e-mail invalide"));
 }

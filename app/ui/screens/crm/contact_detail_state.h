@@ -48,8 +48,9 @@ class ContactDetailState : public QObject {
     // Why the first load failed ("" otherwise); the page offers a retry.
     Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
     Q_PROPERTY(bool editingNotes READ editingNotes NOTIFY changed)
-    // The notes editor's text (the stored notes when editing starts).
-    Q_PROPERTY(QString notesText READ notesText WRITE setNotesText NOTIFY changed)
+    // The notes editor's text (the stored notes when editing starts). Its
+    // own notification: a keystroke rebuilds nothing else of the page.
+    Q_PROPERTY(QString notesText READ notesText WRITE setNotesText NOTIFY notesTextChanged)
     Q_PROPERTY(bool savingNotes READ savingNotes NOTIFY changed)
     Q_PROPERTY(bool deleting READ deleting NOTIFY changed)
 
@@ -109,9 +110,12 @@ public:
     // it opens on the follow-up date, or a week ahead without one, brought
     // into that range.
     static PickerRange followupPickerRange(qint64 now, std::optional<qint64> followup);
-    // The addresses handed to the launcher, percent-encoded so that a
-    // stored value stays one recipient or one number: "mailto:" and the
-    // address; "tel:" and the number without blanks. Invalid when empty.
+    // The addresses handed to the launcher: "mailto:" and the trimmed
+    // address, percent-encoded, only when it is one plain address (one "@",
+    // no blank, control character, ",", ";", "?", "&", "<", ">" or quote);
+    // "tel:" and the number without blanks, only when it holds digits, a
+    // leading "+" and the separators ".-()". Invalid otherwise: the page
+    // then launches nothing and says so.
     static QUrl mailtoUrl(const QString& email);
     static QUrl telUrl(const QString& phone);
 
@@ -158,6 +162,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void notesTextChanged();
     // A failure to show (snack bar), with its tone and duration.
     void message(const QString& text, const QString& tone, int durationMs);
     void closeRequested();

@@ -6,6 +6,7 @@
 #include "core/providers/holder_registry.h"
 #include "crm_look.h"
 
+#include <QJSEngine>
 #include <algorithm>
 
 namespace {
@@ -31,6 +32,14 @@ CrmBoardState::CrmBoardState(QObject* parent) : CrmBoardState(&HolderRegistry::i
 
 CrmBoardState::CrmBoardState(CrmProvider* crm, QObject* parent) : QObject(parent), m_crm(crm)
 {
+    for (const CrmStatus::Option& option : CrmStatus::_statusOptions()) {
+        m_cards.push_back(std::make_unique<CrmContactModel>());
+        QJSEngine::setObjectOwnership(m_cards.back().get(), QJSEngine::CppOwnership);
+        m_columns.append(QVariantMap{{QStringLiteral("status"), option.value},
+                                     {QStringLiteral("label"), QString::fromLatin1(columnTitleOf(option.value))},
+                                     {QStringLiteral("color"), option.color},
+                                     {QStringLiteral("cards"), QVariant::fromValue(m_cards.back().get())}});
+    }
     if (m_crm)
         connect(m_crm, &CrmProvider::changed, this, &CrmBoardState::rebuild);
     rebuild();
@@ -61,19 +70,35 @@ int CrmBoardState::byUrgency(const CrmContact& a, const CrmContact& b, const QDa
     return QString::compare(a.displayName().toLower(), b.displayName().toLower(), Qt::CaseSensitive);
 }
 
+QList<std::vector<int>> CrmBoardState::rowsOf(const QList<CrmContact>& contacts, const QString& query,
+                                              const QDateTime& now)
+{
+    const QString lowered = query.toLower();
+    QList<std::vector<int>> out;
+    for (const CrmStatus::Option& option : CrmStatus::_statusOptions()) {
+        std::vector<int> rows;
+        for (qsizetype i = 0; i < contacts.size(); ++i) {
+            if (contacts[i].status() == option.value && matches(contacts[i], lowered))
+                rows.push_back(int(i));
+        }
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return byUrgency(contacts[a], contacts[b], now) < 0;
+        });
+        out.append(std::move(rows));
+    }
+    return out;
+}
+
 QList<CrmBoardState::Column> CrmBoardState::columnsOf(const QList<CrmContact>& contacts,
                                                        const QString& query, const QDateTime& now)
 {
-    const QString lowered = query.toLower();
+    const QList<std::vector<int>> rows = rowsOf(contacts, query, now);
     QList<Column> columns;
-    for (const CrmStatus::Option& option : CrmStatus::_statusOptions()) {
-        Column column{option.value, QString::fromLatin1(columnTitleOf(option.value)), option.color, {}};
-        for (const CrmContact& c : contacts) {
-            if (c.status() == column.status && matches(c, lowered))
-                column.contacts.append(c);
-        }
-        std::stable_sort(column.contacts.begin(), column.contacts.end(),
-                         [&now](const CrmContact& a, const CrmContact& b) { return byUrgency(a, b, now) < 0; });
+    const QList<CrmStatus::Option>& options = CrmStatus::_statusOptions();
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        Column column{options[i].value, QString::fromLatin1(columnTitleOf(options[i].value)), options[i].color, {}};
+        for (const int r : rows[i])
+            column.contacts.append(contacts[r]);
         columns.append(std::move(column));
     }
     return columns;
@@ -90,44 +115,45 @@ void CrmBoardState::setSearchQuery(const QString& query)
         return;
     m_searchQuery = query;
     rebuild();
+    Q_EMIT changed();
 }
 
 bool CrmBoardState::loading() const
 {
-    return m_crm && m_crm->isLoading();
+    return m_loading;
+}
+
+QVariantMap CrmBoardState::cardOf(const CrmContact& c) const
+{
+    const QDateTime now = Clock::now();
+    return {{QStringLiteral("id"), c.id()},
+            {QStringLiteral("displayName"), c.displayName()},
+            {QStringLiteral("company"), c.company()},
+            {QStringLiteral("initials"), CrmLook::initials(c)},
+            {QStringLiteral("hasFollowup"), c.nextFollowupUnix().has_value()},
+            {QStringLiteral("overdue"), c.isFollowupOverdueAt(now)},
+            {QStringLiteral("followupText"), badgeText(c, now)},
+            {QStringLiteral("interactionCount"), c.interactionCount()}};
 }
 
 void CrmBoardState::rebuild()
 {
-    const QDateTime now = Clock::now();
-    const QList<Column> columns = m_crm ? columnsOf(m_crm->contacts(), m_searchQuery, now) : QList<Column>();
-    QVariantList out;
-    for (const Column& column : columns) {
-        QVariantList cards;
-        for (const CrmContact& c : column.contacts) {
-            cards.append(QVariantMap{{QStringLiteral("id"), c.id()},
-                                     {QStringLiteral("contact"), QVariant::fromValue(c)},
-                                     {QStringLiteral("displayName"), c.displayName()},
-                                     {QStringLiteral("company"), c.company()},
-                                     {QStringLiteral("initials"), CrmLook::initials(c)},
-                                     {QStringLiteral("hasFollowup"), c.nextFollowupUnix().has_value()},
-                                     {QStringLiteral("overdue"), c.isFollowupOverdueAt(now)},
-                                     {QStringLiteral("followupText"), badgeText(c, now)},
-                                     {QStringLiteral("interactionCount"), c.interactionCount()}});
-        }
-        out.append(QVariantMap{{QStringLiteral("status"), column.status},
-                               {QStringLiteral("label"), column.label},
-                               {QStringLiteral("color"), column.color},
-                               {QStringLiteral("count"), cards.size()},
-                               {QStringLiteral("cards"), cards}});
+    // The cards' models keep the rows of the contacts still shown; a
+    // notification that changed nothing for a column leaves it untouched.
+    const QList<CrmContact> contacts = m_crm ? m_crm->contacts() : QList<CrmContact>();
+    const QList<std::vector<int>> rows = rowsOf(contacts, m_searchQuery, Clock::now());
+    for (size_t i = 0; i < m_cards.size(); ++i)
+        m_cards[i]->setRows(contacts, rows.value(qsizetype(i)));
+    const bool loading = m_crm && m_crm->isLoading();
+    if (loading != m_loading) {
+        m_loading = loading;
+        Q_EMIT changed();
     }
-    m_columns = out;
-    Q_EMIT changed();
 }
 
 void CrmBoardState::moveContact(const QString& contactId, const QString& status)
 {
-    if (!m_crm || contactId.isEmpty() || !m_movingId.isEmpty())
+    if (!m_crm || contactId.isEmpty())
         return;
     _move(contactId, status);
 }
@@ -136,14 +162,9 @@ QCoro::Task<> CrmBoardState::_move(QString contactId, QString status)
 {
     QPointer<CrmBoardState> self(this);
     QPointer<CrmProvider> crm = m_crm;
-    m_movingId = contactId;
-    Q_EMIT changed();
     CrmProvider::ContactChanges changes;
     changes.status = status;
     const bool ok = co_await crm->updateContact(contactId, changes);
-    if (!self)
-        co_return;
-    m_movingId.clear();
-    Q_EMIT changed();
-    Q_EMIT moved(ok);
+    if (self)
+        Q_EMIT moved(ok);
 }

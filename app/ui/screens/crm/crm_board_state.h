@@ -7,8 +7,14 @@
 // with a date, then the others, each group by name. A card dropped on a
 // column gives its contact that status through the holder; the board shows
 // the change only once the daemon took it and the list was reloaded.
+//
+// The columns are fixed: each has its own list model of cards, which a
+// rebuild updates in place (rows of contacts still there stay, the others
+// are removed or inserted), so a column and the card being dragged outlive
+// the holder's notifications.
 
 #include "core/models/crm_contact.h"
+#include "core/models/crm_contact_model.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -17,6 +23,8 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqml.h>
+#include <memory>
+#include <vector>
 
 class CrmProvider;
 
@@ -24,13 +32,11 @@ class CrmBoardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
-    // [{status, label, color, count, cards: [{id, contact, displayName,
-    // company, initials, hasFollowup, overdue, followupText,
-    // interactionCount}]}], left to right.
-    Q_PROPERTY(QVariantList columns READ columns NOTIFY changed)
+    // [{status, label, color, cards}], left to right, the same four for the
+    // board's life; `cards` is the column's CrmContactModel (its `count`
+    // and the role `contact`; cardOf gives a card's texts).
+    Q_PROPERTY(QVariantList columns READ columns CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    // The contact whose move the daemon has not answered yet, or "".
-    Q_PROPERTY(QString movingId READ movingId NOTIFY changed)
 public:
     struct Column {
         QString status;
@@ -52,6 +58,9 @@ public:
     // The four columns; a contact of another status is in none.
     static QList<Column> columnsOf(const QList<CrmContact>& contacts, const QString& query,
                                    const QDateTime& now);
+    // The same as places in `contacts`, column by column.
+    static QList<std::vector<int>> rowsOf(const QList<CrmContact>& contacts, const QString& query,
+                                          const QDateTime& now);
     // The follow-up badge: the contact's follow-up label without "📅 ".
     static QString badgeText(const CrmContact& contact, const QDateTime& now);
 
@@ -59,10 +68,14 @@ public:
     void setSearchQuery(const QString& query);
     QVariantList columns() const { return m_columns; }
     bool loading() const;
-    const QString& movingId() const { return m_movingId; }
+    const CrmContactModel& cardsOf(int column) const { return *m_cards[size_t(column)]; }
 
+    // A card's face now: {id, displayName, company, initials, hasFollowup,
+    // overdue, followupText, interactionCount}.
+    Q_INVOKABLE QVariantMap cardOf(const CrmContact& contact) const;
     // Gives the contact the column's status (its own column too: the
-    // daemon is asked all the same); moved() tells whether it took it.
+    // daemon is asked all the same), at every drop, also while an earlier
+    // move is still under way; moved() tells whether the daemon took it.
     Q_INVOKABLE void moveContact(const QString& contactId, const QString& status);
 
 Q_SIGNALS:
@@ -75,6 +88,7 @@ private:
 
     QPointer<CrmProvider> m_crm;
     QString m_searchQuery;
+    std::vector<std::unique_ptr<CrmContactModel>> m_cards;
     QVariantList m_columns;
-    QString m_movingId;
+    bool m_loading = false;
 };

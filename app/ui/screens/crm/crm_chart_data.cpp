@@ -1,6 +1,7 @@
 #include "crm_chart_data.h"
 
 #include "core/clock.h"
+#include "core/day_watch.h"
 #include "core/providers/crm_provider.h"
 #include "core/providers/holder_registry.h"
 #include "core/services/formats.h"
@@ -66,6 +67,8 @@ CrmChartData::CrmChartData(CrmProvider* crm, QObject* parent) : QObject(parent),
 {
     if (m_crm)
         connect(m_crm, &CrmProvider::changed, this, &CrmChartData::refresh);
+    // "Relances retard" and the six months follow the calendar.
+    connect(&DayWatch::instance(), &DayWatch::dayChanged, this, &CrmChartData::refresh);
     refresh();
 }
 
@@ -251,13 +254,15 @@ void CrmChartData::refresh()
     if (!m_crm)
         return;
     // The holder notifies at every keystroke of the search; the charts
-    // change only with the list itself.
+    // change only with the list itself, or with the day.
     const QList<CrmContact>& contacts = m_crm->contacts();
-    if (m_computedOnce && contacts.isSharedWith(m_contacts) && contacts.size() == m_contacts.size())
+    const QDateTime now = Clock::now();
+    if (m_computedOnce && contacts.isSharedWith(m_contacts) && contacts.size() == m_contacts.size() &&
+        now.date() == m_computedOn)
         return;
     m_computedOnce = true;
+    m_computedOn = now.date();
     m_contacts = contacts;
-    const QDateTime now = Clock::now();
     m_kpis = kpisOf(contacts, now);
     m_statusSections = sectionsForQml(statusSectionsOf(contacts));
     m_interactionSections = sectionsForQml(interactionSectionsOf(contacts));

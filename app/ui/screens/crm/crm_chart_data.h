@@ -3,7 +3,8 @@
 // contacts (whatever the search, filter or sort): the four indicators, the
 // shares of statuses and of exchange kinds (the donuts), the new contacts
 // of the last six months and the contacts per category (bars). Recomputed
-// whenever the holder's list changes; "now" is read at each computation.
+// whenever the holder's list or the local day changes (DayWatch); "now" is
+// read at each computation.
 //
 // Percentages are the count over the total times 100, to the nearest whole
 // number with halves away from zero (0 for a total of 0). A status or kind
@@ -100,6 +101,7 @@ private:
     QPointer<CrmProvider> m_crm;
     QList<CrmContact> m_contacts;
     bool m_computedOnce = false;
+    QDate m_computedOn;
     Kpis m_kpis;
     QVariantList m_statusSections;
     QVariantList m_interactionSections;

@@ -8,7 +8,8 @@ import Quorval
 // it stays in its column, faded, while a copy follows the pointer; dropped
 // on a column, the contact takes that status once the daemon took it. A
 // tap opens the contact's page. While the holder loads, a progress
-// indicator stands in the board's place.
+// indicator stands in the board's place, unless a card is being dragged:
+// the drag goes on over the columns, which update in place.
 Item {
     id: boardRoot
     objectName: "crmBoard"
@@ -17,7 +18,7 @@ Item {
     property string draggedId: ""
 
     CrmBoardState {
-        id: boardState
+        id: kanbanState
         searchQuery: boardRoot.searchQuery
     }
 
@@ -36,7 +37,8 @@ Item {
         ghost.x = p.x - ghost.grabPoint.x
         ghost.y = p.y - ghost.grabPoint.y
     }
-    // `drop`: released over the board (else the drag was taken away).
+    // `drop`: released over the board (else the drag was taken away, or the
+    // card left its column).
     function endDrag(drop) {
         if (drop && ghost.Drag.active)
             ghost.Drag.drop()
@@ -48,7 +50,7 @@ Item {
     CircularProgress {
         objectName: "boardLoading"
         anchors.centerIn: parent
-        visible: boardState.loading
+        visible: kanbanState.loading && boardRoot.draggedId === ""
     }
 
     Flickable {
@@ -59,7 +61,7 @@ Item {
         anchors.rightMargin: 16
         anchors.topMargin: 8
         anchors.bottomMargin: 8
-        visible: !boardState.loading
+        visible: !kanbanState.loading || boardRoot.draggedId !== ""
         contentWidth: row.implicitWidth
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
@@ -71,13 +73,15 @@ Item {
             id: row
             height: flick.height
             spacing: 12
+            // The four columns, made once: their models follow the holder.
             Repeater {
-                model: boardState.columns
+                model: kanbanState.columns
                 CrmBoardColumn {
                     board: boardRoot
+                    boardState: kanbanState
                     width: 248
                     height: row.height
-                    onDropped: contactId => boardState.moveContact(contactId, modelData.status)
+                    onDropped: contactId => kanbanState.moveContact(contactId, modelData.status)
                     onOpened: contactId => Router.push("/crm/" + encodeURIComponent(contactId))
                 }
             }

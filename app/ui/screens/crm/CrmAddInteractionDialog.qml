@@ -30,6 +30,7 @@ Dialog {
     onOpened: textField.field.forceActiveFocus()
 
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: "Type"
         font: Typography.labelLarge
