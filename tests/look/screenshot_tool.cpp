@@ -119,6 +119,7 @@ Rectangle {
             OutlinedTextField { label: "E-mail"; text: "marie@exemple.fr"; supportingText: "Votre adresse de connexion" }
             OutlinedTextField { label: "Mot de passe"; errorText: "Mot de passe trop court"; leadingIconName: "visibility" }
             OutlinedTextField { label: "Société" }
+            OutlinedTextField { label: "Montant TTC"; prefixText: "€ "; text: "89.90"; Layout.preferredWidth: 200 }
         }
         RowLayout {
             spacing: 16
@@ -141,6 +142,9 @@ Rectangle {
             CircularProgress { indeterminate: false; value: 0.7 }
             ListTile { text: "Thème sombre"; subtitle: "Suit votre choix"; iconName: "settings"; Layout.preferredWidth: 360
                 trailing: Component { Switch { checked: true } } }
+            FloatingActionButton { small: true; iconName: "auto_fix_high" }
+            FloatingActionButton { iconName: "edit" }
+            FloatingActionButton { iconName: "upload"; text: "Ajouter" }
         }
         NavigationBar {
             Layout.fillWidth: true
@@ -385,6 +389,17 @@ int main(int argc, char** argv)
     bool ok = true;
     // QUORVAL_SHOTS=home renders the home dashboard's pictures alone.
     const bool homeOnly = qEnvironmentVariable("QUORVAL_SHOTS") == QLatin1String("home");
+    // QUORVAL_SHOTS=crm-views: the contact page, the board and the charts alone.
+    if (qEnvironmentVariable("QUORVAL_SHOTS") == QLatin1String("crm-views")) {
+        QQmlEngine crmViewsEngine;
+        crmViewsEngine.addImportPath(QStringLiteral("qrc:/"));
+        const bool done = captureCrmViewScreens(out, [&crmViewsEngine](const QByteArray& qml, const QString& file,
+                                                                       const std::function<void(QQuickItem*)>& prepare) {
+            return capture(crmViewsEngine, qml, file, prepare);
+        });
+        HolderRegistry::instance().tearDown();
+        return done ? 0 : 1;
+    }
     for (const bool dark : {false, true}) {
         if (homeOnly)
             break;

@@ -15,6 +15,7 @@
 #include "ui/widgets/chart_data.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
@@ -253,6 +254,50 @@ private slots:
         w.click(action);
         QCOMPARE(w.root()->property("actions").toInt(), 1);
         QTRY_VERIFY(!snack->property("visible").toBool());
+    }
+
+    void snackBarShowsItsTextAsItIs()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Item { width: 600; height: 200; SnackBar { objectName: "snack" } })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        // A daemon message or a file name that looks like markup; 127.0.0.1:1
+        // so that even drawn as markup its image could not leave the machine.
+        const QString message = QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\"><b>Erreur</b>");
+        QMetaObject::invokeMethod(w.findObject("snack"), "show", Q_ARG(QVariant, message),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, 1000000));
+        QQuickItem* text = w.find(QStringLiteral("snackBarText"));
+        QTRY_VERIFY(text && text->isVisible());
+        QCOMPARE(text->property("text").toString(), message);
+        QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+        // Laid out character for character, not as a picture and a bold word.
+        const qreal natural = QFontMetricsF(text->property("font").value<QFont>()).horizontalAdvance(message);
+        QVERIFY2(qAbs(text->implicitWidth() - natural) < 2,
+                 qPrintable(QStringLiteral("%1 wide for %2").arg(text->implicitWidth()).arg(natural)));
+    }
+
+    void textFieldPrefixStandsBeforeTheTextWhileTheLabelFloats()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            OutlinedTextField { objectName: "amount"; label: "Montant"; prefixText: "€ " })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QQuickItem* prefix = w.need(QStringLiteral("amountPrefix"));
+        QQuickItem* input = w.need(QStringLiteral("amountInput"));
+        // Empty and unfocused, the label sits where the prefix would.
+        QCOMPARE(prefix->opacity(), 0.0);
+        w.root()->forceActiveFocus();
+        QTest::keyClick(&w.window(), '5');
+        QTRY_COMPARE(prefix->opacity(), 1.0);
+        QCOMPARE(prefix->property("text").toString(), QStringLiteral("€ "));
+        // The prefix keeps its space: "€ 5", not "€5".
+        const QFontMetricsF metrics(prefix->property("font").value<QFont>());
+        QVERIFY(prefix->width() >= metrics.horizontalAdvance(QStringLiteral("€ ")) - 1);
+        QVERIFY(input->x() >= prefix->x() + prefix->width());
+        QCOMPARE(w.root()->property("text").toString(), QStringLiteral("5")); // not part of the value
     }
 
     void textFieldShowsErrorInsteadOfSupportingText()

@@ -229,6 +229,32 @@ private Q_SLOTS:
         QCOMPARE(f.vault->documents().size(), before - 1);
     }
 
+    void anOpeningSendsTheIdAndKeepsAFailure()
+    {
+        VaultFixture f;
+        QVERIFY(f.ready);
+        const QList<CoffreDocument> before = f.vault->documents();
+        const QString id = before.first().id();
+        int from = f.peer.frames().size();
+        TaskWait::result(f.vault->openDocument(id));
+        Json expected = Json::object();
+        expected["id"] = toStd(id);
+        QCOMPARE_JSON(f.peer.frameOf(QStringLiteral("coffre.open"), from)->at("params"), expected);
+        QVERIFY(!f.vault->error());
+
+        // Refused: the daemon's message kept, the list as it was.
+        TaskWait::result(f.vault->openDocument(QStringLiteral("cf_x")));
+        QCOMPARE(f.errorText(), QStringLiteral("Document introuvable"));
+        QCOMPARE(f.vault->documents(), before);
+
+        // Offline: nothing sent, and the earlier message stays.
+        f.goOffline();
+        from = f.peer.frames().size();
+        TaskWait::result(f.vault->openDocument(id));
+        QCOMPARE(f.count(QStringLiteral("coffre.open"), from), 0);
+        QCOMPARE(f.errorText(), QStringLiteral("Document introuvable"));
+    }
+
     void theAnalysisAndItsFailures()
     {
         VaultFixture f;

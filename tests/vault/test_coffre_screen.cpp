@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -84,6 +85,25 @@ class TestCoffreScreen : public QObject {
         click(in(card, QStringLiteral("docMenuButton")));
         QTRY_VERIFY(shown(QString::fromLatin1(entry)));
         QVERIFY(QMetaObject::invokeMethod(shown(QString::fromLatin1(entry)), "triggered"));
+    }
+    // "" when the Text item lays out `literal` character for character:
+    // plain text, not markup rendered ("<b>" bold, an "<img>" fetched).
+    static QString literalIssue(QQuickItem* text, const QString& literal)
+    {
+        if (!text)
+            return QStringLiteral("no item");
+        if (text->property("text").toString() != literal)
+            return QStringLiteral("shows ") + text->property("text").toString();
+        if (text->property("textFormat").toInt() != 0) // Text.PlainText
+            return QStringLiteral("not plain text");
+        const qreal natural =
+            QFontMetricsF(text->property("font").value<QFont>()).horizontalAdvance(literal) +
+            text->property("leftPadding").toReal() + text->property("rightPadding").toReal();
+        if (qAbs(text->implicitWidth() - natural) >= 2)
+            return QStringLiteral("laid out %1 wide, the literal text is %2")
+                .arg(text->implicitWidth())
+                .arg(natural);
+        return QString();
     }
     void goOffline()
     {
@@ -198,6 +218,68 @@ private Q_SLOTS:
         QCOMPARE(state()->page(0)->count(), 1); // the unreadable one is left out
         QCOMPARE(state()->page(5)->count(), 0);
         QVERIFY(!find("errorBanner")->isVisible());
+    }
+
+    void outsideTextIsShownAsItIs()
+    {
+        openScreen();
+        // 127.0.0.1:1: even rendered as markup, the image could not leave the machine.
+        const QString image = QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\">");
+        const QString nom = image + QStringLiteral("<b>Devis</b>");
+        m_link->peer.replyOk("coffre.list",
+                             Json{{"documents",
+                                   Json::array({Json{{"id", "m"},
+                                                     {"nom", toStd(nom)},
+                                                     {"extension", "pdf"},
+                                                     {"notes", "<i>à relire</i>"},
+                                                     {"tags", Json::array({"<u>client</u>"})}}})}});
+        state()->refresh();
+        QTRY_VERIFY(shown("docCard_m"));
+        QString issue = literalIssue(in("docCard_m", "docName"), nom);
+        QVERIFY2(issue.isEmpty(), qPrintable(issue));
+        issue = literalIssue(in("docCard_m", "docNotes"), QStringLiteral("<i>à relire</i>"));
+        QVERIFY2(issue.isEmpty(), qPrintable(issue));
+        issue = literalIssue(in("docCard_m", "docTag"), QStringLiteral("<u>client</u>"));
+        QVERIFY2(issue.isEmpty(), qPrintable(issue));
+
+        choose("docCard_m", "editItem");
+        QTRY_VERIFY(isOpen("editSheet"));
+        issue = literalIssue(find("editTitle"), nom + QStringLiteral(".pdf"));
+        QVERIFY2(issue.isEmpty(), qPrintable(issue));
+        click("editCloseButton");
+        QTRY_VERIFY(!isOpen("editSheet"));
+
+        // The daemon's message in the banner.
+        m_link->peer.replyError("coffre.list", image + QStringLiteral("<b>Stockage</b>"));
+        state()->refresh();
+        QTRY_VERIFY(find("errorBanner")->isVisible());
+        issue = literalIssue(find("errorText"), image + QStringLiteral("<b>Stockage</b>"));
+        QVERIFY2(issue.isEmpty(), qPrintable(issue));
+    }
+
+    void aCardOpensItsDocument()
+    {
+        openScreen();
+        // A tap on the text, on the tile, and the menu's "Ouvrir".
+        int from = frames();
+        m_window->click(in("docCard_cf_1", "docText"));
+        QCOMPARE_JSON(sent("coffre.open", from), quotedJson("{'id':'cf_1'}"));
+        from = frames();
+        m_window->click(in("docCard_cf_2", "docTile"));
+        QCOMPARE_JSON(sent("coffre.open", from), quotedJson("{'id':'cf_2'}"));
+        from = frames();
+        choose("docCard_cf_1", "openItem");
+        QCOMPARE_JSON(sent("coffre.open", from), quotedJson("{'id':'cf_1'}"));
+        QCOMPARE(m_link->peer.countOf("coffre.open"), 3);
+        QVERIFY(!find("errorBanner")->isVisible());
+
+        // Refused: said in the banner only.
+        m_link->peer.replyError("coffre.open", QStringLiteral("Aucune application pour ce fichier"));
+        choose("docCard_cf_2", "openItem");
+        QTRY_VERIFY(find("errorBanner")->isVisible());
+        QCOMPARE(find("errorText")->property("text").toString(),
+                 QStringLiteral("Aucune application pour ce fichier"));
+        QCOMPARE(snack(), QString());
     }
 
     void theBannerShowsAFailureUntilOk()

@@ -18,6 +18,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: !badge.small
         text: badge.text
+        textFormat: Text.PlainText
         color: Theme.onError
         font: Typography.labelSmall
     }

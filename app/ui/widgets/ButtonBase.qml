@@ -60,6 +60,7 @@ T.Button {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
+                textFormat: Text.PlainText
                 font: control.font
                 color: control.shownContent
                 elide: Text.ElideRight

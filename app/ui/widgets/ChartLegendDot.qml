@@ -18,6 +18,7 @@ RowLayout {
     }
     Text {
         text: legend.text
+        textFormat: Text.PlainText
         font: Typography.bodySmall
         color: legend.scheme.onSurfaceVariant
     }

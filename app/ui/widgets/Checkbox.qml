@@ -54,6 +54,7 @@ T.CheckBox {
         visible: control.text !== ""
         leftPadding: control.indicator.width + control.spacing
         text: control.text
+        textFormat: Text.PlainText
         font: Typography.bodyLarge
         color: control.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
         verticalAlignment: Text.AlignVCenter

@@ -41,6 +41,7 @@ T.Button {
                                              : Math.ceil(implicitWidth)
             elide: Text.ElideRight
             text: chip.text
+            textFormat: Text.PlainText
             font: chip.font
             color: chip.shownContent
         }

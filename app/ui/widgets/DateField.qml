@@ -29,6 +29,7 @@ T.AbstractButton {
             anchors.right: icon.left
             anchors.verticalCenter: parent.verticalCenter
             text: field.dateText
+            textFormat: Text.PlainText
             font: Typography.bodyLarge
             color: !field._dimmed ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
             elide: Text.ElideRight
@@ -71,6 +72,7 @@ T.AbstractButton {
                 id: floating
                 anchors.centerIn: parent
                 text: field.label
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 12
                 color: !field._dimmed ? Theme.onSurfaceVariant : Theme.alpha(Theme.onSurface, 0.38)

@@ -37,6 +37,7 @@ Dialog {
         Layout.leftMargin: 8
         visible: picker.helpText !== ""
         text: picker.helpText
+        textFormat: Text.PlainText
         font: Typography.labelMedium
         color: Theme.onSurfaceVariant
     }
@@ -48,6 +49,7 @@ Dialog {
             Layout.fillWidth: true
             Layout.leftMargin: 8
             text: month.title
+            textFormat: Text.PlainText
             font: Typography.titleSmall
             color: Theme.onSurfaceVariant
         }
@@ -79,6 +81,7 @@ Dialog {
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 32
                 text: modelData
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font: Typography.bodySmall
@@ -101,6 +104,7 @@ Dialog {
                 onClicked: month.select(modelData.unix)
                 contentItem: Text {
                     text: day.text
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font: Typography.bodyMedium

@@ -101,6 +101,7 @@ Item {
                 x: donut.width / 2 + section.middle * Math.cos(mid) - width / 2
                 y: donut.height / 2 + section.middle * Math.sin(mid) - height / 2
                 text: section.entry.percentText
+                textFormat: Text.PlainText
                 font.family: Typography.labelSmall.family
                 font.pixelSize: Typography.labelSmall.pixelSize
                 font.bold: true

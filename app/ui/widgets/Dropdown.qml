@@ -54,6 +54,7 @@ T.ComboBox {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: option.text
+                textFormat: Text.PlainText
                 font: box.font
                 color: box.scheme.onSurface
             }
@@ -89,6 +90,7 @@ T.ComboBox {
             anchors.fill: parent
             anchors.leftMargin: shownIcon.visible ? shownIcon.width + 12 : 0
             text: box.displayText
+            textFormat: Text.PlainText
             font: box.font
             color: !box._dimmed ? box.scheme.onSurface : Theme.alpha(box.scheme.onSurface, 0.38)
             verticalAlignment: Text.AlignVCenter
@@ -122,6 +124,7 @@ T.ComboBox {
                 id: floatingLabel
                 anchors.centerIn: parent
                 text: box.label
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 12
                 color: !box._dimmed ? box.scheme.onSurfaceVariant : Theme.alpha(box.scheme.onSurface, 0.38)

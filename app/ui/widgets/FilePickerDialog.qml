@@ -80,6 +80,7 @@ Dialog {
             objectName: "pickerFolder"
             Layout.fillWidth: true
             text: listing.folder
+            textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font: Typography.bodyMedium
             color: Theme.onSurfaceVariant
@@ -117,6 +118,7 @@ Dialog {
                 trailing: Component {
                     Text {
                         text: detail
+                        textFormat: Text.PlainText
                         font: Typography.bodySmall
                         color: Theme.onSurfaceVariant
                     }
@@ -138,6 +140,7 @@ Dialog {
                 anchors.centerIn: parent
                 visible: entries.count === 0
                 text: picker._choosingFolder ? "Aucun sous-dossier" : "Dossier vide"
+                textFormat: Text.PlainText
                 font: Typography.bodyMedium
                 color: Theme.onSurfaceVariant
             }

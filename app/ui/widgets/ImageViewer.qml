@@ -51,6 +51,7 @@ T.Popup {
                     objectName: "imageViewerCaption"
                     Layout.fillWidth: true
                     text: viewer.caption
+                    textFormat: Text.PlainText
                     font: Typography.bodyMedium
                     color: "white"
                     elide: Text.ElideRight

@@ -36,6 +36,7 @@ T.ItemDelegate {
             Text {
                 Layout.fillWidth: true
                 text: tile.text
+                textFormat: Text.PlainText
                 font: Typography.bodyLarge
                 color: tile.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
                 elide: Text.ElideRight
@@ -44,6 +45,7 @@ T.ItemDelegate {
                 Layout.fillWidth: true
                 visible: tile.subtitle !== ""
                 text: tile.subtitle
+                textFormat: Text.PlainText
                 font: Typography.bodyMedium
                 color: Theme.onSurfaceVariant
                 wrapMode: Text.Wrap

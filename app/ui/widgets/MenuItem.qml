@@ -35,12 +35,14 @@ T.MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 text: entry.text
+                textFormat: Text.PlainText
                 font: entry.font
                 color: entry.enabled ? entry.tint : Theme.alpha(Theme.onSurface, 0.38)
             }
             Text {
                 visible: entry.subtitle !== ""
                 text: entry.subtitle
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
             }

@@ -71,6 +71,7 @@ T.AbstractButton {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: item.text
+                textFormat: Text.PlainText
                 font: Typography.labelMedium
                 color: item.selected ? Theme.onSurface : Theme.onSurfaceVariant
             }

@@ -98,6 +98,7 @@ FocusScope {
                     visible: input.text === "" && input.preeditText === "" && input.placeholderText !== ""
                              && (root.label === "" || input.activeFocus)
                     text: input.placeholderText
+                    textFormat: Text.PlainText
                     font: input.font
                     color: input.placeholderTextColor
                     wrapMode: Text.Wrap
@@ -128,6 +129,7 @@ FocusScope {
                 id: labelText
                 anchors.centerIn: parent
                 text: root.label
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: floating.up ? 12 : 16
                 color: !root.enabled ? Theme.alpha(Theme.onSurface, 0.38)
@@ -156,6 +158,7 @@ FocusScope {
         width: parent.width - 32
         visible: text !== ""
         text: root.hasError ? root.errorText : root.supportingText
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Typography.bodySmall
         color: root.hasError ? Theme.error : Theme.onSurfaceVariant

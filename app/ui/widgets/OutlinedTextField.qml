@@ -8,7 +8,8 @@ import Quorval
 // colour (the outline turns to the error colour too). Read-only
 // (`readOnly`), it keeps its text selectable but looks settled: a faint
 // fill inside a quiet outline that neither hover nor focus lights up, and a
-// lock at its end.
+// lock at its end. `prefixText` ("€ ") stands before the typed text in the
+// on-surface-variant colour while the label floats (always without a label).
 FocusScope {
     id: root
     // Its colours: Theme, or the fixed set of a screen with a look of its own.
@@ -22,6 +23,7 @@ FocusScope {
     property string supportingText: ""
     property string errorText: ""
     property string leadingIconName: ""
+    property string prefixText: ""
     property Item trailingItem: null
     readonly property bool hasError: errorText !== ""
     signal accepted()
@@ -58,12 +60,28 @@ FocusScope {
             color: root.scheme.onSurfaceVariant
         }
 
+        // Its space stays reserved while it is hidden, so the typed text
+        // does not move when the label floats up.
+        Text {
+            id: prefix
+            objectName: root.objectName !== "" ? root.objectName + "Prefix" : ""
+            visible: root.prefixText !== ""
+            opacity: root.label === "" || floating.up ? 1 : 0
+            anchors.left: leading.visible ? leading.right : parent.left
+            anchors.leftMargin: leading.visible ? 12 : 16
+            anchors.baseline: input.baseline
+            text: root.prefixText
+            textFormat: Text.PlainText
+            font: input.font
+            color: root.enabled ? root.scheme.onSurfaceVariant : Theme.alpha(root.scheme.onSurface, 0.38)
+        }
+
         T.TextField {
             id: input
             objectName: root.objectName !== "" ? root.objectName + "Input" : ""
             focus: true
-            anchors.left: leading.visible ? leading.right : parent.left
-            anchors.leftMargin: leading.visible ? 12 : 16
+            anchors.left: prefix.visible ? prefix.right : leading.visible ? leading.right : parent.left
+            anchors.leftMargin: prefix.visible ? 0 : leading.visible ? 12 : 16
             anchors.right: trailingHolder.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
@@ -92,6 +110,7 @@ FocusScope {
             visible: input.text === "" && input.preeditText === "" && input.placeholderText !== ""
                      && (root.label === "" || input.activeFocus)
             text: input.placeholderText
+            textFormat: Text.PlainText
             font: input.font
             color: input.placeholderTextColor
             verticalAlignment: Text.AlignVCenter
@@ -124,7 +143,7 @@ FocusScope {
             id: floating
             readonly property bool up: input.activeFocus || input.text !== "" || input.preeditText !== ""
             visible: root.label !== ""
-            x: up ? 12 : input.x - 4
+            x: up ? 12 : (prefix.visible ? prefix.x : input.x) - 4
             y: up ? -height / 2 : (box.height - height) / 2
             width: labelText.implicitWidth + 8
             height: labelText.implicitHeight
@@ -142,6 +161,7 @@ FocusScope {
                 id: labelText
                 anchors.centerIn: parent
                 text: root.label
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: floating.up ? 12 : 16
                 color: !root.enabled ? Theme.alpha(root.scheme.onSurface, 0.38)
@@ -163,6 +183,7 @@ FocusScope {
         width: parent.width - 32
         visible: text !== ""
         text: root.hasError ? root.errorText : root.supportingText
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Typography.bodySmall
         color: root.hasError ? root.scheme.error : root.scheme.onSurfaceVariant

@@ -56,6 +56,7 @@ Row {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: segment.text
+                    textFormat: Text.PlainText
                     font: segment.font
                     color: !segment.enabled ? Theme.alpha(Theme.onSurface, 0.38)
                          : segment.selected ? Theme.onSecondaryContainer : Theme.onSurface

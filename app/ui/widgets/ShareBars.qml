@@ -32,6 +32,7 @@ ColumnLayout {
                     objectName: "shareLabel"
                     Layout.fillWidth: true
                     text: row.modelData.label
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: Typography.bodySmall
                     color: shares.scheme.onSurfaceVariant
@@ -39,12 +40,14 @@ ColumnLayout {
                 Text {
                     objectName: "shareValue"
                     text: row.modelData.valueText
+                    textFormat: Text.PlainText
                     font: Typography.labelLarge
                     color: shares.scheme.onSurface
                 }
                 Text {
                     objectName: "sharePercent"
                     text: row.modelData.shareText
+                    textFormat: Text.PlainText
                     font: Typography.labelSmall
                     color: shares.scheme.onSurfaceVariant
                 }

@@ -92,6 +92,7 @@ T.Popup {
             topPadding: 10
             bottomPadding: 10
             text: bar.text
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Typography.bodyMedium
             color: bar._content

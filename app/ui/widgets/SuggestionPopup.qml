@@ -39,6 +39,7 @@ T.Popup {
             onClicked: popup.chosen(modelData)
             contentItem: Text {
                 text: option.text
+                textFormat: Text.PlainText
                 font: Typography.bodyLarge
                 color: Theme.onSurface
                 verticalAlignment: Text.AlignVCenter

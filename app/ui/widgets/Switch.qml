@@ -65,6 +65,7 @@ T.Switch {
         leftPadding: 0
         rightPadding: control.indicator.width + control.spacing
         text: control.text
+        textFormat: Text.PlainText
         font: Typography.bodyLarge
         color: control.enabled ? Theme.onSurface : Theme.alpha(Theme.onSurface, 0.38)
         verticalAlignment: Text.AlignVCenter

@@ -62,6 +62,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, tab.availableWidth - (tabIcon.visible ? tabIcon.width + 6 : 0))
                             text: tab.text
+                            textFormat: Text.PlainText
                             font: tab.font
                             color: tab._content
                             horizontalAlignment: Text.AlignHCenter

@@ -25,6 +25,7 @@ T.ToolTip {
 
     contentItem: Text {
         text: tip.text
+        textFormat: Text.PlainText
         font: Typography.bodySmall
         color: tip.scheme.inverseOnSurface
     }

@@ -53,6 +53,7 @@ Rectangle {
                     Layout.minimumWidth: 0
                     Layout.fillWidth: bar.titleAccessory === null
                     text: bar.title
+                    textFormat: Text.PlainText
                     font: Typography.titleLarge
                     color: bar.scheme.onSurface
                     elide: Text.ElideRight
@@ -73,6 +74,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: bar.subtitle !== ""
                 text: bar.subtitle
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: bar.scheme.onSurfaceVariant
                 elide: Text.ElideRight

@@ -38,6 +38,7 @@ Card {
                 objectName: "userLabel"
                 Layout.fillWidth: true
                 text: card.modelData.label
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 15
                 font.weight: Font.Medium
@@ -48,6 +49,7 @@ Card {
             Text {
                 objectName: "userCreated"
                 text: card.modelData.created
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
             }

@@ -131,6 +131,7 @@ Rectangle {
                         objectName: "connectionLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         text: DaemonProvider.isConnected ? "Connecté" : "Hors ligne"
+                        textFormat: Text.PlainText
                         font: Typography.labelMedium
                         color: parent.tint
                     }

@@ -87,6 +87,7 @@ Rectangle {
                     topPadding: 12
                     bottomPadding: 4
                     text: section
+                    textFormat: Text.PlainText
                     font.family: Typography.family
                     font.pixelSize: 11
                     font.weight: Font.Medium

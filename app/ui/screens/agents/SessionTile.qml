@@ -49,6 +49,7 @@ Rectangle {
                 objectName: "sessionTitle"
                 Layout.fillWidth: true
                 text: tile.title
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -61,6 +62,7 @@ Rectangle {
                 objectName: "sessionDetail"
                 visible: tile.detail !== ""
                 text: tile.detail
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
             }

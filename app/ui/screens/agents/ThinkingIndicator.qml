@@ -33,6 +33,7 @@ Rectangle {
                 objectName: "thinkingText"
                 Layout.fillWidth: true
                 text: root.hasDetail ? "Collecte en cours… " + root.detail : "Agent réfléchit…"
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Typography.family
                 font.pixelSize: 14

@@ -85,6 +85,7 @@ Item {
                     Layout.minimumWidth: Math.ceil(implicitWidth)
                     Layout.preferredWidth: Math.ceil(implicitWidth)
                     text: BubbleContent.toolEmoji(root.tool)
+                    textFormat: Text.PlainText
                     font.family: Theme.emojiFamily !== "" ? Theme.emojiFamily : Typography.family
                     font.pixelSize: 12
                 }
@@ -93,6 +94,7 @@ Item {
                     Layout.minimumWidth: Math.ceil(implicitWidth)
                     Layout.preferredWidth: Math.ceil(implicitWidth)
                     text: BubbleContent.toolLabel(root.tool)
+                    textFormat: Text.PlainText
                     font.family: "monospace"
                     font.pixelSize: 12
                     color: root.emphasised ? Theme.onPrimaryContainer : Theme.onSurface
@@ -104,6 +106,7 @@ Item {
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     visible: root.detail !== ""
                     text: "· " + root.detail
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Typography.family
                     font.pixelSize: 12
@@ -117,6 +120,7 @@ Item {
                     Layout.preferredWidth: Math.ceil(implicitWidth)
                     visible: text !== ""
                     text: BubbleContent.stateWord(root.tool, root.status)
+                    textFormat: Text.PlainText
                     font.family: Typography.family
                     font.pixelSize: 11
                     font.italic: true

@@ -44,6 +44,7 @@ Card {
                 objectName: "itemName"
                 Layout.fillWidth: true
                 text: card.nom
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 16
                 font.weight: Font.Bold
@@ -54,6 +55,7 @@ Card {
                 objectName: "itemSubtitle"
                 Layout.fillWidth: true
                 text: card.subtitle
+                textFormat: Text.PlainText
                 font: Typography.bodyMedium
                 color: card.scheme.onSurfaceVariant
                 elide: Text.ElideRight

@@ -53,6 +53,7 @@ Dialog {
             width: parent.width - 32
             visible: contacts.count === 0
             text: contacts.emptyText
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font: Typography.bodyMedium
@@ -89,6 +90,7 @@ Dialog {
                             objectName: "contactInitial"
                             anchors.centerIn: parent
                             text: tile.initial
+                            textFormat: Text.PlainText
                             font: Typography.titleMedium
                             color: Theme.onPrimaryContainer
                         }
@@ -99,6 +101,7 @@ Dialog {
                         Text {
                             Layout.fillWidth: true
                             text: tile.displayName
+                            textFormat: Text.PlainText
                             font: Typography.bodyLarge
                             color: Theme.onSurface
                             elide: Text.ElideRight
@@ -107,6 +110,7 @@ Dialog {
                             Layout.fillWidth: true
                             visible: tile.subtitle !== ""
                             text: tile.subtitle
+                            textFormat: Text.PlainText
                             font: Typography.bodyMedium
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideRight

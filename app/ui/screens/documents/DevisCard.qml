@@ -57,6 +57,7 @@ Card {
                     objectName: "numero"
                     Layout.fillWidth: true
                     text: card.document.numero
+                    textFormat: Text.PlainText
                     font.family: Typography.family
                     font.pixelSize: 15
                     font.weight: Font.Bold
@@ -68,6 +69,7 @@ Card {
                     Layout.fillWidth: true
                     visible: card.document.objet !== ""
                     text: card.document.objet
+                    textFormat: Text.PlainText
                     font: Typography.bodyMedium
                     color: Theme.onSurfaceVariant
                     elide: Text.ElideRight
@@ -80,6 +82,7 @@ Card {
                     objectName: "total"
                     Layout.alignment: Qt.AlignRight
                     text: Formats.moneyPlain(card.document.totalTtc)
+                    textFormat: Text.PlainText
                     font.family: Typography.family
                     font.pixelSize: 15
                     font.weight: Font.Bold
@@ -109,6 +112,7 @@ Card {
                 objectName: "client"
                 Layout.fillWidth: true
                 text: card.document.clientNom !== "" ? card.document.clientNom : "(Client non défini)"
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
                 elide: Text.ElideRight
@@ -117,6 +121,7 @@ Card {
             Text {
                 objectName: "date"
                 text: Formats.date(card.document.date)
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
             }
@@ -133,6 +138,7 @@ Card {
                     id: statusText
                     anchors.centerIn: parent
                     text: card.document.statusLabel
+                    textFormat: Text.PlainText
                     font: Typography.labelSmall
                     color: card.statusColour
                 }
@@ -149,6 +155,7 @@ Card {
                 objectName: "dueText"
                 Layout.fillWidth: true
                 text: card.document.echeance !== null ? "Échue le " + Formats.date(card.document.echeance) : ""
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: Theme.error
             }

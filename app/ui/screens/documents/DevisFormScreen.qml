@@ -330,6 +330,7 @@ Rectangle {
                                     objectName: "contactLabel"
                                     Layout.fillWidth: true
                                     text: form.contactLabel
+                                    textFormat: Text.PlainText
                                     font: Typography.labelLarge
                                     color: Theme.onSecondaryContainer
                                     elide: Text.ElideRight

@@ -128,6 +128,7 @@ Rectangle {
                             objectName: "pickedName"
                             Layout.fillWidth: true
                             text: form.pickedName
+                            textFormat: Text.PlainText
                             font.family: Typography.family
                             font.pixelSize: 16
                             font.weight: Font.Bold
@@ -260,6 +261,7 @@ Rectangle {
                             objectName: "resultName"
                             Layout.fillWidth: true
                             text: form.resultFilename
+                            textFormat: Text.PlainText
                             font: Typography.bodyLarge
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideMiddle

@@ -55,6 +55,7 @@ ColumnLayout {
                 horizontalAlignment: index === 0 ? Text.AlignLeft : index === 2 ? Text.AlignHCenter : Text.AlignRight
                 wrapMode: index === 0 ? Text.Wrap : Text.NoWrap
                 text: row.texts[index] !== undefined ? row.texts[index] : ""
+                textFormat: Text.PlainText
                 font: row.header ? bold.font : regular.font
                 color: Theme.onSurface
             }

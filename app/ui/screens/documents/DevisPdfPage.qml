@@ -77,6 +77,7 @@ Rectangle {
                     Layout.minimumWidth: 48
                     horizontalAlignment: Text.AlignHCenter
                     text: Math.round(viewer.renderScale * 100) + " %"
+                    textFormat: Text.PlainText
                     font: Typography.labelLarge
                     color: Theme.onSurfaceVariant
                 }
@@ -92,6 +93,7 @@ Rectangle {
                     objectName: "pageText"
                     visible: page.shown
                     text: "Page " + (viewer.currentPage + 1) + " / " + pdfState.pages.pageCount
+                    textFormat: Text.PlainText
                     font: Typography.labelLarge
                     color: Theme.onSurfaceVariant
                 }

@@ -27,6 +27,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: totRow.label
+            textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: totRow.bold ? 14 : 12
             font.weight: totRow.bold ? Font.ExtraBold : Font.Normal
@@ -35,6 +36,7 @@ Rectangle {
         Text {
             objectName: totRow.objectName + "Amount"
             text: Formats.moneyPlain(totRow.amount)
+            textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: totRow.bold ? 15 : 12
             font.weight: totRow.bold ? Font.ExtraBold : Font.Normal
@@ -43,6 +45,7 @@ Rectangle {
     }
 
     component Caption: Text {
+        textFormat: Text.PlainText
         font.family: Typography.family
         font.pixelSize: 9
         font.weight: Font.Bold
@@ -80,6 +83,7 @@ Rectangle {
                         objectName: "previewStatusText"
                         anchors.centerIn: parent
                         text: page.document ? page.document.statusLabel : ""
+                        textFormat: Text.PlainText
                         font.family: Typography.family
                         font.pixelSize: 12
                         font.weight: Font.Bold
@@ -128,6 +132,7 @@ Rectangle {
                                 objectName: "previewTypeTitle"
                                 anchors.centerIn: parent
                                 text: page.document ? page.document.typeLabel.toUpperCase() : ""
+                                textFormat: Text.PlainText
                                 font.family: Typography.family
                                 font.pixelSize: 20
                                 font.weight: Font.Black
@@ -143,6 +148,7 @@ Rectangle {
                                 objectName: "previewNumero"
                                 Layout.alignment: Qt.AlignRight
                                 text: page.document ? page.document.numero : ""
+                                textFormat: Text.PlainText
                                 font.family: Typography.family
                                 font.pixelSize: 22
                                 font.weight: Font.ExtraBold
@@ -153,6 +159,7 @@ Rectangle {
                                 Layout.alignment: Qt.AlignRight
                                 Layout.topMargin: 4
                                 text: "Émis le " + Formats.dateOfUnix(page.document ? page.document.dateUnix : 0)
+                                textFormat: Text.PlainText
                                 font.family: Typography.family
                                 font.pixelSize: 12
                                 color: Theme.onSurfaceVariant
@@ -163,6 +170,7 @@ Rectangle {
                                 readonly property bool overdue: page.document !== null && page.document.isOverdue
                                 visible: page.document !== null && page.document.echeanceUnix !== null
                                 text: visible ? "Échéance : " + Formats.dateOfUnix(page.document.echeanceUnix) : ""
+                                textFormat: Text.PlainText
                                 font.family: Typography.family
                                 font.pixelSize: 12
                                 font.weight: overdue ? Font.Bold : Font.Normal
@@ -174,6 +182,7 @@ Rectangle {
                                 visible: page.document !== null && page.document.echeanceUnix === null
                                          && page.document.typeDoc === "devis"
                                 text: visible ? "Validité : " + page.document.validiteJours + " jours" : ""
+                                textFormat: Text.PlainText
                                 font.family: Typography.family
                                 font.pixelSize: 12
                                 color: Theme.onSurfaceVariant
@@ -202,6 +211,7 @@ Rectangle {
                                 Layout.topMargin: 8
                                 visible: text !== ""
                                 text: page.document ? page.document.clientNom : ""
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.family: Typography.family
                                 font.pixelSize: 15
@@ -213,6 +223,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 visible: text !== ""
                                 text: page.document ? page.document.clientEmail : ""
+                                textFormat: Text.PlainText
                                 wrapMode: Text.WrapAnywhere
                                 font.family: Typography.family
                                 font.pixelSize: 12
@@ -224,6 +235,7 @@ Rectangle {
                                 Layout.topMargin: 4
                                 visible: text !== ""
                                 text: page.document ? page.document.clientAdresse : ""
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.family: Typography.family
                                 font.pixelSize: 12
@@ -235,6 +247,7 @@ Rectangle {
                                 Layout.topMargin: 4
                                 visible: page.document !== null && page.document.clientSiret !== ""
                                 text: visible ? "SIRET : " + page.document.clientSiret : ""
+                                textFormat: Text.PlainText
                                 font.family: Typography.family
                                 font.pixelSize: 11
                                 color: Theme.outline
@@ -258,6 +271,7 @@ Rectangle {
                             y: 10
                             width: parent.width - 24
                             text: parent.visible ? "Objet : " + page.document.objet : ""
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.family: Typography.family
                             font.pixelSize: 13
@@ -317,6 +331,7 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.topMargin: 8
                             text: page.document ? page.document.notes : ""
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             lineHeight: 1.6
                             font.family: Typography.family

@@ -41,6 +41,7 @@ Dialog {
                 Text {
                     Layout.fillWidth: true
                     text: modelData.title
+                    textFormat: Text.PlainText
                     font: Typography.bodyMedium
                     color: Theme.onSurface
                     elide: Text.ElideRight
@@ -48,6 +49,7 @@ Dialog {
                 Text {
                     Layout.fillWidth: true
                     text: modelData.subtitle
+                    textFormat: Text.PlainText
                     font: Typography.bodySmall
                     color: Theme.onSurfaceVariant
                     elide: Text.ElideRight

@@ -52,6 +52,7 @@ Dialog {
                         Text {
                             Layout.fillWidth: true
                             text: modelData.title
+                            textFormat: Text.PlainText
                             font: Typography.bodyMedium
                             color: Theme.onSurface
                             elide: Text.ElideRight
@@ -59,6 +60,7 @@ Dialog {
                         Text {
                             Layout.fillWidth: true
                             text: modelData.subtitle
+                            textFormat: Text.PlainText
                             font: Typography.bodySmall
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideRight
@@ -93,6 +95,7 @@ Dialog {
                         Text {
                             Layout.fillWidth: true
                             text: modelData.title
+                            textFormat: Text.PlainText
                             font: Typography.bodyMedium
                             color: Theme.onSurface
                             elide: Text.ElideRight
@@ -100,6 +103,7 @@ Dialog {
                         Text {
                             Layout.fillWidth: true
                             text: modelData.subtitle
+                            textFormat: Text.PlainText
                             font: Typography.bodySmall
                             color: Theme.onSurfaceVariant
                             wrapMode: Text.Wrap

@@ -24,6 +24,7 @@ Card {
             Text {
                 Layout.fillWidth: true
                 text: section.title
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 13
                 font.weight: Font.Bold

@@ -16,12 +16,14 @@ Card {
         spacing: 2
         Text {
             text: parent.label
+            textFormat: Text.PlainText
             font: Typography.labelMedium
             color: Theme.onSurfaceVariant
         }
         Text {
             objectName: parent.objectName + "Amount"
             text: Formats.moneyPlain(parent.amount)
+            textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: 16
             font.weight: Font.Bold

@@ -18,6 +18,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: parent.label
+            textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: parent.bold ? 18 : 14
             font.weight: parent.bold ? Font.Bold : Font.Normal
@@ -26,6 +27,7 @@ Rectangle {
         Text {
             objectName: parent.objectName + "Value"
             text: Formats.moneyPlain(parent.value)
+            textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: parent.bold ? 18 : 14
             font.weight: parent.bold ? Font.Bold : Font.Medium

@@ -24,6 +24,7 @@ T.AbstractButton {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
+                textFormat: Text.PlainText
                 font: Typography.labelLarge
                 color: Theme.primary
             }

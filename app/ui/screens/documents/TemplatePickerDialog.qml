@@ -36,6 +36,7 @@ Dialog {
         Text {
             objectName: "templateCount"
             text: String(dialog.list.length)
+            textFormat: Text.PlainText
             font: Typography.titleMedium
             color: Theme.onSurfaceVariant
         }
@@ -109,6 +110,7 @@ Dialog {
                             Text {
                                 anchors.centerIn: parent
                                 text: deletion.initialOf(entry.modelData)
+                                textFormat: Text.PlainText
                                 font: Typography.titleMedium
                                 color: Theme.onSecondaryContainer
                             }
@@ -119,6 +121,7 @@ Dialog {
                             Text {
                                 Layout.fillWidth: true
                                 text: entry.modelData.name
+                                textFormat: Text.PlainText
                                 font: Typography.bodyLarge
                                 color: Theme.onSurface
                                 elide: Text.ElideRight
@@ -127,6 +130,7 @@ Dialog {
                                 objectName: "templateSubtitle"
                                 Layout.fillWidth: true
                                 text: deletion.subtitleOf(entry.modelData)
+                                textFormat: Text.PlainText
                                 font: Typography.bodyMedium
                                 color: Theme.onSurfaceVariant
                                 elide: Text.ElideRight

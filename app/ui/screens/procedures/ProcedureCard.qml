@@ -36,6 +36,7 @@ Card {
                 objectName: "procedureName"
                 Layout.fillWidth: true
                 text: card.name
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
@@ -66,6 +67,7 @@ Card {
             Layout.fillWidth: true
             visible: card.preview !== ""
             text: card.preview
+            textFormat: Text.PlainText
             font: Typography.bodyMedium
             color: Theme.onSurfaceVariant
             wrapMode: Text.Wrap
@@ -76,6 +78,7 @@ Card {
         Text {
             visible: card.updatedLabel !== ""
             text: card.updatedLabel
+            textFormat: Text.PlainText
             font: Typography.bodySmall
             color: Theme.onSurfaceVariant
             opacity: 0.8

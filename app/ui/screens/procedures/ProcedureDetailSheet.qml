@@ -33,6 +33,7 @@ BottomSheet {
             objectName: "sheetTitle"
             Layout.fillWidth: true
             text: sheet.name
+            textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: 22
             font.weight: Font.Bold

@@ -87,6 +87,7 @@ Rectangle {
                 objectName: "countLine"
                 Layout.leftMargin: 4
                 text: state.countLine(procedures.count, ProceduresProvider.totalCount)
+                textFormat: Text.PlainText
                 font: Typography.labelLarge
                 color: Theme.onSurfaceVariant
             }

@@ -46,6 +46,7 @@ Card {
                 objectName: "fileName"
                 Layout.fillWidth: true
                 text: card.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: Typography.family
@@ -57,6 +58,7 @@ Card {
                 objectName: "fileDetails"
                 Layout.fillWidth: true
                 text: card.details
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant

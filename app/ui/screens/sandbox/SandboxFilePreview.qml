@@ -77,6 +77,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: preview.errorText
+                    textFormat: Text.PlainText
                     font: Typography.bodyLarge
                     color: Theme.onSurface
                 }
@@ -111,6 +112,7 @@ Rectangle {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
                     text: preview.kind === "empty" ? "Fichier vide."
                         : preview.kind === "unavailable" ? "Aucun aperçu disponible pour ce type de fichier."
                         : preview.kind === "image" ? "⚠️ Impossible d'afficher cette image."
@@ -254,6 +256,7 @@ Rectangle {
                     anchors.leftMargin: 16
                     wrapMode: Text.Wrap
                     text: preview.notice
+                    textFormat: Text.PlainText
                     font: Typography.bodySmall
                     color: Theme.onSurfaceVariant
                 }

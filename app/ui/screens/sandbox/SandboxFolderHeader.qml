@@ -37,6 +37,7 @@ T.ItemDelegate {
                 objectName: "folderTitle"
                 Layout.fillWidth: true
                 text: header.title
+                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font: Typography.titleMedium
                 color: Theme.onSurface
@@ -44,6 +45,7 @@ T.ItemDelegate {
             Text {
                 objectName: "folderCount"
                 text: header.subtitle
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
             }

@@ -21,6 +21,7 @@ Dialog {
         objectName: "organiseCount"
         Layout.fillWidth: true
         text: dialog.moves.length + " fichier(s) seront déplacés :"
+        textFormat: Text.PlainText
         font.family: Typography.family
         font.pixelSize: 14
         font.weight: Font.DemiBold
@@ -51,6 +52,7 @@ Dialog {
                 width: move.fromWidth
                 anchors.verticalCenter: parent.verticalCenter
                 text: move.modelData.from
+                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.family: "monospace"
                 font.pixelSize: 12
@@ -71,6 +73,7 @@ Dialog {
                 width: Math.min(Math.ceil(implicitWidth), move.room - move.fromWidth)
                 anchors.verticalCenter: parent.verticalCenter
                 text: move.modelData.to
+                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.family: "monospace"
                 font.pixelSize: 12

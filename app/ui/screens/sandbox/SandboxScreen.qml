@@ -89,6 +89,7 @@ Rectangle {
             Text {
                 objectName: "importBarText"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: "Importation " + Math.min(actions.importDone + 1, actions.importTotal) + "/" + actions.importTotal
                       + (actions.importCurrentName !== "" ? " · " + actions.importCurrentName : "")
                 elide: Text.ElideMiddle
@@ -126,6 +127,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: SandboxProvider.error
+                    textFormat: Text.PlainText
                     font: Typography.bodyLarge
                     color: Theme.onSurface
                 }

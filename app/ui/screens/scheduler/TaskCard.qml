@@ -45,6 +45,7 @@ Card {
                 objectName: "taskName"
                 Layout.fillWidth: true
                 text: card.name
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
@@ -58,6 +59,7 @@ Card {
                 Text {
                     objectName: "scheduleLabel"
                     text: card.scheduleLabel
+                    textFormat: Text.PlainText
                     font: Typography.bodyMedium
                     color: Theme.onSurfaceVariant
                 }
@@ -65,6 +67,7 @@ Card {
             Text {
                 objectName: "lastRunLabel"
                 text: card.lastRunLabel
+                textFormat: Text.PlainText
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
             }
@@ -75,6 +78,7 @@ Card {
                 Text {
                     objectName: "nextRunLabel"
                     text: card.nextRunLabel
+                    textFormat: Text.PlainText
                     font: Typography.bodySmall
                     color: Theme.primary
                 }
@@ -85,6 +89,7 @@ Card {
                 Layout.topMargin: 4
                 visible: card.prompt !== ""
                 text: card.prompt
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 14
                 font.italic: true

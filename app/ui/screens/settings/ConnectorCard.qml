@@ -63,12 +63,14 @@ Card {
                     spacing: 2
                     Text {
                         text: card.google ? "Google Workspace" : "Microsoft 365"
+                        textFormat: Text.PlainText
                         font: Typography.titleMedium
                         color: Theme.onSurface
                     }
                     Text {
                         objectName: "connectorStatus"
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: card.connecting ? "Connexion en cours, autorisez dans le navigateur…"
                             : card.authorized ? (card.google ? card.connections.googleSummary : card.connections.microsoftSummary)
                             : "Non connecté : activez les services souhaités"
@@ -100,12 +102,13 @@ Card {
                 Layout.bottomMargin: 4
                 spacing: 14
                 enabled: !card.connecting
-                Text { text: serviceRow.modelData.emoji; font.pixelSize: 22 }
+                Text { textFormat: Text.PlainText; text: serviceRow.modelData.emoji; font.pixelSize: 22 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
                     Text {
                         text: serviceRow.modelData.label
+                        textFormat: Text.PlainText
                         font.family: Typography.family
                         font.pixelSize: 14
                         font.weight: Font.Medium
@@ -115,6 +118,7 @@ Card {
                     Text {
                         Layout.fillWidth: true
                         text: serviceRow.modelData.description
+                        textFormat: Text.PlainText
                         font: Typography.bodySmall
                         color: Theme.onSurface
                         opacity: 0.45
@@ -170,6 +174,7 @@ Card {
                     Text {
                         anchors.centerIn: parent
                         text: card.letter
+                        textFormat: Text.PlainText
                         font.family: Typography.family
                         font.pixelSize: 13
                         font.weight: Font.Bold
@@ -182,6 +187,7 @@ Card {
                     Text {
                         Layout.fillWidth: true
                         text: accountRow.modelData.email
+                        textFormat: Text.PlainText
                         font: Typography.bodyMedium
                         color: Theme.onSurface
                         elide: Text.ElideRight
@@ -243,6 +249,7 @@ Card {
                     objectName: "connectorErrorText"
                     Layout.fillWidth: true
                     text: card.error
+                    textFormat: Text.PlainText
                     font: Typography.bodySmall
                     color: Theme.onErrorContainer
                     wrapMode: Text.Wrap
@@ -257,6 +264,7 @@ Card {
             Icon { name: "lock"; size: 13; color: Theme.alpha(Theme.onSurfaceVariant, 0.7) }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: card.google ? "Plusieurs comptes possibles (pro + perso). Toutes les permissions sont accordées ensemble."
                                   : "Plusieurs comptes possibles (pro + perso). Word et Excel fonctionnent en local sans compte."
                 font: Typography.bodySmall

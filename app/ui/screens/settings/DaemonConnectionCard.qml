@@ -20,6 +20,7 @@ Card {
             Text {
                 objectName: "daemonStatus"
                 text: DaemonProvider.isConnected ? "Connecté au serveur QUORVAL" : "Déconnecté du serveur"
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 15
                 font.weight: Font.DemiBold

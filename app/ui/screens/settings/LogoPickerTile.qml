@@ -52,6 +52,7 @@ RowLayout {
         Text {
             objectName: "logoTitle"
             text: tile.hasLogo ? "Logo chargé ✅" : "Aucun logo"
+            textFormat: Text.PlainText
             font: Typography.titleSmall
             color: Theme.onSurface
         }

@@ -56,6 +56,7 @@ ColumnLayout {
                         id: label
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.name
+                        textFormat: Text.PlainText
                         font.family: Typography.family
                         font.pixelSize: 12
                         font.weight: Font.DemiBold

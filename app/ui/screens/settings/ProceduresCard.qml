@@ -50,6 +50,7 @@ Card {
                 }
                 Text {
                     objectName: "proceduresLine"
+                    textFormat: Text.PlainText
                     text: card.loading ? "Chargement…"
                         : card.empty ? "Aucune procédure enregistrée"
                         : card.screenState.categoryCountLabel(card.categories.length)
@@ -68,6 +69,7 @@ Card {
                 id: note
                 objectName: "proceduresNote"
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 10 }
+                textFormat: Text.PlainText
                 text: card.empty
                       ? "💡 Les procédures enseignent à QUORVAL vos façons de travailler. Il les applique automatiquement quand vous lui demandez une tâche similaire, sans tout ré-expliquer à chaque fois."
                       : "💡 QUORVAL connaît vos méthodes de travail et les applique automatiquement dans vos demandes."

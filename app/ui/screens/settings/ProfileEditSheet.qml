@@ -57,12 +57,12 @@ BottomSheet {
             id: bannerRow
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
             spacing: 10
-            Text { text: banner.emoji; font.pixelSize: 20 }
+            Text { textFormat: Text.PlainText; text: banner.emoji; font.pixelSize: 20 }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Text { text: banner.title; font.family: Typography.family; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface }
-                Text { Layout.fillWidth: true; text: banner.subtitle; font: Typography.bodySmall; color: Theme.onSurfaceVariant; wrapMode: Text.Wrap }
+                Text { textFormat: Text.PlainText; text: banner.title; font.family: Typography.family; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: banner.subtitle; font: Typography.bodySmall; color: Theme.onSurfaceVariant; wrapMode: Text.Wrap }
             }
         }
     }
@@ -168,6 +168,7 @@ BottomSheet {
         Text {
             objectName: "sheetCount"
             text: sheet.filled === 12 ? "✅ Complet" : sheet.filled + " / 12"
+            textFormat: Text.PlainText
             font.family: Typography.family
             font.pixelSize: 12
             font.weight: sheet.filled === 12 ? Font.DemiBold : Font.Normal
@@ -299,6 +300,7 @@ BottomSheet {
                 Layout.topMargin: 6
                 visible: sheet.saveError !== ""
                 text: sheet.saveError
+                textFormat: Text.PlainText
                 font: Typography.bodyMedium
                 color: Theme.error
                 wrapMode: Text.Wrap

@@ -64,6 +64,7 @@ Card {
                         objectName: "profileTitle"
                         Layout.fillWidth: true
                         text: summary.title
+                        textFormat: Text.PlainText
                         font: Typography.titleMedium
                         color: Theme.onSurface
                         elide: Text.ElideRight
@@ -82,6 +83,7 @@ Card {
                         Layout.fillWidth: true
                         visible: !summary.isEmpty && summary.detailLine !== ""
                         text: summary.detailLine
+                        textFormat: Text.PlainText
                         font: Typography.bodySmall
                         color: Theme.onSurfaceVariant
                         elide: Text.ElideRight
@@ -91,6 +93,7 @@ Card {
                         Layout.fillWidth: true
                         visible: !summary.isEmpty && summary.description !== ""
                         text: summary.description
+                        textFormat: Text.PlainText
                         font.family: Typography.family
                         font.pixelSize: 12
                         font.italic: true
@@ -122,6 +125,7 @@ Card {
                 Text {
                     objectName: "profileCount"
                     text: summary.filledCount === 12 ? "✅ Profil complet" : summary.filledCount + "/12 champs"
+                    textFormat: Text.PlainText
                     font.family: Typography.family
                     font.pixelSize: 12
                     font.weight: summary.filledCount === 12 ? Font.DemiBold : Font.Normal

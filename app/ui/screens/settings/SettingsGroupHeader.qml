@@ -24,6 +24,7 @@ RowLayout {
     }
     Text {
         text: header.title.toUpperCase()
+        textFormat: Text.PlainText
         font.family: Typography.family
         font.pixelSize: 12
         font.weight: Font.Black

@@ -212,6 +212,7 @@ Rectangle {
                                         objectName: "accountInitials"
                                         anchors.centerIn: parent
                                         text: pageState.initialsOf(screen._user ? screen._user.email : null)
+                                        textFormat: Text.PlainText
                                         font: Typography.titleMedium
                                         color: Theme.onPrimaryContainer
                                     }
@@ -220,6 +221,7 @@ Rectangle {
                                     objectName: "accountEmail"
                                     Layout.fillWidth: true
                                     text: screen._user && screen._user.email ? screen._user.email : ""
+                                    textFormat: Text.PlainText
                                     font: Typography.bodyLarge
                                     color: Theme.onSurface
                                     elide: Text.ElideRight

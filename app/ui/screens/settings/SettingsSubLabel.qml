@@ -3,6 +3,7 @@ import Quorval
 
 // The caption that names the card right under it.
 Text {
+    textFormat: Text.PlainText
     leftPadding: 6
     font.family: Typography.family
     font.pixelSize: 12

@@ -85,6 +85,7 @@ Item {
                         Text {
                             objectName: "breakdownTitle"
                             text: tab.analysis.breakdownTitle
+                            textFormat: Text.PlainText
                             font.family: Typography.titleSmall.family
                             font.pixelSize: Typography.titleSmall.pixelSize
                             font.bold: true

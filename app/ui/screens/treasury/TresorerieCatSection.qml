@@ -18,6 +18,7 @@ ColumnLayout {
         Rectangle { implicitWidth: 3; implicitHeight: 14; radius: 2; color: section.color }
         Text {
             text: section.title
+            textFormat: Text.PlainText
             font.family: Typography.labelLarge.family
             font.pixelSize: Typography.labelLarge.pixelSize
             font.bold: true
@@ -27,6 +28,7 @@ ColumnLayout {
         Text {
             objectName: "sectionTotal"
             text: section.total
+            textFormat: Text.PlainText
             font.family: Typography.labelLarge.family
             font.pixelSize: Typography.labelLarge.pixelSize
             font.bold: true

@@ -116,6 +116,7 @@ Dialog {
                 Layout.fillWidth: true
                 visible: form.errorText !== ""
                 text: form.errorText
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Typography.bodySmall
                 color: Theme.error

@@ -59,6 +59,7 @@ T.ItemDelegate {
                 objectName: "entryTitle"
                 Layout.fillWidth: true
                 text: tile.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Typography.bodyLarge
@@ -68,6 +69,7 @@ T.ItemDelegate {
                 objectName: "entrySubtitle"
                 Layout.fillWidth: true
                 text: tile.subtitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Typography.bodySmall
                 color: Theme.onSurfaceVariant
@@ -76,6 +78,7 @@ T.ItemDelegate {
         Text {
             objectName: "entryAmount"
             text: tile.amountText
+            textFormat: Text.PlainText
             font.family: Typography.titleSmall.family
             font.pixelSize: Typography.titleSmall.pixelSize
             font.bold: true

@@ -35,6 +35,7 @@ Rectangle {
                 Layout.preferredWidth: 160
                 horizontalAlignment: Text.AlignHCenter
                 text: bar.ledger.monthLabel
+                textFormat: Text.PlainText
                 font: Typography.titleMedium
                 color: Theme.onSurface
             }
@@ -70,6 +71,7 @@ Rectangle {
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.label
+                        textFormat: Text.PlainText
                         font: Typography.labelSmall
                         color: Theme.onSurfaceVariant
                     }
@@ -77,6 +79,7 @@ Rectangle {
                         objectName: modelData.name
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.value
+                        textFormat: Text.PlainText
                         font.family: Typography.titleSmall.family
                         font.pixelSize: Typography.titleSmall.pixelSize
                         font.bold: true

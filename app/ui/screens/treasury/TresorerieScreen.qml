@@ -87,6 +87,7 @@ Rectangle {
                     objectName: "soldeValue"
                     Layout.alignment: Qt.AlignHCenter
                     text: screenState.soldeText
+                    textFormat: Text.PlainText
                     font.family: Typography.headlineSmall.family
                     font.pixelSize: 28
                     font.bold: true

@@ -34,6 +34,7 @@ Dialog {
                 Text {
                     Layout.fillWidth: true
                     text: dialog.labels[option.index]
+                    textFormat: Text.PlainText
                     font: Typography.bodyLarge
                     color: Theme.onSurface
                 }

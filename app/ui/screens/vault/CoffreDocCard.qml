@@ -62,6 +62,7 @@ Card {
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
                     text: card.nom
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.family: Typography.family
@@ -80,6 +81,7 @@ Card {
                         objectName: "docExtension"
                         anchors.centerIn: parent
                         text: card.extensionText
+                        textFormat: Text.PlainText
                         font.family: Typography.family
                         font.pixelSize: 10
                         font.bold: true
@@ -95,6 +97,7 @@ Card {
                 Text {
                     objectName: "docCategorie"
                     text: card.categorieLabel
+                    textFormat: Text.PlainText
                     font: Typography.bodySmall
                     color: Theme.outline
                 }
@@ -108,6 +111,7 @@ Card {
                 Text {
                     objectName: "docDate"
                     text: card.dateText
+                    textFormat: Text.PlainText
                     font: Typography.bodySmall
                     color: Theme.outline
                 }
@@ -115,6 +119,7 @@ Card {
                 Text {
                     objectName: "docSize"
                     text: card.tailleText
+                    textFormat: Text.PlainText
                     font: Typography.bodySmall
                     color: Theme.outline
                 }
@@ -124,6 +129,7 @@ Card {
                 Layout.fillWidth: true
                 visible: card.notes !== ""
                 text: card.notes
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Typography.bodySmall
@@ -146,8 +152,10 @@ Card {
                         border.color: Theme.outlineVariant
                         Text {
                             id: tagText
+                            objectName: "docTag"
                             anchors.centerIn: parent
                             text: parent.modelData
+                            textFormat: Text.PlainText
                             font.family: Typography.family
                             font.pixelSize: 11
                             color: Theme.onSurfaceVariant

@@ -36,6 +36,7 @@ BottomSheet {
             objectName: "editTitle"
             Layout.fillWidth: true
             text: form.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.family: Typography.family
@@ -118,6 +119,7 @@ BottomSheet {
                 Layout.fillWidth: true
                 visible: form.errorText !== ""
                 text: form.errorText
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Typography.bodySmall
                 color: Theme.error

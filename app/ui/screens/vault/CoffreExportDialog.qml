@@ -63,12 +63,14 @@ Dialog {
                 objectName: "statLabel"
                 Layout.fillWidth: true
                 text: modelData.label
+                textFormat: Text.PlainText
                 font: Typography.bodyMedium
                 color: Theme.onSurface
             }
             Text {
                 objectName: "statValue"
                 text: String(modelData.value)
+                textFormat: Text.PlainText
                 font.family: Typography.family
                 font.pixelSize: 15
                 font.bold: true

@@ -129,6 +129,7 @@ Rectangle {
                     objectName: "errorText"
                     Layout.fillWidth: true
                     text: screenState.error
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Typography.bodyMedium
                     color: Theme.onErrorContainer
@@ -191,6 +192,7 @@ Rectangle {
         FloatingActionButton {
             objectName: "importPdfButton"
             Layout.alignment: Qt.AlignRight
+            small: true
             iconName: "auto_fix_high"
             toolTip: "Importer PDF (analyse IA)"
             onClicked: screenState.importPdf()

@@ -50,6 +50,7 @@ Dialog {
                 objectName: "importFileName"
                 Layout.fillWidth: true
                 text: dialog.form.fileName
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: Typography.bodySmall
@@ -158,7 +159,7 @@ Dialog {
                     Layout.fillWidth: true
                     label: "Montant TTC (€)"
                     placeholderText: "0.00"
-                    leadingIconName: "euro"
+                    prefixText: "€ "
                     labelBackground: Theme.surfaceContainerHigh
                     field.inputMethodHints: Qt.ImhFormattedNumbersOnly
                     text: dialog.form.montant

@@ -14,6 +14,7 @@ RowLayout {
     Text {
         Layout.fillWidth: true
         text: parent.title
+        textFormat: Text.PlainText
         font.family: Typography.family
         font.pixelSize: 14
         font.weight: Font.DemiBold
