@@ -22,3 +22,21 @@ QString LowerCase::of(QString text)
     }
     return text;
 }
+
+void LowerCase::appendTo(QString& out, QStringView part)
+{
+    for (const QChar c : part) {
+        if (c.unicode() >= 0x80) {
+            out.append(part.toString().toLower());
+            return;
+        }
+    }
+    const qsizetype start = out.size();
+    out.append(part);
+    QChar* const letters = out.data() + start;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const char16_t c = letters[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            letters[i] = QChar(char16_t(c + (u'a' - u'A')));
+    }
+}

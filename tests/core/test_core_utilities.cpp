@@ -126,8 +126,8 @@ private Q_SLOTS:
         QCOMPARE(FrenchText::withNonBreakingQuotes(text), shown);
     }
 
-    // Held to QString::toLower: the same text for every input, and a shared
-    // text left as it was.
+    // Held to QString::toLower: the same text for every input (alone, and
+    // after what a text already holds), and a shared text left as it was.
     void lowerCaseIsQtsLowerCase_data()
     {
         QTest::addColumn<QString>("text");
@@ -147,6 +147,9 @@ private Q_SLOTS:
         const QString shared = text;
         QCOMPARE(LowerCase::of(text), text.toLower());
         QCOMPARE(text, shared);
+        QString joined = QStringLiteral("É");
+        LowerCase::appendTo(joined, text);
+        QCOMPARE(joined, QStringLiteral("É") + text.toLower());
         // Every short text over a mixed alphabet, against Qt.
         const QString alphabet = QStringLiteral("aZ@[`{Éİß0 ");
         for (int n = 0; n < 4 * 4 * 4 * 4; ++n) {
@@ -154,6 +157,9 @@ private Q_SLOTS:
             for (int k = n, i = 0; i < 4; ++i, k /= 4)
                 s.append(alphabet.at((k % 4 + i * 3) % alphabet.size()));
             QCOMPARE(LowerCase::of(s), s.toLower());
+            QString joined;
+            LowerCase::appendTo(joined, s);
+            QCOMPARE(joined, s.toLower());
         }
     }
 

@@ -200,19 +200,20 @@ void CrmProvider::_setContacts(QList<CrmContact> contacts)
         qsizetype length = name.size() + c.company().size() + c.email().size() + 3;
         for (const QString& t : c.tags())
             length += t.size() + 1;
-        // One text a contact, lowered at once (case is mapped letter by
-        // letter, so the whole lowers as its parts would).
-        QString joined;
-        joined.reserve(length);
-        joined.append(name).append(QChar(0));
-        joined.append(c.company()).append(QChar(0));
-        joined.append(c.email()).append(QChar(0));
-        for (const QString& t : c.tags())
-            joined.append(t).append(QChar(0));
+        // One text a contact, each part lowered as it is appended.
         SearchKeys k;
-        k.lowered = LowerCase::of(std::move(joined));
-        // Lowering may lengthen a letter: the name ends at the first U+0000.
-        k.nameLength = k.lowered.indexOf(QChar(0));
+        k.lowered.reserve(length);
+        LowerCase::appendTo(k.lowered, name);
+        k.nameLength = k.lowered.size();
+        k.lowered.append(QChar(0));
+        LowerCase::appendTo(k.lowered, c.company());
+        k.lowered.append(QChar(0));
+        LowerCase::appendTo(k.lowered, c.email());
+        k.lowered.append(QChar(0));
+        for (const QString& t : c.tags()) {
+            LowerCase::appendTo(k.lowered, t);
+            k.lowered.append(QChar(0));
+        }
         m_keys.push_back(std::move(k));
     }
     _updateFilteredModel();
