@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/models/wire_read.h"
+#include "core/unix_millis.h"
 
 namespace {
 
@@ -60,13 +61,8 @@ QVariant optionalVariant(const std::optional<QString>& value)
 // seconds × 1000 < nowMs, without forming seconds × 1000 (which may not fit).
 bool secondsBefore(qint64 seconds, qint64 nowMs)
 {
-    qint64 q = nowMs / 1000;
-    qint64 r = nowMs % 1000;
-    if (r < 0) {
-        --q;
-        r += 1000;
-    }
-    return seconds < q || (seconds == q && r > 0);
+    const UnixMillis now = UnixMillis::of(nowMs);
+    return seconds < now.seconds || (seconds == now.seconds && now.millis > 0);
 }
 
 QList<DevisLigne> readLignes(const Json& value)

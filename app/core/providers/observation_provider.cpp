@@ -8,6 +8,7 @@
 #include "core/providers/devis_provider.h"
 #include "core/providers/tresorerie_provider.h"
 #include "core/services/formats.h"
+#include "core/unix_millis.h"
 
 #include <QTimeZone>
 #include <QTimer>
@@ -24,14 +25,9 @@ constexpr qint64 kSecondsPerDay = 86400;
 // time less than a second ahead.
 qint64 wholeDaysSince(qint64 seconds, qint64 nowMs)
 {
-    qint64 nowSeconds = nowMs / 1000;
-    qint64 ms = nowMs % 1000;
-    if (ms < 0) {
-        --nowSeconds;
-        ms += 1000;
-    }
-    const qint64 elapsed = nowSeconds - seconds;
-    return (elapsed < 0 && ms > 0 ? elapsed + 1 : elapsed) / kSecondsPerDay;
+    const UnixMillis now = UnixMillis::of(nowMs);
+    const qint64 elapsed = now.seconds - seconds;
+    return (elapsed < 0 && now.millis > 0 ? elapsed + 1 : elapsed) / kSecondsPerDay;
 }
 
 QString plural(qsizetype count)
