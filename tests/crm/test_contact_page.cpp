@@ -165,8 +165,16 @@ private Q_SLOTS:
         Router::instance().go(QStringLiteral("/crm"));
         Router::instance().push(QStringLiteral("/crm/ct_1"));
         QQuickItem* line = find(QStringLiteral("documentLine0"));
-        QTest::mouseClick(&m_window->window(), Qt::LeftButton, Qt::NoModifier,
-                          line->mapToScene(QPointF(line->width() / 2, line->height() / 2)).toPoint());
+        // Clicked where it stands once the page's layout has settled (a
+        // busy machine lays the cards out over several frames).
+        QPointF at(-1, -1);
+        QTRY_VERIFY([&] {
+            const QPointF now = line->mapToScene(QPointF(line->width() / 2, line->height() / 2));
+            const bool still = now == at;
+            at = now;
+            return still;
+        }());
+        QTest::mouseClick(&m_window->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
         QTRY_COMPARE(Router::instance().location(), QStringLiteral("/devis/d2"));
         QCOMPARE(Router::instance().stack().size(), 3);
         click(QStringLiteral("quoteButton"));
