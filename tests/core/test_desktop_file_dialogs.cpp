@@ -38,7 +38,9 @@ GtkFileChooser* shownChooser()
 GtkFileChooser* waitForChooser()
 {
     GtkFileChooser* chooser = nullptr;
-    QTest::qWaitFor([&] { return (chooser = shownChooser()) != nullptr; }, 20000);
+    // Null when none came: the caller's check says so.
+    if (!QTest::qWaitFor([&] { return (chooser = shownChooser()) != nullptr; }, 20000))
+        return nullptr;
     return chooser;
 }
 

@@ -88,7 +88,9 @@ BrowserStatus SettingsProvider::_parseStatus(const QString& wire)
 
 void SettingsProvider::_onDaemonChanged()
 {
-    if (m_daemon.isConnected() && m_browserStatus == BrowserStatus::unknown)
+    // Not while the configuration is asked for already: the link reports
+    // each step of its identification, and each would ask again.
+    if (m_daemon.isConnected() && m_browserStatus == BrowserStatus::unknown && !m_isLoading)
         _loadConfig();
 }
 
