@@ -8,6 +8,7 @@
 #include "json_floor.h"
 
 #include "core/json_document.h"
+#include "core/release_off_thread.h"
 #include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
 #include "core/providers/coffre_provider.h"
@@ -70,16 +71,17 @@ int main(int argc, char** argv)
     QObject::connect(&coffre, &CoffreProvider::changed, [&] { ++notified; });
 
     const double simdjsonMs = simdjsonParseMs(text, kRuns);
-    qsizetype read = 0;
+    QList<CoffreDocument> kept;
     const double loadMs = medianMs(
         [&] {
             const JsonUtil::Document reply = JsonUtil::Document::parse(std::string_view(text));
-            read = CoffreProvider::documentsOfReply(reply).size();
+            // The list it replaces let go as the holder lets it go.
+            releaseOffThread(std::exchange(kept, CoffreProvider::documentsOfReply(reply)));
             Q_EMIT coffre.changed();
         },
         kRuns);
-    if (read != kDocuments) {
-        std::fprintf(stderr, "bench_coffre: %lld documents read\n", qlonglong(read));
+    if (kept.size() != kDocuments) {
+        std::fprintf(stderr, "bench_coffre: %lld documents read\n", qlonglong(kept.size()));
         return 1;
     }
     std::printf("bench_coffre: \"coffre.list\" of %d documents, %.1f MB of JSON (%d "

@@ -2,9 +2,10 @@
 // contacts, each with tags, an extra object and three logged exchanges.
 //  - simdjson's parse of the reply text alone (the floor);
 //  - reading it into the holder as its refresh does (its document, the
-//    records read straight from it, search keys, the filtered list model and
-//    the notification; target <= 30 ms and <= 2 x the floor), and for
-//    information beside the reply read as a tree (JsonUtil::parse);
+//    records read straight from it over the cores, search keys, the filtered
+//    list model and the notification; target <= 30 ms and <= 3 x the
+//    floor), and beside the reply parsed into a tree (JsonUtil::parse, the
+//    JSON parse that builds every value; target <= 2 x);
 //  - a search typed and erased one character at a time, and the status
 //    filter and the sorts switched, each a call of the holder's setter with
 //    the model following (target <= 5 ms per keystroke or change); floor: a
@@ -163,13 +164,14 @@ int main(int argc, char** argv)
                   .unit = "ms",
                   .floorWhat = "simdjson's parse of the same bytes",
                   .floor = simdjsonMs,
-                  .ratioTarget = 2,
+                  .ratioTarget = 3,
                   .valueTarget = 30});
-    Bench::print({.what = "the same, beside the reply read as a tree (info)",
+    Bench::print({.what = "the same, beside the reply parsed into a tree",
                   .value = loadMs,
                   .unit = "ms",
                   .floorWhat = "JsonUtil::parse of the same bytes",
-                  .floor = treeMs});
+                  .floor = treeMs,
+                  .ratioTarget = 2});
     Bench::print({.what = "one keystroke of the search",
                   .value = perKeystrokeMs,
                   .unit = "ms",

@@ -15,6 +15,7 @@
 #include "json_floor.h"
 
 #include "core/json_document.h"
+#include "core/release_off_thread.h"
 #include "core/models/devis_document.h"
 #include "core/platform/malloc_tuning.h"
 #include "core/platform/preferences.h"
@@ -167,7 +168,8 @@ int main(int argc, char** argv)
     QList<DevisDocument> kept;
     const double recordsMs = medianMs([&] {
         const JsonUtil::Document reply = JsonUtil::Document::parse(std::string_view(text));
-        kept = DevisProvider::documentsOfReply(reply);
+        // The list it replaces let go as the holder lets it go.
+        releaseOffThread(std::exchange(kept, DevisProvider::documentsOfReply(reply)));
         Q_EMIT devis.changed();
     });
 

@@ -5,6 +5,7 @@
 
 #include "core/json.h"
 #include "core/json_document.h"
+#include "core/json_object_text.h"
 #include "support/test_main.h"
 
 #include <cctype>
@@ -451,6 +452,36 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(checked, 15000);
+    }
+
+    // An object kept as its text: the same tree back, from a tree or from a
+    // document, equal across the two writers (their digits may differ), and
+    // empty only for {}.
+    void objectsKeptAsTextGiveTheirTreeBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "{}";
+        QTest::newRow("a text") << "{'siret':'83214567800019'}";
+        QTest::newRow("numbers of every kind")
+            << "{'n':1.0,'z':-0,'u':18446744073709551615,'i':-12,'d':2.5e-8,'e':1e300}";
+        QTest::newRow("escapes and accents") << "{'s':'é\\u0001\\'\\\\/','k\\u00e9':null}";
+        QTest::newRow("nested, keys in their order") << "{'z':[1,{'x':[]},{}],'a':{'b':{'c':true}}}";
+    }
+
+    void objectsKeptAsTextGiveTheirTreeBack()
+    {
+        QFETCH(QString, text);
+        const std::string utf8 = text.replace(u'\'', u'"').toStdString();
+        const Json tree = JsonUtil::parse(std::string_view(utf8));
+        const JsonUtil::Document document = JsonUtil::Document::parse(std::string_view(utf8));
+        const JsonObjectText fromTree = JsonObjectText::of(tree);
+        const JsonObjectText fromDocument = JsonObjectText::of(document.root());
+        QCOMPARE(fromTree.tree().dump(), tree.dump());
+        QCOMPARE(fromDocument.tree().dump(), tree.dump());
+        QVERIFY(fromTree == fromDocument);
+        QCOMPARE(fromTree.isEmpty(), tree.empty());
+        QVERIFY(JsonObjectText().tree() == Json::object());
+        QVERIFY(!(fromTree == JsonObjectText::of(Json{{"autre", 1}})));
     }
 };
 

@@ -253,6 +253,26 @@ private Q_SLOTS:
         QCOMPARE(p->contacts().size(), 4); // the stored list is untouched
     }
 
+    // The sort by name and the search read the display name lowered, with
+    // its blanks trimmed and the company when there is no name.
+    void theNameKeyIsTheDisplayNameLowered()
+    {
+        HolderFixture f;
+        QVERIFY(f.ready);
+        f.peer.replyOk("crm.list", parse("{'contacts':["
+                                         "{'id':'z','first_name':' Zoé','last_name':''},"
+                                         "{'id':'b','first_name':'  ','last_name':' ','company':'Bâti'},"
+                                         "{'id':'a','first_name':'ANNE','last_name':'Roux '},"
+                                         "{'id':'m','first_name':'\\t','last_name':'Martin'}]}"));
+        auto p = loaded(f);
+        QVERIFY(p);
+        QCOMPARE(ids(p->filtered()), (QStringList{"a", "b", "m", "z"}));
+        p->setSearch(QStringLiteral("anne roux"));
+        QCOMPARE(ids(p->filtered()), QStringList{"a"});
+        p->setSearch(QStringLiteral("zoé"));
+        QCOMPARE(ids(p->filtered()), QStringList{"z"});
+    }
+
     void writesSendTheirParamsThenReload()
     {
         HolderFixture f;

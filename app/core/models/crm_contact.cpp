@@ -115,7 +115,7 @@ CrmContact CrmContact::readFrom(const Value& object)
         case Tags:
             if (!WireRead::isArray(v))
                 WireRead::fail(key, "liste", v);
-            c.m_tags = ReplyShape::elementsAsText(v);
+            c.m_tags = WireRead::words(v);
             break;
         case Notes:
             c.m_notes = WireRead::text(v, key);
@@ -139,7 +139,7 @@ CrmContact CrmContact::readFrom(const Value& object)
         case Extra:
             if (!WireRead::isObject(v))
                 WireRead::fail(key, "objet", v);
-            c.m_extra = WireRead::tree(v);
+            c.m_extra = JsonObjectText::of(v);
             break;
         case CreatedAtUnix:
             c.m_createdAtUnix = unixSeconds(v, key);
@@ -180,7 +180,7 @@ QVariantList CrmContact::interactionsForQml() const
 
 QVariantMap CrmContact::extraForQml() const
 {
-    return ReplyShape::objects(Json::array({m_extra})).value(0).toMap();
+    return ReplyShape::objects(Json::array({m_extra.tree()})).value(0).toMap();
 }
 
 QDateTime CrmContact::nowForLabels()

@@ -17,6 +17,7 @@
 
 #include "core/json.h"
 #include "core/json_element.h"
+#include "core/json_object_text.h"
 #include "core/models/crm_interaction.h"
 
 #include <QDateTime>
@@ -79,8 +80,10 @@ public:
     std::optional<qint64> nextFollowupUnix() const { return m_nextFollowupUnix; }
     int interactionCount() const { return m_interactionCount; }
     const QList<CrmInteraction>& interactions() const { return m_interactions; }
-    // The object as it came, values untouched.
-    const Json& extra() const { return m_extra; }
+    // The object as it came, values untouched (built at each call: hold it
+    // to look into it).
+    Json extra() const { return m_extra.tree(); }
+    bool hasExtra() const { return !m_extra.isEmpty(); }
     qint64 createdAtUnix() const { return m_createdAtUnix; }
 
     // First name, a blank and last name, trimmed; when that is empty, the
@@ -150,7 +153,7 @@ private:
     std::optional<qint64> m_nextFollowupUnix;
     int m_interactionCount = 0;
     QList<CrmInteraction> m_interactions;
-    Json m_extra = Json::object();
+    JsonObjectText m_extra;
     qint64 m_createdAtUnix = 0;
 };
 

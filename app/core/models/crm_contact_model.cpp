@@ -1,5 +1,7 @@
 #include "crm_contact_model.h"
 
+#include "core/release_off_thread.h"
+
 #include <QHash>
 #include <algorithm>
 #include <numeric>
@@ -72,7 +74,8 @@ void CrmContactModel::setRows(const QList<CrmContact>& contacts, std::vector<int
     std::vector<int> places = _placesIn(contacts, rows);
     // Removed while the old list is still the one the rows point into.
     _removeLeaving(places);
-    m_all = contacts;
+    // Usually the last owner of the list it replaces: freed off this thread.
+    releaseOffThread(std::exchange(m_all, contacts));
     for (size_t i = 0; i < m_rows.size(); ++i)
         m_rows[i] = rows[size_t(places[i])];
     if (!_moveIntoOrder(places)) {

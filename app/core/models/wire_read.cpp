@@ -63,6 +63,16 @@ QString WireRead::word(const Json& value, std::string_view key)
     return sharedWord(value.get_ref<const std::string&>());
 }
 
+QStringList WireRead::words(const Json& list)
+{
+    QStringList out;
+    out.reserve(qsizetype(list.size()));
+    for (const Json& element : list)
+        out << (element.is_string() ? sharedWord(element.get_ref<const std::string&>())
+                                    : ReplyShape::asText(element));
+    return out;
+}
+
 double WireRead::number(const Json& value, std::string_view key)
 {
     if (!value.is_number())
@@ -145,6 +155,18 @@ QString WireRead::word(const JsonElement& value, std::string_view key)
     if (value.get_string().get(utf8) != simdjson::SUCCESS)
         fail(key, "texte", value);
     return sharedWord(utf8);
+}
+
+QStringList WireRead::words(const JsonElement& list)
+{
+    const simdjson::dom::array elements = list.get_array().value_unsafe();
+    QStringList out;
+    out.reserve(qsizetype(elements.size()));
+    for (const JsonElement element : elements) {
+        const std::optional<std::string_view> utf8 = JsonUtil::textOf(element);
+        out << (utf8 ? sharedWord(*utf8) : ReplyShape::asText(element));
+    }
+    return out;
 }
 
 double WireRead::number(const JsonElement& value, std::string_view key)

@@ -13,6 +13,7 @@
 #include "core/models/reply_shape.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVarLengthArray>
 #include <limits>
 
@@ -33,6 +34,11 @@ QString text(const JsonElement& value, std::string_view key);
 // instead of allocating it for every record.
 QString word(const Json& value, std::string_view key);
 QString word(const JsonElement& value, std::string_view key);
+// The elements of a list of a small vocabulary (a contact's tags) as
+// ReplyShape::elementsAsText reads them, each text a shared word as word()
+// gives it. `list` must be a list.
+QStringList words(const Json& list);
+QStringList words(const JsonElement& list);
 // Any JSON number; an integer reads as the same number.
 double number(const Json& value, std::string_view key);
 double number(const JsonElement& value, std::string_view key);

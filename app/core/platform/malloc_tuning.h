@@ -5,8 +5,9 @@
 
 namespace MallocTuning {
 
-// With glibc: one arena for every thread, and small blocks freed straight
-// into the free lists (no "fast bins"). Elsewhere nothing.
+// With glibc: one arena per core this process may run on, shared by every
+// thread, and small blocks freed straight into the free lists (no "fast
+// bins"). Elsewhere nothing.
 void forThisProcess();
 
 } // namespace MallocTuning

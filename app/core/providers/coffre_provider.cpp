@@ -3,10 +3,12 @@
 #include "core/json_document.h"
 #include "core/models/wire_read.h"
 #include "core/log.h"
+#include "core/models/list_read.h"
 #include "core/models/reply_shape.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/picked_file.h"
 #include "core/providers/daemon_provider.h"
+#include "core/release_off_thread.h"
 #include "core/request_error.h"
 
 #include <QDateTime>
@@ -99,24 +101,18 @@ QList<CoffreDocument> readDocuments(const Value& reply, int* skipped)
     const auto& list = ReplyShape::list(result, "documents");
     if (!WireRead::isArray(list))
         throw ReplyShape::Error("\"documents\" : liste attendue");
-    QList<CoffreDocument> documents;
-    documents.reserve(qsizetype(WireRead::sizeOf(list)));
-    int bad = 0;
-    for (const auto& element : WireRead::elements(list)) {
-        try {
-            documents.append(WireRead::record<CoffreDocument>(element));
-        } catch (const ReplyShape::Error& e) {
-            if (++bad <= kSkippedLogged)
-                logLine(QStringLiteral("Document illisible ignoré (%1) : %2")
-                            .arg(idForLog(element), QString::fromUtf8(e.what())));
-        }
-    }
-    if (bad > 0)
+    ListRead::Skipped<std::decay_t<decltype(list)>> bad;
+    QList<CoffreDocument> documents =
+        ListRead::readable<CoffreDocument>(list, bad, size_t(kSkippedLogged));
+    for (const auto& record : bad.first)
+        logLine(QStringLiteral("Document illisible ignoré (%1) : %2")
+                    .arg(idForLog(record.element), QString::fromStdString(record.failure)));
+    if (bad.count > 0)
         logLine(QStringLiteral("%1 document(s) illisible(s) ignoré(s) sur %2")
-                    .arg(bad)
+                    .arg(bad.count)
                     .arg(WireRead::sizeOf(list)));
     if (skipped)
-        *skipped = bad;
+        *skipped = bad.count;
     return documents;
 }
 
@@ -150,7 +146,7 @@ QCoro::Task<> CoffreProvider::_listOnce(quint64 epoch)
             co_await m_daemon.sendMcpRequestDocument(QStringLiteral("coffre.list"), Json::object());
         if (!self || !m_list.isCurrent(epoch))
             co_return; // another account owns the vault now
-        m_documents = documentsOfReply(reply);
+        releaseOffThread(std::exchange(m_documents, documentsOfReply(reply)));
     } catch (const std::exception& e) {
         if (!self || !m_list.isCurrent(epoch))
             co_return;

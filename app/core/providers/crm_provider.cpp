@@ -4,11 +4,14 @@
 #include "core/json_variant.h"
 #include "core/log.h"
 #include "core/lower_case.h"
+#include "core/models/list_read.h"
 #include "core/models/reply_shape.h"
 #include "core/models/wire_read.h"
+#include "core/parallel_chunks.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/preferences.h"
 #include "core/providers/daemon_provider.h"
+#include "core/release_off_thread.h"
 #include "core/request_error.h"
 
 #include <QPointer>
@@ -19,6 +22,9 @@
 #include <numeric>
 
 namespace {
+
+// Contacts a thread lowers for the search at a time.
+constexpr size_t kKeysChunk = 512;
 
 // A flood of unreadable contacts is counted, not written out one by one.
 constexpr int kSkippedContactsLogged = 5;
@@ -121,28 +127,43 @@ void CrmProvider::dispose()
 
 namespace {
 
+// CrmContact::displayName() lowered, appended to `out` with no text built
+// for it: lowering keeps what is blank blank, so trimming after it trims the
+// same characters.
+void appendLoweredDisplayName(QString& out, const CrmContact& c)
+{
+    const qsizetype start = out.size();
+    LowerCase::appendTo(out, c.firstName());
+    out.append(QLatin1Char(' '));
+    LowerCase::appendTo(out, c.lastName());
+    qsizetype end = out.size();
+    while (end > start && out.at(end - 1).isSpace())
+        --end;
+    qsizetype begin = start;
+    while (begin < end && out.at(begin).isSpace())
+        ++begin;
+    out.truncate(end);
+    out.remove(start, begin - start);
+    if (begin == end)
+        LowerCase::appendTo(out, c.company());
+}
+
 template <class Value>
 QList<CrmContact> readContacts(const Value& reply, int* skipped)
 {
     const auto& list = ReplyShape::list(ReplyShape::result(reply), "contacts");
-    QList<CrmContact> contacts;
-    contacts.reserve(qsizetype(WireRead::sizeOf(list)));
-    int bad = 0;
-    for (const auto& element : WireRead::elements(list)) {
-        try {
-            contacts.append(WireRead::record<CrmContact>(element));
-        } catch (const ReplyShape::Error& e) {
-            if (++bad <= kSkippedContactsLogged)
-                logLine(QStringLiteral("Contact illisible ignoré (%1) : %2")
-                            .arg(contactIdForLog(element), QString::fromUtf8(e.what())));
-        }
-    }
-    if (bad > 0)
+    ListRead::Skipped<Value> bad;
+    QList<CrmContact> contacts =
+        ListRead::readable<CrmContact>(list, bad, size_t(kSkippedContactsLogged));
+    for (const auto& record : bad.first)
+        logLine(QStringLiteral("Contact illisible ignoré (%1) : %2")
+                    .arg(contactIdForLog(record.element), QString::fromStdString(record.failure)));
+    if (bad.count > 0)
         logLine(QStringLiteral("%1 contact(s) illisible(s) ignoré(s) sur %2")
-                    .arg(bad)
+                    .arg(bad.count)
                     .arg(WireRead::sizeOf(list)));
     if (skipped)
-        *skipped = bad;
+        *skipped = bad.count;
     return contacts;
 }
 
@@ -189,33 +210,39 @@ void CrmProvider::applyListReply(const JsonUtil::Document& reply)
         Q_EMIT changed();
 }
 
+CrmProvider::SearchKeys CrmProvider::_searchKeysOf(const CrmContact& c)
+{
+    qsizetype length = c.firstName().size() + c.lastName().size() + 2 * c.company().size() +
+                       c.email().size() + 4;
+    for (const QString& t : c.tags())
+        length += t.size() + 1;
+    // One text a contact, each part lowered as it is appended.
+    SearchKeys k;
+    k.lowered.reserve(length);
+    appendLoweredDisplayName(k.lowered, c);
+    k.nameLength = k.lowered.size();
+    k.lowered.append(QChar(0));
+    LowerCase::appendTo(k.lowered, c.company());
+    k.lowered.append(QChar(0));
+    LowerCase::appendTo(k.lowered, c.email());
+    k.lowered.append(QChar(0));
+    for (const QString& t : c.tags()) {
+        LowerCase::appendTo(k.lowered, t);
+        k.lowered.append(QChar(0));
+    }
+    return k;
+}
+
 void CrmProvider::_setContacts(QList<CrmContact> contacts)
 {
     m_contacts = std::move(contacts);
     m_orderKey.clear();
-    m_keys.clear();
-    m_keys.reserve(size_t(m_contacts.size()));
-    for (const CrmContact& c : std::as_const(m_contacts)) {
-        const QString name = c.displayName();
-        qsizetype length = name.size() + c.company().size() + c.email().size() + 3;
-        for (const QString& t : c.tags())
-            length += t.size() + 1;
-        // One text a contact, each part lowered as it is appended.
-        SearchKeys k;
-        k.lowered.reserve(length);
-        LowerCase::appendTo(k.lowered, name);
-        k.nameLength = k.lowered.size();
-        k.lowered.append(QChar(0));
-        LowerCase::appendTo(k.lowered, c.company());
-        k.lowered.append(QChar(0));
-        LowerCase::appendTo(k.lowered, c.email());
-        k.lowered.append(QChar(0));
-        for (const QString& t : c.tags()) {
-            LowerCase::appendTo(k.lowered, t);
-            k.lowered.append(QChar(0));
-        }
-        m_keys.push_back(std::move(k));
-    }
+    std::vector<SearchKeys> keys(size_t(m_contacts.size()));
+    ParallelChunks::run(keys.size(), kKeysChunk, [this, &keys](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            keys[i] = _searchKeysOf(m_contacts.at(qsizetype(i)));
+    });
+    releaseOffThread(std::exchange(m_keys, std::move(keys)));
     _updateFilteredModel();
 }
 

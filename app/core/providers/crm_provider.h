@@ -205,6 +205,8 @@ private:
         QStringView name() const { return QStringView(lowered).first(nameLength); }
     };
 
+    // Safe on any thread.
+    static SearchKeys _searchKeysOf(const CrmContact& contact);
     QCoro::Task<> _listOnce(quint64 epoch);
     void _setContacts(QList<CrmContact> contacts);
     void _clearContacts();

@@ -7,7 +7,9 @@
 #include "core/log.h"
 #include "core/platform/identity_service.h"
 #include "core/providers/daemon_provider.h"
+#include "core/models/list_read.h"
 #include "core/models/reply_shape.h"
+#include "core/release_off_thread.h"
 #include "core/request_error.h"
 
 #include <QPointer>
@@ -225,11 +227,7 @@ template <class Value>
 QList<DevisDocument> readDocuments(const Value& reply)
 {
     const auto& list = ReplyShape::list(ReplyShape::result(reply), "documents");
-    QList<DevisDocument> documents;
-    documents.reserve(qsizetype(WireRead::sizeOf(list)));
-    for (const auto& element : WireRead::elements(list))
-        documents.append(WireRead::record<DevisDocument>(element));
-    return documents;
+    return ListRead::all<DevisDocument>(list);
 }
 
 } // namespace
@@ -328,7 +326,7 @@ QCoro::Task<> DevisProvider::refresh()
         co_return; // a later refresh, or a sign-out, owns the list now
 
     if (loaded)
-        m_documents = std::move(*loaded);
+        releaseOffThread(std::exchange(m_documents, std::move(*loaded)));
     else
         m_error = failure;
     m_isLoading = false;

@@ -3,8 +3,10 @@
 #include "core/json_document.h"
 #include "core/models/wire_read.h"
 #include "core/log.h"
+#include "core/models/list_read.h"
 #include "core/models/reply_shape.h"
 #include "core/providers/daemon_provider.h"
+#include "core/release_off_thread.h"
 #include "core/request_error.h"
 
 #include <QPointer>
@@ -75,11 +77,7 @@ template <class Value>
 QList<TresorerieEntry> readEntries(const Value& reply)
 {
     const auto& list = ReplyShape::list(ReplyShape::result(reply), "entries");
-    QList<TresorerieEntry> entries;
-    entries.reserve(qsizetype(WireRead::sizeOf(list)));
-    for (const auto& element : WireRead::elements(list))
-        entries.append(WireRead::record<TresorerieEntry>(element));
-    return entries;
+    return ListRead::all<TresorerieEntry>(list);
 }
 
 } // namespace
@@ -105,7 +103,7 @@ QCoro::Task<> TresorerieProvider::_listOnce(quint64 epoch)
         if (!self || !m_list.isCurrent(epoch))
             co_return; // another account owns the ledger now
         const JsonElement result = ReplyShape::result(document.root());
-        m_entries = entriesOfReply(document);
+        releaseOffThread(std::exchange(m_entries, entriesOfReply(document)));
         // Totals that cannot be read leave the new list with the old totals.
         m_stats = TresorerieStats::fromElement(result);
     } catch (const std::exception& e) {

@@ -137,7 +137,7 @@ public:
     QString interactionCountText() const;
     bool showsCoordinates() const;
     QVariantList extraLines() const;
-    bool hasExtra() const { return m_contact && !m_contact->extra().empty(); }
+    bool hasExtra() const { return m_contact && m_contact->hasExtra(); }
     QVariantList documents() const { return m_documents; }
     QVariantList timeline() const;
     bool followupOverdue() const;

@@ -138,15 +138,16 @@ void CrmContactForm::loadContact(const std::optional<CrmContact>& contact)
     m_phone = c.phone();
     m_notes = c.notes();
     m_tags = c.tags().join(QStringLiteral(", "));
-    const auto siret = c.extra().find("siret");
-    m_siret = siret != c.extra().end() ? textOf(*siret) : QString();
+    const Json extra = c.extra();
+    const auto siret = extra.find("siret");
+    m_siret = siret != extra.end() ? textOf(*siret) : QString();
     m_status = c.status();
     m_typeRelation = c.typeRelation();
     m_categorie = c.categorie();
     m_followup.reset();
     if (c.nextFollowupUnix())
         m_followup = QDateTime::fromSecsSinceEpoch(*c.nextFollowupUnix());
-    rebuildExtra(c.extra());
+    rebuildExtra(extra);
     Q_EMIT loaded();
     Q_EMIT changed();
 }
@@ -253,7 +254,7 @@ bool CrmContactForm::isValid() const
 
 Json CrmContactForm::parsedExtra() const
 {
-    Json extra = m_contact && m_contact->extra().is_object() ? m_contact->extra() : Json::object();
+    Json extra = m_contact ? m_contact->extra() : Json::object();
     const auto put = [&extra](const QString& key, const QString& text) {
         const std::string k = toStd(key);
         const QString value = text.trimmed();
