@@ -25,7 +25,7 @@ namespace ListRead {
 
 // Records a chunk of the parallel read: enough to be worth a thread's
 // start, few enough to spread a list of a few thousand.
-constexpr size_t kChunk = 256;
+constexpr size_t kChunk = 128;
 
 template <class Value>
 struct Skipped {

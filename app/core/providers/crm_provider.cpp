@@ -127,6 +127,16 @@ void CrmProvider::dispose()
 
 namespace {
 
+// The first four UTF-16 units of `text`, the first in the high bits, zeros
+// past its end: two texts whose values differ are in the order of the texts.
+quint64 leadingUnits(QStringView text)
+{
+    quint64 units = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        units = (units << 16) | (i < text.size() ? text[i].unicode() : 0u);
+    return units;
+}
+
 // CrmContact::displayName() lowered, appended to `out` with no text built
 // for it: lowering keeps what is blank blank, so trimming after it trims the
 // same characters.
@@ -276,7 +286,14 @@ const std::vector<int>& CrmProvider::_sortedOrder() const
         });
     } else {
         // Code unit by code unit: an accented first letter sorts after "z".
-        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) {
+        // The first four units, packed, settle most comparisons without
+        // reading the texts; equal ones leave it to the texts.
+        std::vector<quint64> leading(m_keys.size());
+        for (size_t i = 0; i < leading.size(); ++i)
+            leading[i] = leadingUnits(m_keys[i].name());
+        std::stable_sort(m_order.begin(), m_order.end(), [this, &leading](int a, int b) {
+            if (leading[size_t(a)] != leading[size_t(b)])
+                return leading[size_t(a)] < leading[size_t(b)];
             return m_keys[size_t(a)].name() < m_keys[size_t(b)].name();
         });
     }
