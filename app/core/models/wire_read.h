@@ -110,16 +110,6 @@ T record(const JsonElement& value)
     return T::fromElement(value);
 }
 
-// A value kept as it is, as a tree.
-inline Json tree(const Json& value)
-{
-    return value;
-}
-inline Json tree(const JsonElement& value)
-{
-    return JsonUtil::toJson(value);
-}
-
 // The index in `keys` of `key`, looked for from `hint` on (records arrive
 // with their keys in the order of the table, so the hint is usually right),
 // or -1. `hint` moves past the key found.

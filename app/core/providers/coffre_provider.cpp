@@ -101,7 +101,7 @@ QList<CoffreDocument> readDocuments(const Value& reply, int* skipped)
     const auto& list = ReplyShape::list(result, "documents");
     if (!WireRead::isArray(list))
         throw ReplyShape::Error("\"documents\" : liste attendue");
-    ListRead::Skipped<std::decay_t<decltype(list)>> bad;
+    ListRead::Skipped<Value> bad;
     QList<CoffreDocument> documents =
         ListRead::readable<CoffreDocument>(list, bad, size_t(kSkippedLogged));
     for (const auto& record : bad.first)
