@@ -6,13 +6,12 @@
 //
 // Two kinds of duration, two factors:
 // - what the program does at a time of its own choosing (a heartbeat, a
-//   retry pause, a splash, a request's time-out, an animation): scaled(),
-//   shortened by scale();
-// - how long it gives something outside to become ready (a socket opening,
-//   a helper process, a service's first answer), which a busy machine
-//   stretches however short the test: forReadiness(), shortened by
-//   readinessScale(), which tests leave at 1 unless that wait is what they
-//   check.
+//   retry pause, a splash, an animation): scaled(), shortened by scale();
+// - how long it gives something outside to become ready or to answer (a
+//   socket opening, a helper process, a request to the daemon or to a
+//   service), which a busy machine stretches however short the test:
+//   forReadiness(), shortened by readinessScale(), which tests leave at 1
+//   unless that wait is what they check.
 
 #include <chrono>
 

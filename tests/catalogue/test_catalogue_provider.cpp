@@ -3,6 +3,7 @@
 #include "settings/holder_fixture.h"
 #include "support/held_requests.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 #include <QSignalSpy>
 
@@ -167,15 +168,19 @@ private Q_SLOTS:
         f.peer.replyOk("catalogue.list", listOf({item("1", "Pose")}));
         auto p = loaded(f);
         QVERIFY(p);
+        std::optional<ShortReadinessWaits> shortWaits;
         if (kind == u"ok")
             f.peer.replyOk("catalogue.list", quotedJson(result.constData()));
         else if (kind == u"nostatus")
             f.peer.replyWithoutStatus("catalogue.list", quotedJson(result.constData()));
         else if (kind == u"error")
             f.peer.replyError("catalogue.list", QStringLiteral("Base indisponible"));
-        else
+        else {
             f.peer.replyNever("catalogue.list");
+            shortWaits.emplace();
+        }
         TaskWait::result(p->loadItems());
+        shortWaits.reset();
         QCOMPARE(names(p->items()), QStringList{"Pose"});
         QCOMPARE(p->error().value_or(QString()), error);
         QVERIFY(!p->isLoading());
@@ -258,6 +263,7 @@ private Q_SLOTS:
         f.peer.replyOk("catalogue.list", listOf({item("1", "Pose")}));
         auto p = loaded(f);
         QVERIFY(p);
+        std::optional<ShortReadinessWaits> shortWaits;
         if (kind == u"error")
             f.peer.replyError("catalogue.update", QStringLiteral("Article introuvable"));
         else if (kind == u"nostatus-message")
@@ -265,8 +271,10 @@ private Q_SLOTS:
                                       quotedJson("{'error':{'message':'Quota atteint'}}"));
         else if (kind == u"nostatus")
             f.peer.replyWithoutStatus("catalogue.update");
-        else
+        else {
             f.peer.replyNever("catalogue.update");
+            shortWaits.emplace();
+        }
         const int lists = f.peer.countOf("catalogue.list");
         QVERIFY(!TaskWait::result(p->updateItem("1", kDraft)));
         QCOMPARE(p->error().value_or(QString()), error);

@@ -6,6 +6,7 @@
 #include "core/services/notification_service.h"
 #include "support/notification_test_server.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 #include <QSignalSpy>
 
@@ -222,8 +223,10 @@ private Q_SLOTS:
 
         // A time-out of the link.
         f.hold(QStringLiteral("agent.chat"));
+        std::optional<ShortReadinessWaits> shortWaits(std::in_place);
         f.chat->send(QStringLiteral("Deux"));
         QVERIFY(f.waitHeld(1));
+        shortWaits.reset();
         f.push(QStringLiteral("tool.use"), Json{{"name", "browser_open"}, {"status", "executing"}});
         QVERIFY(f.waitIdle());
         QCOMPARE(
@@ -272,6 +275,7 @@ private Q_SLOTS:
     // and a reply that still comes is shown and announced.
     void theGuardEndsTheWaitAndALateReplyIsStillShown()
     {
+        const ShortReadinessWaits shortWaits; // the guards at a hundredth of their length
         ChatFixture f;
         QVERIFY(f.ready);
         Notifications n;
@@ -301,6 +305,7 @@ private Q_SLOTS:
     // steps: the next exchange's running steps and its wait stay as they are.
     void aLateReplyLeavesTheNextExchangeAlone()
     {
+        const ShortReadinessWaits shortWaits; // the guards at a hundredth of their length
         ChatFixture f;
         QVERIFY(f.ready);
         f.chat->setExchangeDurations(3000s, 100s);
@@ -334,6 +339,7 @@ private Q_SLOTS:
     // no later wait and cancels no later guard; its agent's events are dropped.
     void aStoppedReplyNeverAnswersTheNextMessage()
     {
+        const ShortReadinessWaits shortWaits; // the guards at a hundredth of their length
         ChatFixture f;
         QVERIFY(f.ready);
         Notifications n;

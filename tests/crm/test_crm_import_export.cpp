@@ -9,6 +9,7 @@
 #include "support/test_main.h"
 #include "ui/screens/crm/crm_daemon_import.h"
 #include "ui/screens/crm/crm_import_export.h"
+#include "support/readiness_waits.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -483,9 +484,11 @@ private Q_SLOTS:
             m_link->peer.replyError(QStringLiteral("crm.import"), QStringLiteral("Quota dépassé"));
         else if (script == QLatin1String("bare"))
             m_link->peer.replyWithoutStatus(QStringLiteral("crm.import"));
-        else if (script == QLatin1String("never"))
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (script == QLatin1String("never")) {
             m_link->peer.replyNever(QStringLiteral("crm.import"));
-        else if (script == QLatin1String("wrong"))
+            shortWaits.emplace();
+        } else if (script == QLatin1String("wrong"))
             m_link->peer.replyOk(QStringLiteral("crm.import"), Json{{"imported", "beaucoup"}});
         m_dialogs->openAnswer = {writeFile(file, "Prénom;Nom\nAnne;Lefèvre\n")};
         openDialog();

@@ -7,6 +7,7 @@
 #include "task_store.h"
 
 #include "core/json_variant.h"
+#include "support/readiness_waits.h"
 
 #include <QSignalSpy>
 
@@ -167,8 +168,11 @@ private Q_SLOTS:
             f.peer.replyOk("crm.list", parse(result.constData()));
         else if (kind == u"error")
             f.peer.replyError("crm.list", QStringLiteral("Base indisponible"));
-        else
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (kind == u"never") {
             f.peer.replyNever("crm.list");
+            shortWaits.emplace();
+        }
         TaskWait::result(p->refresh());
         QCOMPARE(ids(p->contacts()), QStringList{"c1"});
         QVERIFY(!p->isLoading());
@@ -632,14 +636,17 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         auto p = loaded(f);
         QVERIFY(p);
+        std::optional<ShortReadinessWaits> shortWaits;
         if (kind == u"ok-null")
             f.peer.replyOk("crm.get", Json());
         else if (kind == u"ok")
             f.peer.replyOk("crm.get", parse(result.constData()));
         else if (kind == u"error")
             f.peer.replyError("crm.get", QStringLiteral("Contact introuvable"));
-        else
+        else {
             f.peer.replyNever("crm.get");
+            shortWaits.emplace();
+        }
         LogCapture log;
         QSignalSpy changes(p.get(), &CrmProvider::changed);
         QVERIFY(!TaskWait::result(p->getContact(QStringLiteral("c9"))));

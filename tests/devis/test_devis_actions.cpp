@@ -5,6 +5,7 @@
 #include "support/json_compare.h"
 #include "support/recording_launcher.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 // The editor's actions on the form, against the test peer serving the
 // development daemon's documents, contacts, ledger and mailbox (scripted
@@ -415,6 +416,7 @@ private Q_SLOTS:
         auto form = f.open(f.firstId("devis", "envoyé"));
         ActionSpies spies(*form);
         const QString pdf = QStringLiteral("pdf.generate");
+        std::optional<ShortReadinessWaits> shortWaits;
         if (script == QLatin1String("nopdf"))
             f.answerWith(pdf, Json::object());
         else if (script == QLatin1String("badpdf"))
@@ -422,6 +424,7 @@ private Q_SLOTS:
         else if (script == QLatin1String("drafttimeout")) {
             f.answerWith(pdf, Json{{"pdf_b64", toStd(kPdfB64)}});
             f.peer.replyNever(QStringLiteral("devis.create_draft"));
+            shortWaits.emplace();
         } else if (script == QLatin1String("offline")) {
             f.peer.closeClients();
             QVERIFY(QTest::qWaitFor([&] { return !f.daemon->isConnected(); }));

@@ -9,6 +9,7 @@
 #include "support/test_main.h"
 #include "ui/folder_listing.h"
 #include "ui/screens/documents/devis_from_image_content_state.h"
+#include "support/readiness_waits.h"
 
 #include <QDir>
 #include <QImage>
@@ -213,6 +214,7 @@ private Q_SLOTS:
             QVERIFY(file.resize(DevisFromImageContentState::kMaxImageBytes + 1));
         }
         pick(path);
+        std::optional<ShortReadinessWaits> shortWaits;
         if (kind == u"gone")
             QVERIFY(QFile::remove(path));
         else if (kind == u"upload")
@@ -227,8 +229,10 @@ private Q_SLOTS:
             m_link->peer.replyOk("devis.from_image", quotedJson("{'name':'x.docx'}"));
         else if (kind == u"emptyname")
             m_link->peer.replyOk("devis.from_image", quotedJson("{'filename':''}"));
-        else if (kind == u"timeout")
+        else if (kind == u"timeout") {
             m_link->peer.replyNever("devis.from_image");
+            shortWaits.emplace();
+        }
 
         if (kind == u"offline") {
             m_link->daemon().disconnect();

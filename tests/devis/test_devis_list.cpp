@@ -4,6 +4,7 @@
 #include "support/test_main.h"
 #include "ui/screens/documents/devis_list_model.h"
 #include "ui/screens/documents/devis_screen_state.h"
+#include "support/readiness_waits.h"
 
 #include <QSignalSpy>
 
@@ -312,12 +313,15 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         ListFixture f;
         QVERIFY(f.ready);
-        if (kind == u"error")
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (kind == u"error") {
             f.peer.replyError("devis.send_reminders", QStringLiteral("Gmail non connecté"));
-        else if (kind == u"never")
+        } else if (kind == u"never") {
             f.peer.replyNever("devis.send_reminders");
-        else
+            shortWaits.emplace();
+        } else {
             f.peer.replyOk("devis.send_reminders", parse("{'drafts':[3]}"));
+        }
         QSignalSpy messages(f.state.get(), &DevisScreenState::message);
         f.state->sendReminders();
         QVERIFY(messages.wait());

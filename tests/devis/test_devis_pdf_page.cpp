@@ -9,6 +9,7 @@
 #include "support/recording_launcher.h"
 #include "support/test_main.h"
 #include "ui/screens/documents/devis_pdf_page_state.h"
+#include "support/readiness_waits.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -124,6 +125,7 @@ private Q_SLOTS:
         PageFixture f;
         QVERIFY(f.ready);
         LogCapture log;
+        std::optional<ShortReadinessWaits> shortWaits;
         if (script == QLatin1String("none"))
             f.peer.setHandler(QStringLiteral("pdf.generate"),
                               [](const Json& r) -> std::optional<Json> {
@@ -137,9 +139,10 @@ private Q_SLOTS:
             f.answerPdf("<html>pas un PDF</html>");
         else if (script == QLatin1String("broken"))
             f.answerPdf("%PDF-1.7\nla suite manque");
-        else if (script == QLatin1String("never"))
+        else if (script == QLatin1String("never")) {
             f.peer.replyNever(QStringLiteral("pdf.generate"));
-        else if (script == QLatin1String("offline")) {
+            shortWaits.emplace();
+        } else if (script == QLatin1String("offline")) {
             f.peer.closeClients();
             QVERIFY(QTest::qWaitFor([&] { return !f.daemon->isConnected(); }));
         }

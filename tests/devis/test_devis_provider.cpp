@@ -3,6 +3,7 @@
 #include "settings/holder_fixture.h"
 #include "support/held_requests.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 #include <QSignalSpy>
 
@@ -181,9 +182,13 @@ private Q_SLOTS:
             f.peer.replyOk("devis.list", parse(result.constData()));
         else if (kind == u"error")
             f.peer.replyError("devis.list", error);
-        else
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (kind == u"never") {
             f.peer.replyNever("devis.list");
+            shortWaits.emplace();
+        }
         TaskWait::result(p->refresh());
+        shortWaits.reset();
         QCOMPARE(ids(p->documents()), QStringList{"d1"});
         QCOMPARE(p->error().value_or(QString()), error);
         QVERIFY(!p->isLoading());
@@ -389,7 +394,9 @@ private Q_SLOTS:
         QCOMPARE(p->error().value_or(QString()),
                  QStringLiteral("Une facture émise ne peut pas être supprimée"));
         f.peer.replyNever("devis.update");
+        std::optional<ShortReadinessWaits> shortWaits(std::in_place);
         QVERIFY(!TaskWait::result(p->updateDocument("d1", Json::object())));
+        shortWaits.reset();
         QCOMPARE(p->error().value_or(QString()),
                  QStringLiteral("Timeout sur devis.update après 60s"));
         f.peer.replyOk("devis.duplicate", parse("{'id':'d2','lignes':[{'quantite':'2'}]}"));

@@ -18,6 +18,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The tests about the heartbeat: its 25 s periods in 1 s, the link's
+// opening (15 s) in 0.6 s.
+constexpr double kHeartbeatScale = 0.04;
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -137,6 +141,7 @@ private Q_SLOTS:
 
     void heartbeatMissedThreeTimesReconnects()
     {
+        const ShortReadinessWaits shortHeartbeat(kHeartbeatScale);
         LinkFixture link;
         QVERIFY(link.waitReady());
         LogCapture logs;
@@ -157,6 +162,7 @@ private Q_SLOTS:
 
     void pingResetsTheMissedCount()
     {
+        const ShortReadinessWaits shortHeartbeat(kHeartbeatScale);
         LinkFixture link;
         QVERIFY(link.waitReady());
         LogCapture logs;
@@ -329,6 +335,10 @@ private Q_SLOTS:
         link.identity.refreshHangs = refreshHangs;
         link.identity.cachedFails = cachedFails;
         link.identity.signIn(QStringLiteral("uid-1"));
+        // The 8 s wait for a refreshed token in 0.8 s, the opening's 15 s in 1.5 s.
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (refreshHangs)
+            shortWaits.emplace(0.1);
         TaskWait::result(link.daemon->connect());
         QVERIFY(link.daemon->isConnected());
         QVERIFY(link.peer.waitForFrames(2));
@@ -355,6 +365,7 @@ private Q_SLOTS:
 
     void signOutDuringTheHeartbeatPauseWins()
     {
+        const ShortReadinessWaits shortHeartbeat(kHeartbeatScale);
         LinkFixture link;
         QVERIFY(link.waitReady());
         LogCapture logs;

@@ -7,6 +7,7 @@
 #include "core/providers/daemon_frame_queue.h"
 #include "link_fixture.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 using namespace std::chrono_literals;
 
@@ -140,6 +141,7 @@ private Q_SLOTS:
         LinkFixture link;
         QVERIFY(link.waitReady());
         link.peer.replyNever(QStringLiteral("devis.list"));
+        const ShortReadinessWaits shortWaits;
         QCOMPARE(TaskWait::failureText(link.daemon->sendMcpRequest(QStringLiteral("devis.list"), Json::object(),
                                                                    std::chrono::milliseconds(timeoutMs))),
                  failure);

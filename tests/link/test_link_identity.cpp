@@ -39,7 +39,6 @@ struct RealIdentityLink {
     std::unique_ptr<DaemonProvider> daemon;
     std::unique_ptr<SettingsProvider> settings;
     std::unique_ptr<ProfileProvider> profile;
-    QTimer pinger;
 
     RealIdentityLink()
     {
@@ -54,9 +53,6 @@ struct RealIdentityLink {
         daemon = std::make_unique<DaemonProvider>(&identity);
         settings = std::make_unique<SettingsProvider>(*daemon);
         profile = std::make_unique<ProfileProvider>(*daemon);
-        // A live daemon pings: the heartbeat stays quiet however long this takes.
-        pinger.callOnTimeout([this] { peer.sendPing(); });
-        pinger.start(Timing::scaled(DaemonProvider::kHeartbeatPeriod) / 5);
     }
     ~RealIdentityLink()
     {

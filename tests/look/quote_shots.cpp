@@ -121,15 +121,11 @@ bool captureQuoteScreens(const QString& out, const Capture& capture)
         // While the daemon writes the document.
         peer.setHandler(QStringLiteral("devis.from_image"),
                         [](const Json&) { return std::optional<Json>(); });
-        // At full length, so that the request's time-out does not end it first.
-        const double scale = Timing::scale();
-        Timing::setScale(1.0);
         ok &= capture(photoScreen, file("devis-photo-busy"), [](QQuickItem* root) {
             generate(root, QString());
             if (QQuickItem* button = waitForShown(root, QStringLiteral("generateButton")))
                 QTest::qWaitFor([&] { return button->property("busy").toBool(); }, 5000);
         });
-        Timing::setScale(scale);
         answering.push_back(
             std::make_unique<PhotoQuote>(peer, sandbox, std::chrono::milliseconds(0)));
     }

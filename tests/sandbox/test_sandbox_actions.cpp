@@ -3,6 +3,7 @@
 #include "settings/holder_fixture.h"
 #include "support/test_main.h"
 #include "ui/screens/sandbox/sandbox_screen_state.h"
+#include "support/readiness_waits.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -187,10 +188,6 @@ private Q_SLOTS:
         SandboxProvider provider(*f.daemon);
         SandboxScreenState state(provider);
         QSignalSpy snack(&state, &SandboxScreenState::snackRequested);
-        // Fourteen megabytes of base64 take longer than a shortened time-out.
-        const double scale = Timing::scale();
-        Timing::setScale(1);
-        const auto restore = qScopeGuard([scale] { Timing::setScale(scale); });
         m_dialogs->openAnswer = {
             sparse(QStringLiteral("limite.bin"), SandboxScreenState::kMaxImportBytes),
             sparse(QStringLiteral("dessus.bin"), SandboxScreenState::kMaxImportBytes + 1)};
@@ -301,8 +298,11 @@ private Q_SLOTS:
         if (kind == 6)
             f.peer.replyError(QStringLiteral("sandbox.reorganize"),
                               QStringLiteral("Réorganisation impossible"));
-        if (kind == 7)
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (kind == 7) {
             f.peer.replyNever(QStringLiteral("sandbox.reorganize"));
+            shortWaits.emplace();
+        }
         const int listsBefore = f.peer.countOf(QStringLiteral("sandbox.list"));
 
         auto task = state._organise();

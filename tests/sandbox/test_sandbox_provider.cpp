@@ -5,6 +5,7 @@
 #include "settings/holder_fixture.h"
 #include "support/notification_test_server.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 // SandboxFile's two wire forms, and SandboxProvider against the daemon test
 // peer: the list, pushed files, the count of new ones, every sandbox method
@@ -217,6 +218,7 @@ private Q_SLOTS:
         TaskWait::result(p.loadFiles());
 
         const QString method = QStringLiteral("sandbox.list");
+        std::optional<ShortReadinessWaits> shortWaits;
         switch (kind) {
         case 0:
             f.peer.replyError(method, QStringLiteral("Sandbox indisponible"));
@@ -226,6 +228,7 @@ private Q_SLOTS:
             break;
         case 2:
             f.peer.replyNever(method);
+            shortWaits.emplace();
             break;
         case 3:
             f.peer.replyOk(method, Json{{"files", "x"}});
@@ -459,6 +462,7 @@ private Q_SLOTS:
         bad.base64 = QStringLiteral("pas du base64 !");
         QVERIFY_THROWS_EXCEPTION(RequestError, bad.bytes());
         f.peer.replyNever(QStringLiteral("sandbox.read_file"));
+        ShortReadinessWaits shortWaits;
         QCOMPARE(TaskWait::failureText(
                      p.readFile(QStringLiteral("a"), SandboxProvider::kPreviewReadTimeout)),
                  QStringLiteral("TimeoutException: Timeout sur sandbox.read_file après 15s"));

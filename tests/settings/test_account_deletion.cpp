@@ -4,6 +4,7 @@
 #include "support/task_wait.h"
 #include "support/test_env.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 // The account deletion call against a loopback HTTPS server of the test's
 // own: TLS verification stays on, so the server's throwaway certificate is
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void aSilentFunctionTimesOut()
     {
         m_server->staySilent();
+        ShortReadinessWaits shortWaits;
         QVERIFY(failureOf().startsWith(QStringLiteral("TimeoutException: ")));
         m_server->respond(200, "{}");
     }

@@ -1,6 +1,7 @@
 #include "core/providers/settings_provider.h"
 #include "holder_fixture.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 namespace {
 
@@ -224,7 +225,8 @@ private Q_SLOTS:
         HolderFixture f;
         QVERIFY(f.ready);
         auto p = loadedProvider(f);
-        f.peer.replyNever("microsoft.account_add"); // 360 s are 3.6 s here
+        f.peer.replyNever("microsoft.account_add");
+        ShortReadinessWaits shortWaits; // 360 s are 3.6 s here
 
         QCOMPARE(TaskWait::result(p->addMicrosoftAccount()), false);
         QCOMPARE(p->microsoftError().value_or(QString()), QStringLiteral("Timeout sur microsoft.account_add après 360s"));

@@ -17,6 +17,7 @@
 #include "support/test_main.h"
 #include "ui/router.h"
 #include "ui/screens/settings/settings_screen_state.h"
+#include "support/readiness_waits.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -528,10 +529,13 @@ private Q_SLOTS:
         LoopbackHttpsServer function;
         QVERIFY(function.ok());
         function.trustCertificate();
-        if (status == 0)
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (status == 0) {
             function.staySilent();
-        else
+            shortWaits.emplace();
+        } else {
             function.respond(status, body);
+        }
         AccountDeletion::setEndpoint(function.url());
         openScreen();
         openDeletion();

@@ -4,6 +4,7 @@
 #include "core/timing.h"
 #include "support/task_wait.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -18,10 +19,6 @@ class TestUpdateProvider : public QObject {
     static void check(UpdateProvider& provider) { TaskWait::result(provider.checkForUpdate()); }
 
 private Q_SLOTS:
-    // The 8 s time-outs become 0.8 s: short enough for the silent listener,
-    // long enough for a loopback exchange on a loaded machine.
-    void initTestCase() { Timing::setScale(0.1); }
-
     void versionComparison_data()
     {
         QTest::addColumn<QString>("remote");
@@ -115,6 +112,7 @@ private Q_SLOTS:
         TempPreferences prefs;
         LoopbackHttpServer server;
         server.staySilent();
+        const ShortReadinessWaits shortWaits(0.1); // the 8 s time-outs in 0.8 s
         UpdateProvider provider(server.url());
         QSignalSpy changes(&provider, &UpdateProvider::changed);
         check(provider);

@@ -20,10 +20,10 @@ namespace TaskWait {
 
 // A request time-out that the link's scaling turns into `realMs`: for the
 // requests a fixture makes to bring frames across, whose answer a loaded
-// machine may take longer than a scaled default to give.
+// machine may take longer than a shortened default to give.
 inline std::chrono::milliseconds unscaledTimeout(int realMs = 10000)
 {
-    return std::chrono::milliseconds(qint64(realMs / Timing::scale()));
+    return std::chrono::milliseconds(qint64(realMs / Timing::readinessScale()));
 }
 
 template <class T> struct Outcome {

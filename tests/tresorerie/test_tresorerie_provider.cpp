@@ -5,6 +5,7 @@
 #include "support/json_compare.h"
 #include "support/test_main.h"
 #include "tresorerie_records.h"
+#include "support/readiness_waits.h"
 
 // The ledger's records read strictly, and the holder on a live link to the
 // test peer serving the development daemon's ledger: loading, the addition,
@@ -317,12 +318,15 @@ private Q_SLOTS:
         LedgerFixture f;
         QVERIFY(f.ready);
         const QString method = QStringLiteral("tresorerie.add");
-        if (script == QLatin1String("error"))
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (script == QLatin1String("error")) {
             f.peer.replyError(method, QStringLiteral("Montant refusé"));
-        else if (script == QLatin1String("never"))
+        } else if (script == QLatin1String("never")) {
             f.peer.replyNever(method);
-        else
+            shortWaits.emplace();
+        } else {
             f.peer.replyOk(method, quotedJson("{'montant':'beaucoup'}"));
+        }
         const int from = f.peer.frames().size();
         QVERIFY(!TaskWait::result(f.ledger->addEntry(payment())));
         QVERIFY(f.ledger->error());

@@ -6,6 +6,7 @@
 #include "support/held_requests.h"
 #include "support/json_compare.h"
 #include "support/test_main.h"
+#include "support/readiness_waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,12 +109,15 @@ private Q_SLOTS:
         QVERIFY(f.ready);
         const QList<CoffreDocument> before = f.vault->documents();
         const QString method = QStringLiteral("coffre.list");
-        if (script == QLatin1String("error"))
+        std::optional<ShortReadinessWaits> shortWaits;
+        if (script == QLatin1String("error")) {
             f.peer.replyError(method, QStringLiteral("Base indisponible"));
-        else if (script == QLatin1String("never"))
+        } else if (script == QLatin1String("never")) {
             f.peer.replyNever(method);
-        else
+            shortWaits.emplace();
+        } else {
             f.peer.replyOk(method, quotedJson("{'documents':'aucun'}"));
+        }
         TaskWait::result(f.vault->refresh());
         QCOMPARE(f.vault->documents(), before);
         QVERIFY(f.vault->error());

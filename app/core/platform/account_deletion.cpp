@@ -48,8 +48,8 @@ QCoro::Task<> AccountDeletion::deleteAccount(const QString& idTokenArg)
                          QNetworkRequest::ManualRedirectPolicy);
 
     auto network = std::make_unique<QNetworkAccessManager>();
-    const RestCall::Timeouts timeouts{Timing::scaled(kConnectTimeout),
-                                      Timing::scaled(kResponseTimeout)};
+    const RestCall::Timeouts timeouts{Timing::forReadiness(kConnectTimeout),
+                                      Timing::forReadiness(kResponseTimeout)};
     const HttpAnswer answer = co_await RestCall::exchange(*network, request, QByteArrayLiteral("POST"),
                                                           QByteArrayLiteral("{}"), timeouts);
     if (answer.status == 200)

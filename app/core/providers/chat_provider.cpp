@@ -159,7 +159,7 @@ ChatProvider::ExchangePtr ChatProvider::beginExchange(bool briefing)
         exchange->guard->setSingleShot(true);
         const quint64 seq = exchange->seq;
         connect(exchange->guard.get(), &QTimer::timeout, this, [this, seq] { onReplyGuard(seq); });
-        exchange->guard->start(Timing::scaled(m_replyGuard));
+        exchange->guard->start(Timing::forReadiness(m_replyGuard));
     }
     m_exchanges.emplace(exchange->seq, exchange);
     return exchange;

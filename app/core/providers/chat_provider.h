@@ -11,7 +11,8 @@
 // stopped; otherwise it is dropped. Pushed agent events are dropped likewise
 // while only such stale exchanges are in flight.
 //
-// Every duration is nominal and waited for through Timing::scaled().
+// Every duration is nominal. The exchange's time-out and its guard wait on
+// the agent's answer: Timing::forReadiness().
 
 #include "core/json.h"
 #include "core/models/chat_message.h"

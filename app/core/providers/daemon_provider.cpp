@@ -323,7 +323,7 @@ void DaemonProvider::resetWatchdog()
 {
     m_watchdog.stop();
     m_missedPings = 0;
-    m_watchdog.start(Timing::scaled(kHeartbeatPeriod));
+    m_watchdog.start(Timing::forReadiness(kHeartbeatPeriod));
 }
 
 void DaemonProvider::stopWatchdog()
@@ -339,7 +339,7 @@ void DaemonProvider::onPingMissed()
             .arg(m_missedPings)
             .arg(kMissedPingsBeforeReconnect));
     if (m_missedPings < kMissedPingsBeforeReconnect) {
-        m_watchdog.start(Timing::scaled(kHeartbeatPeriod));
+        m_watchdog.start(Timing::forReadiness(kHeartbeatPeriod));
         return;
     }
     log(QStringLiteral("%1 pings manqués → reconnexion auto").arg(kMissedPingsBeforeReconnect));

@@ -16,7 +16,10 @@
 // the pending table (PendingRequests), the frame reading (DaemonFrame) and
 // the local start (DaemonLauncher) are classes of their own.
 //
-// Every duration below is nominal and waited for through Timing::scaled().
+// Every duration below is nominal. The waits on the daemon or the identity
+// service (a request, the opening, the heartbeat, a token) go through
+// Timing::forReadiness(), the pauses of the link's own through
+// Timing::scaled().
 
 #include "core/completion.h"
 #include "core/json.h"

@@ -33,7 +33,7 @@ QCoro::Task<std::optional<QString>> DaemonProvider::tokenWithin(bool forceRefres
     if (!m_identity)
         throw std::runtime_error("aucun service d'identité");
     const Completion<QString> token = completionOf(m_identity->idToken(forceRefresh));
-    const std::optional<QString> got = co_await token.waitFor(Timing::scaled(wait));
+    const std::optional<QString> got = co_await token.waitFor(Timing::forReadiness(wait));
     if (!got)
         throw std::runtime_error(
             QStringLiteral("pas de jeton après %1s")

@@ -129,7 +129,7 @@ std::string PendingRequests::add(const QString& method, std::chrono::millisecond
 {
     qint64 key = 0;
     std::string id = nextId(method, key);
-    const qint64 timeoutMs = Timing::scaled(timeout).count();
+    const qint64 timeoutMs = Timing::forReadiness(timeout).count();
     const qint64 deadline = steadyMs() + timeoutMs;
     // The keys grow with every request: never one already in the table.
     m_entries.insert(key, Pending{&slot, method, timeout});

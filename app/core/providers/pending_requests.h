@@ -99,7 +99,7 @@ public:
     // Records a request of `method` whose outcome goes to `slot`, under a
     // fresh id (returned): the method, "_" and the wall-clock time in
     // microseconds, never the same twice. After `timeout` (nominal; waited
-    // for scaled) the slot gets the time-out error and the entry goes.
+    // for as a wait on the daemon's answer) the slot gets the time-out error and the entry goes.
     std::string add(const QString& method, std::chrono::milliseconds timeout, ReplySlot& slot);
     bool contains(std::string_view id) const { return find(id) != nullptr; }
     // Removes the entry of `id` and gives its slot `reply` (moved from only

@@ -98,8 +98,8 @@ QCoro::Task<> UpdateProvider::checkForUpdate()
     // the response from then on.
     auto client = std::make_unique<QNetworkAccessManager>();
     const QNetworkRequest request(url);
-    const RestCall::Timeouts timeouts{Timing::scaled(kConnectTimeout),
-                                      Timing::scaled(kResponseTimeout)};
+    const RestCall::Timeouts timeouts{Timing::forReadiness(kConnectTimeout),
+                                      Timing::forReadiness(kResponseTimeout)};
     std::optional<HttpAnswer> answer;
     try {
         answer = co_await RestCall::exchange(*client, request, QByteArrayLiteral("GET"),
