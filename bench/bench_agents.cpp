@@ -142,8 +142,14 @@ double nextFrameMs(QQuickWindow& window)
     const auto connection =
         QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = true; });
     window.update();
-    while (!shown && clock.elapsed() < 2000)
+    while (!shown && clock.elapsed() < 2000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // What the views let go (a Loader's former bubble, a delegate past
+        // the pool) is deleted later, which the application's own event
+        // loop does between two frames and processEvents() never does: kept,
+        // each would go on running its animations for the rest of the run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     if (!shown)
         std::fprintf(stderr, "bench_agents: no frame within 2 s\n");
     QObject::disconnect(connection);
