@@ -198,6 +198,33 @@ private slots:
         QCOMPARE(w.root()->property("clicks").toInt(), 11);
     }
 
+    // A chip's tooltip is made when the pointer first rests on it: a list of
+    // chips carries no popup until then.
+    void chipTooltipComesWithTheHover()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Item {
+                Chip { objectName: "chip"; x: 100; y: 100; text: "devis.pdf"; toolTip: "Voir dans Fichiers" }
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QQuickItem* chip = w.find("chip");
+        const auto tip = [chip]() -> QObject* {
+            for (QObject* o : chip->findChildren<QObject*>())
+                if (o->inherits("QQuickToolTip"))
+                    return o;
+            return nullptr;
+        };
+        QTest::mouseMove(&w.window(), QPoint(300, 300));
+        QVERIFY(!tip());
+        QTest::mouseMove(&w.window(), chip->mapToScene(QPointF(10, 10)).toPoint());
+        QTRY_VERIFY(tip() && tip()->property("visible").toBool());
+        QCOMPARE(tip()->property("text").toString(), QStringLiteral("Voir dans Fichiers"));
+        QTest::mouseMove(&w.window(), QPoint(300, 300));
+        QTRY_VERIFY(!tip());
+    }
+
     void checkboxTogglesByMouseAndSpaceNotWhenDisabled()
     {
         QmlWindow w(R"(
