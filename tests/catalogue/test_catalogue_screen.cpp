@@ -337,7 +337,11 @@ private Q_SLOTS:
         QCOMPARE(colourOf(shownIn("catalogueCard_c1", "deleteButton"), "contentColor"),
                  QStringLiteral("#ffef5350"));
         // A tooltip pops up over the window, in the look of its button.
-        QObject* refresh = find("refreshButton");
+        QQuickItem* refresh = qobject_cast<QQuickItem*>(find("refreshButton"));
+        QVERIFY(refresh);
+        QTest::mouseMove(refresh->window(), QPoint(1, 1));
+        QTest::mouseMove(refresh->window(), refresh->mapToScene(QPointF(20, 20)).toPoint());
+        QTRY_VERIFY(refresh->property("hovered").toBool());
         const QList<QObject*> tips = refresh->findChildren<QObject*>();
         const auto tip = std::find_if(tips.begin(), tips.end(),
                                       [](QObject* o) { return o->inherits("QQuickToolTip"); });

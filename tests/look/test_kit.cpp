@@ -198,8 +198,8 @@ private slots:
         QCOMPARE(w.root()->property("clicks").toInt(), 11);
     }
 
-    // A chip's tooltip is made when the pointer first rests on it: a list of
-    // chips carries no popup until then.
+    // A chip's tooltip is made when the pointer first rests on it (a list of
+    // chips carries no popup until then), and hides when it leaves.
     void chipTooltipComesWithTheHover()
     {
         QmlWindow w(R"(
@@ -222,7 +222,7 @@ private slots:
         QTRY_VERIFY(tip() && tip()->property("visible").toBool());
         QCOMPARE(tip()->property("text").toString(), QStringLiteral("Voir dans Fichiers"));
         QTest::mouseMove(&w.window(), QPoint(300, 300));
-        QTRY_VERIFY(!tip());
+        QTRY_VERIFY(!tip()->property("visible").toBool());
     }
 
     void checkboxTogglesByMouseAndSpaceNotWhenDisabled()

@@ -54,14 +54,8 @@ T.Button {
         StateLayer { control: chip; tint: chip.shownContent }
         FocusRing { control: chip }
     }
-    // Made when first wanted: a list of chips (a reply's files, a
-    // contact's tags) pays for no popup that is never shown.
-    Loader {
-        active: chip.hovered && chip.toolTip !== ""
-        sourceComponent: ToolTip {
-            parent: chip
-            visible: true
-            text: chip.toolTip
-        }
+    HoverToolTip {
+        shown: chip.hovered && chip.toolTip !== ""
+        text: chip.toolTip
     }
 }

@@ -72,9 +72,9 @@ T.Button {
             FocusRing { scheme: fab.scheme; control: fab }
         }
     }
-    ToolTip {
+    HoverToolTip {
         scheme: fab.scheme
-        visible: fab.hovered && fab.toolTip !== ""
+        shown: fab.hovered && fab.toolTip !== ""
         text: fab.toolTip
     }
 }

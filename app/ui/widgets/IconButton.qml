@@ -46,9 +46,9 @@ T.Button {
         StateLayer { scheme: control.scheme; control: control; tint: control.contentColor }
         FocusRing { scheme: control.scheme; control: control }
     }
-    ToolTip {
+    HoverToolTip {
         scheme: control.scheme
-        visible: control.hovered && control.toolTip !== ""
+        shown: control.hovered && control.toolTip !== ""
         text: control.toolTip
     }
 }

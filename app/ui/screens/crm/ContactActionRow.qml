@@ -44,8 +44,8 @@ RowLayout {
         iconTrailing: true
         contentColor: row.statusColor
         borderColor: Theme.alpha(row.statusColor, 0.5)
-        ToolTip {
-            visible: statusButton.hovered
+        HoverToolTip {
+            shown: statusButton.hovered
             text: "Changer le statut"
         }
         onClicked: statusMenu.open()

@@ -58,8 +58,8 @@ RowLayout {
             font: Typography.titleSmall
             color: Theme.primary
         }
-        ToolTip {
-            visible: avatarArea.containsMouse
+        HoverToolTip {
+            shown: avatarArea.containsMouse
             text: "Mon compte"
         }
         MouseArea {
