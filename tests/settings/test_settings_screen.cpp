@@ -529,17 +529,17 @@ private Q_SLOTS:
         LoopbackHttpsServer function;
         QVERIFY(function.ok());
         function.trustCertificate();
-        std::optional<ShortReadinessWaits> shortWaits;
-        if (status == 0) {
+        if (status == 0)
             function.staySilent();
-            shortWaits.emplace();
-        } else {
+        else
             function.respond(status, body);
-        }
         AccountDeletion::setEndpoint(function.url());
         openScreen();
         openDeletion();
         type("confirmationField", QStringLiteral("SUPPRIMER"));
+        std::optional<ShortReadinessWaits> shortWaits; // the function's time-outs alone
+        if (status == 0)
+            shortWaits.emplace();
         click("deleteAccountConfirm");
         QTRY_VERIFY_WITH_TIMEOUT(snack().startsWith(QStringLiteral("❌ Suppression incomplète : ") + description), 15000);
         QVERIFY(snack().endsWith(QStringLiteral(". Réessayez ou contactez le support.")));
