@@ -223,10 +223,11 @@ private Q_SLOTS:
 
         // A time-out of the link.
         f.hold(QStringLiteral("agent.chat"));
-        std::optional<ShortReadinessWaits> shortWaits(std::in_place);
-        f.chat->send(QStringLiteral("Deux"));
-        QVERIFY(f.waitHeld(1));
-        shortWaits.reset();
+        {
+            const ShortReadinessWaits shortWaits; // the exchange's, started by the send
+            f.chat->send(QStringLiteral("Deux"));
+            QVERIFY(f.waitHeld(1));
+        }
         f.push(QStringLiteral("tool.use"), Json{{"name", "browser_open"}, {"status", "executing"}});
         QVERIFY(f.waitIdle());
         QCOMPARE(

@@ -394,9 +394,10 @@ private Q_SLOTS:
         QCOMPARE(p->error().value_or(QString()),
                  QStringLiteral("Une facture émise ne peut pas être supprimée"));
         f.peer.replyNever("devis.update");
-        std::optional<ShortReadinessWaits> shortWaits(std::in_place);
-        QVERIFY(!TaskWait::result(p->updateDocument("d1", Json::object())));
-        shortWaits.reset();
+        {
+            const ShortReadinessWaits shortWaits;
+            QVERIFY(!TaskWait::result(p->updateDocument("d1", Json::object())));
+        }
         QCOMPARE(p->error().value_or(QString()),
                  QStringLiteral("Timeout sur devis.update après 60s"));
         f.peer.replyOk("devis.duplicate", parse("{'id':'d2','lignes':[{'quantite':'2'}]}"));

@@ -5,7 +5,7 @@ import Quorval
 // (the pointer rests on the item): a screen of buttons and chips builds no
 // popup it never shows. Once made it stays, so that it fades out as it
 // fades in.
-// IconButton { HoverToolTip { shown: parent.hovered; text: "Actualiser" } }
+// OutlinedButton { id: b; HoverToolTip { shown: b.hovered; text: "Changer le statut" } }
 Loader {
     id: loader
     property bool shown: false
