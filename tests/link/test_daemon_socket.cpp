@@ -344,9 +344,9 @@ private Q_SLOTS:
         QVERIFY(logs.contains(QStringLiteral("fermeture %1").arg(closeCode)) || closeCode == 1005);
     }
 
-    // Masks come from the system's generator: none is what the program's
+    // Masks come from the system's entropy: none is what the program's
     // seeded generator gives next, which anyone who saw enough masks could
-    // compute.
+    // compute, and none comes twice, across the batches they are drawn in.
     void masksAreNotTheSeededSequence()
     {
         RawPeer peer;
@@ -354,7 +354,7 @@ private Q_SLOTS:
         Events events(socket);
         QVERIFY(openOn(socket, events, peer.url()));
         QRandomGenerator seeded(*QRandomGenerator::global()); // where it stands now
-        constexpr int kFrames = 16;
+        constexpr int kFrames = 200;
         constexpr int kFrameBytes = 2 + 4 + 1; // header, mask, one byte
         for (int i = 0; i < kFrames; ++i)
             socket.sendText("m");
@@ -363,12 +363,15 @@ private Q_SLOTS:
         for (int i = 0; i < 4096; ++i)
             upcoming.insert(seeded.generate());
         int predicted = 0;
+        QSet<quint32> masks;
         for (int i = 0; i < kFrames; ++i) {
             quint32 mask = 0;
             std::memcpy(&mask, peer.received.constData() + i * kFrameBytes + 2, 4);
             predicted += upcoming.contains(mask) ? 1 : 0;
+            masks.insert(mask);
         }
         QCOMPARE_LE(predicted, 1); // one by chance at the very most
+        QCOMPARE_GE(masks.size(), kFrames - 1);
     }
 
     // After the closing handshake, whoever began it, the client waits for

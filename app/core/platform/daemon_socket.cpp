@@ -10,6 +10,11 @@
 #include <QTcpSocket>
 
 #include <cstring>
+#include <span>
+
+#ifdef Q_OS_LINUX
+#include <sys/random.h>
+#endif
 
 namespace {
 
@@ -61,6 +66,28 @@ void copyMasked(char* to, const char* from, qsizetype size, const std::array<cha
     }
     for (; i < size; ++i)
         to[i] = char(from[i] ^ mask[size_t(i % 4)]);
+}
+
+// Fills `words` from the system's entropy. The kernel's generator gives a
+// batch for the cost of one call, where Qt's system generator draws each
+// word from the processor's instruction, which takes longer than writing a
+// small frame on some machines.
+void fillFromSystem(std::span<quint32> words)
+{
+#ifdef Q_OS_LINUX
+    auto* bytes = reinterpret_cast<char*>(words.data());
+    size_t have = 0;
+    const size_t need = words.size_bytes();
+    while (have < need) {
+        const ssize_t got = getrandom(bytes + have, need - have, 0);
+        if (got <= 0)
+            break; // not interrupted only: left to Qt's generator
+        have += size_t(got);
+    }
+    if (have == need)
+        return;
+#endif
+    QRandomGenerator::system()->generate(words.begin(), words.end());
 }
 
 bool headerIs(const QByteArray& value, const char* expected)
@@ -473,11 +500,15 @@ void DaemonSocket::writeFrame(Opcode opcode, const char* payload, qsizetype size
 {
     if (!m_transport || m_closeSent)
         return;
-    // From the system's generator, as the opening key: masks drawn from a
+    // From the system's entropy, as the opening key: masks drawn from a
     // seeded sequence would let anyone who saw enough of them predict the
     // next (RFC 6455, section 5.3).
+    if (m_masksLeft == 0) {
+        fillFromSystem(m_masks);
+        m_masksLeft = m_masks.size();
+    }
+    const quint32 random = m_masks[--m_masksLeft];
     std::array<char, 4> mask{};
-    const quint32 random = QRandomGenerator::system()->generate();
     std::memcpy(mask.data(), &random, 4);
 
     const int lengthBytes = size <= 125 ? 0 : size <= 0xFFFF ? 2 : 8;

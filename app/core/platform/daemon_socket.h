@@ -148,4 +148,7 @@ private:
 
     // The frame being written, header and masked payload, kept likewise.
     QByteArray m_out;
+    // The masks of the next frames, drawn a batch at a time.
+    std::array<quint32, 64> m_masks{};
+    size_t m_masksLeft = 0;
 };
