@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     const std::string id(frame.id);
-    const QByteArray request = DaemonFrame::requestText(id, QStringLiteral("méthode"), frame.object);
+    std::string request;
+    DaemonFrame::writeRequestText(request, id, QStringLiteral("méthode"), frame.object);
     // Read back with nlohmann's own parser, which has no depth limit.
     const Json expected{{"id", id}, {"method", "méthode"}, {"params", frame.object}};
     if (!FuzzSupport::sameAfterWriting(Json::parse(request.begin(), request.end()), expected))

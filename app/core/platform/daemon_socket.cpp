@@ -490,7 +490,7 @@ void DaemonSocket::handleControl()
 // ---------------------------------------------------------------------------
 // Writing
 
-void DaemonSocket::sendText(const QByteArray& utf8)
+void DaemonSocket::sendText(QByteArrayView utf8)
 {
     if (m_state == State::Open)
         writeFrame(Opcode::Text, utf8.constData(), utf8.size());

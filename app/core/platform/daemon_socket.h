@@ -17,6 +17,7 @@
 // connection without errorOccurred(), as a close does.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,7 +74,7 @@ public:
     quint16 closeCode() const { return m_closeCode; }
 
     // One text frame; dropped unless open.
-    void sendText(const QByteArray& utf8);
+    void sendText(QByteArrayView utf8);
 
     // Whether `bytes` is UTF-8 as RFC 3629 defines it (no overlong forms,
     // no surrogates, nothing past U+10FFFF).

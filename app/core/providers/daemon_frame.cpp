@@ -5,8 +5,6 @@
 #include "core/request_error.h"
 
 namespace {
-// A kept buffer grown past this for a large request is given back after it.
-constexpr size_t kKeptTextCapacity = 64 * 1024;
 
 DaemonFrame malformed(const QString& error)
 {
@@ -17,29 +15,19 @@ DaemonFrame malformed(const QString& error)
 
 } // namespace
 
-QByteArray DaemonFrame::requestText(const std::string& id, const QString& method, const Json& params)
+void DaemonFrame::writeRequestText(std::string& text, const std::string& id, const QString& method,
+                                   const Json& params)
 {
-    std::string name;
-    appendUtf8(name, method);
-    // Written into a buffer this thread keeps (then copied once, into the
-    // bytes that the socket frames).
-    thread_local std::string text;
-    struct Trim {
-        ~Trim()
-        {
-            if (text.capacity() > kKeptTextCapacity)
-                std::string().swap(text);
-        }
-    } trim;
     text.clear();
     text += "{\"id\":";
     JsonWriter::appendString(text, id);
     text += ",\"method\":";
+    std::string name;
+    appendUtf8(name, method);
     JsonWriter::appendString(text, name);
     text += ",\"params\":";
     JsonWriter::append(text, params);
     text += '}';
-    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 DaemonFrame DaemonFrame::read(const QByteArray& utf8)

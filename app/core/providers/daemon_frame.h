@@ -41,8 +41,11 @@ struct DaemonFrame {
 
     // The UTF-8 text of a request frame, {"id": id, "method": method,
     // "params": params}, as JsonUtil::dump writes it, without building the
-    // envelope.
-    static QByteArray requestText(const std::string& id, const QString& method, const Json& params);
+    // envelope: written over `text`, a buffer its caller keeps between
+    // requests (and gives back once it grew past kKeptTextCapacity).
+    static void writeRequestText(std::string& text, const std::string& id, const QString& method,
+                                 const Json& params);
+    static constexpr size_t kKeptTextCapacity = 64 * 1024;
 
     // The tool of a "tool.done" event: empty when the payload or the tool is
     // absent or null. Throws JsonUtil::ParseError when the payload is not an

@@ -452,8 +452,7 @@ void DaemonProvider::sendRaw(const Json& message)
 {
     if (!m_channel)
         return;
-    const std::string text = JsonUtil::dumpUtf8(message);
-    m_channel->sendText(QByteArray(text.data(), qsizetype(text.size())));
+    m_channel->sendText(JsonUtil::dumpUtf8(message));
 }
 
 // Not a coroutine itself: the one that waits keeps in its frame only what
@@ -537,8 +536,12 @@ void DaemonProvider::startRequest(const QString& method, Json&& params,
         throw RequestError::general(QStringLiteral("Daemon non connecté"));
     static const Json noParams = Json::object();
     const std::string id = m_pending.add(method, timeout, slot);
-    if (m_channel)
-        m_channel->sendText(DaemonFrame::requestText(id, method, sent.is_null() ? noParams : sent));
+    if (m_channel) {
+        DaemonFrame::writeRequestText(m_requestText, id, method, sent.is_null() ? noParams : sent);
+        m_channel->sendText(m_requestText);
+        if (m_requestText.capacity() > DaemonFrame::kKeptTextCapacity)
+            std::string().swap(m_requestText);
+    }
 }
 
 void DaemonProvider::throwIfErrorReply(const Json& reply)
@@ -604,26 +607,26 @@ void DaemonProvider::onMessage(const QByteArray& utf8)
 
 void DaemonProvider::dispatch(DaemonFrame&& frame, const QByteArray& utf8)
 {
+    // The request this frame answers, whatever else it holds (looked up once:
+    // with thousands in flight each look-up is a miss in the cache).
+    const PendingRequests::Waiting waiting =
+        frame.kind != DaemonFrame::Kind::Malformed && !frame.id.empty()
+        ? m_pending.waiting(frame.id)
+        : PendingRequests::Waiting();
     // A reply read as a tree is refused, as a malformed frame, when that
-    // tree cannot be built (nested too deeply).
-    if (frame.kind != DaemonFrame::Kind::Malformed && !frame.hasTree && !frame.id.empty() &&
-        m_pending.contains(frame.id) && !m_pending.documentIds()->contains(frame.id))
+    // tree cannot be built (nested too deeply); its request waits on.
+    if (waiting && !frame.hasTree && !waiting.keepsDocument())
         frame.buildTreeOrRefuse();
     if (frame.kind == DaemonFrame::Kind::Malformed) {
         logMalformed(frame.error, Log::excerptUtf8(utf8));
         return;
     }
-    // The reply is moved to its waiter, which the table finds by the id
-    // (it is left as it is when none waits).
-    if (!frame.id.empty()) {
+    if (waiting) {
         PendingRequests::ReadReply reply{std::move(frame.document), std::nullopt};
         if (frame.hasTree)
             reply.tree = std::move(frame.object);
-        if (m_pending.complete(frame.id, std::move(reply)))
-            return;
-        frame.document = std::move(reply.document);
-        if (reply.tree)
-            frame.object = std::move(*reply.tree);
+        m_pending.complete(waiting, std::move(reply));
+        return;
     }
     switch (frame.kind) {
     case DaemonFrame::Kind::Malformed:

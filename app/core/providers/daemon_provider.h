@@ -200,6 +200,7 @@ private:
     DaemonLauncher m_launcher;
 
     QPointer<DaemonSocket> m_channel;
+    std::string m_requestText; // the text of the request being sent, kept between requests
     std::vector<QMetaObject::Connection> m_subscription;
     QPointer<DaemonSocket> m_opening;
     std::optional<Completion<bool>> m_openingDone;

@@ -148,11 +148,13 @@ std::string PendingRequests::add(const QString& method, std::chrono::millisecond
     return id;
 }
 
-PendingRequests::ReplySlot* PendingRequests::take(std::string_view id)
+PendingRequests::Waiting PendingRequests::waiting(std::string_view id)
 {
-    auto* found = const_cast<Entries::Slot*>(find(id));
-    if (!found)
-        return nullptr;
+    return Waiting(const_cast<Entries::Slot*>(find(id)));
+}
+
+PendingRequests::ReplySlot* PendingRequests::take(Entries::Slot* found)
+{
     ReplySlot* slot = found->pending->slot;
     m_entries.erase(found);
     if (m_queued > 2 * m_entries.size() + kGoneDeadlinesSlack)
@@ -162,9 +164,10 @@ PendingRequests::ReplySlot* PendingRequests::take(std::string_view id)
 
 bool PendingRequests::complete(std::string_view id, Json&& reply)
 {
-    ReplySlot* slot = take(id);
-    if (!slot)
+    const Waiting found = waiting(id);
+    if (!found)
         return false;
+    ReplySlot* slot = take(found.m_entry);
     if (slot->m_keepsDocument)
         slot->m_document = JsonUtil::Document::parse(JsonUtil::dumpUtf8(reply));
     else
@@ -175,9 +178,16 @@ bool PendingRequests::complete(std::string_view id, Json&& reply)
 
 bool PendingRequests::complete(std::string_view id, ReadReply&& reply)
 {
-    ReplySlot* slot = take(id);
-    if (!slot)
+    const Waiting found = waiting(id);
+    if (!found)
         return false;
+    complete(found, std::move(reply));
+    return true;
+}
+
+void PendingRequests::complete(Waiting found, ReadReply&& reply)
+{
+    ReplySlot* slot = take(found.m_entry);
     if (slot->m_keepsDocument && !reply.document.isEmpty())
         slot->m_document = std::move(reply.document);
     else if (slot->m_keepsDocument)
@@ -187,7 +197,6 @@ bool PendingRequests::complete(std::string_view id, ReadReply&& reply)
     else
         slot->m_reply = JsonUtil::toJson(reply.document.root());
     slot->finish();
-    return true;
 }
 
 bool PendingRequests::DocumentIds::contains(std::string_view id) const

@@ -90,6 +90,7 @@ public:
         JsonUtil::Document document;
         std::optional<Json> tree;
     };
+    class Waiting;
 
     PendingRequests();
     ~PendingRequests();
@@ -108,6 +109,11 @@ public:
     // The same for a reply as read: the slot takes the document or the tree
     // it asked for (the tree built now when it was not).
     bool complete(std::string_view id, ReadReply&& reply);
+    // The request waiting for `id` (false when none), looked up once for a
+    // reply on its way: whether it keeps the document, then its `complete`.
+    // Valid until the table next changes.
+    Waiting waiting(std::string_view id);
+    void complete(Waiting found, ReadReply&& reply);
     const std::shared_ptr<DocumentIds>& documentIds() const { return m_documentIds; }
     // Fails every entry with `error` and empties the table.
     void failAll(const std::exception_ptr& error);
@@ -166,6 +172,20 @@ private:
         std::deque<Deadline> deadlines;
     };
 
+public:
+    class Waiting {
+    public:
+        Waiting() = default;
+        explicit operator bool() const { return m_entry != nullptr; }
+        bool keepsDocument() const { return m_entry->pending->slot->keepsDocument(); }
+
+    private:
+        friend class PendingRequests;
+        explicit Waiting(Entries::Slot* entry) : m_entry(entry) {}
+        Entries::Slot* m_entry = nullptr;
+    };
+
+private:
     std::string nextId(const QString& method, qint64& key);
     void forget(qint64 key); // a slot that goes while pending
     const Entries::Slot* find(std::string_view id) const;
@@ -174,7 +194,7 @@ private:
     void armTimer();
     void onDeadline();
 
-    ReplySlot* take(std::string_view id);
+    ReplySlot* take(Entries::Slot* found);
 
     Entries m_entries;
     std::shared_ptr<DocumentIds> m_documentIds = std::make_shared<DocumentIds>();
