@@ -79,8 +79,8 @@ PendingRequests::PendingRequests()
 PendingRequests::~PendingRequests()
 {
     // Their waiters are not resumed (the link fails them all before it goes).
-    for (Pending& entry : m_entries.takeAll())
-        entry.slot->m_table = nullptr;
+    for (ReplySlot* slot : m_entries.takeAll())
+        slot->m_table = nullptr;
 }
 
 void PendingRequests::forget(qint64 key)
@@ -119,7 +119,7 @@ const PendingRequests::Entries::Slot* PendingRequests::find(std::string_view id)
     const qint64 key = keyOf(id, methodLength);
     const Entries::Slot* slot = key ? m_entries.find(key) : nullptr;
     if (!slot || !QAnyStringView::equal(QUtf8StringView(id.data(), qsizetype(methodLength)),
-                                        slot->pending->method))
+                                        slot->slot->m_method))
         return nullptr;
     return slot;
 }
@@ -132,7 +132,9 @@ std::string PendingRequests::add(const QString& method, std::chrono::millisecond
     const qint64 timeoutMs = Timing::forReadiness(timeout).count();
     const qint64 deadline = steadyMs() + timeoutMs;
     // The keys grow with every request: never one already in the table.
-    m_entries.insert(key, Pending{&slot, method, timeout});
+    slot.m_method = method;
+    slot.m_timeout = timeout;
+    m_entries.insert(key, &slot);
     slot.m_table = this;
     slot.m_key = key;
     if (slot.m_keepsDocument) {
@@ -155,7 +157,7 @@ PendingRequests::Waiting PendingRequests::waiting(std::string_view id)
 
 PendingRequests::ReplySlot* PendingRequests::take(Entries::Slot* found)
 {
-    ReplySlot* slot = found->pending->slot;
+    ReplySlot* slot = found->slot;
     m_entries.erase(found);
     if (m_queued > 2 * m_entries.size() + kGoneDeadlinesSlack)
         dropGoneDeadlines();
@@ -220,18 +222,18 @@ void PendingRequests::DocumentIds::erase(const std::string& id)
 void PendingRequests::failAll(const std::exception_ptr& error)
 {
     // Emptied first: a waiter resumed below may add a request of its own.
-    std::vector<Pending> entries = m_entries.takeAll();
+    std::vector<ReplySlot*> entries = m_entries.takeAll();
     m_queues.clear();
     m_queued = 0;
     m_timer.stop();
-    for (Pending& entry : entries) {
-        if (!entry.slot->m_documentId.empty())
-            m_documentIds->erase(std::exchange(entry.slot->m_documentId, std::string()));
-        entry.slot->m_table = nullptr;
+    for (ReplySlot* slot : entries) {
+        if (!slot->m_documentId.empty())
+            m_documentIds->erase(std::exchange(slot->m_documentId, std::string()));
+        slot->m_table = nullptr;
     }
-    for (Pending& entry : entries) {
-        entry.slot->m_error = error;
-        entry.slot->finish();
+    for (ReplySlot* slot : entries) {
+        slot->m_error = error;
+        slot->finish();
     }
 }
 
@@ -296,12 +298,11 @@ void PendingRequests::onDeadline()
             if (Entries::Slot* slot = m_entries.find(d.key)) {
                 if (d.at > now)
                     break;
-                ReplySlot* gone = slot->pending->slot;
+                ReplySlot* gone = slot->slot;
                 if (!gone->m_documentId.empty())
                     m_documentIds->erase(std::exchange(gone->m_documentId, std::string()));
                 gone->m_table = nullptr;
-                expired.push_back({d.at, slot->pending->slot,
-                                   timeoutMessage(slot->pending->method, slot->pending->timeout)});
+                expired.push_back({d.at, gone, timeoutMessage(gone->m_method, gone->m_timeout)});
                 m_entries.erase(slot);
             }
             deadlines.pop_front();
@@ -358,11 +359,11 @@ PendingRequests::Entries::Slot* PendingRequests::Entries::find(qint64 key)
     return const_cast<Slot*>(std::as_const(*this).find(key));
 }
 
-void PendingRequests::Entries::insert(qint64 key, Pending pending)
+void PendingRequests::Entries::insert(qint64 key, ReplySlot* slot)
 {
     if (2 * (m_count + 1) > m_slots.size())
         rehash(std::max<size_t>(16, 2 * m_slots.size()));
-    place(Slot{key, std::move(pending)});
+    place(Slot{key, slot});
     ++m_count;
 }
 
@@ -392,18 +393,17 @@ void PendingRequests::Entries::erase(Slot* slot)
         m_slots[hole] = std::move(m_slots[next]);
         hole = next;
     }
-    m_slots[hole].key = 0;
-    m_slots[hole].pending.reset();
+    m_slots[hole] = Slot();
     --m_count;
 }
 
-std::vector<PendingRequests::Pending> PendingRequests::Entries::takeAll()
+std::vector<PendingRequests::ReplySlot*> PendingRequests::Entries::takeAll()
 {
-    std::vector<Pending> all;
+    std::vector<ReplySlot*> all;
     all.reserve(m_count);
     for (Slot& slot : m_slots)
         if (slot.key != 0)
-            all.push_back(std::move(*slot.pending));
+            all.push_back(slot.slot);
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_count = 0;

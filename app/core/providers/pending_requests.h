@@ -62,6 +62,8 @@ public:
 
         PendingRequests* m_table = nullptr; // while pending
         qint64 m_key = 0;
+        QString m_method;                    // for the look-up and the time-out's text
+        std::chrono::milliseconds m_timeout{}; // nominal, for the time-out's text
         bool m_done = false;
         bool m_keepsDocument = false;
         Json m_reply;
@@ -123,30 +125,27 @@ public:
     static QString timeoutMessage(const QString& method, std::chrono::milliseconds timeout);
 
 private:
-    struct Pending {
-        ReplySlot* slot;
-        QString method;
-        std::chrono::milliseconds timeout; // nominal, for the failure text
-    };
     // Keyed by the number that ends the id (never 0, unique in the table);
-    // the method before it is checked on each look-up. Open addressing in
-    // one array: with thousands in flight and replies in any order, a reply
-    // finds its entry in one cache line, where a node table reads two or
-    // three scattered nodes. It keeps the size of its busiest moment (as a
-    // node table keeps its buckets) until the link fails everything.
+    // the method before it (kept by the slot) is checked on each look-up.
+    // Open addressing in one array of a key and a pointer each: with
+    // thousands in flight and replies in any order, a reply finds its entry
+    // in one cache line, where a node table reads two or three scattered
+    // nodes, and ten thousand entries take 512 KiB, which stays in the
+    // cache. It keeps the size of its busiest moment (as a node table keeps
+    // its buckets) until the link fails everything.
     class Entries {
     public:
-        struct alignas(64) Slot {
+        struct Slot {
             qint64 key = 0; // 0: free
-            std::optional<Pending> pending;
+            ReplySlot* slot = nullptr;
         };
         Slot* find(qint64 key);
         const Slot* find(qint64 key) const;
-        void insert(qint64 key, Pending pending);
+        void insert(qint64 key, ReplySlot* slot);
         void erase(Slot* slot);
         size_t size() const { return m_count; }
-        // Empties the table; the entries it had, in no particular order.
-        std::vector<Pending> takeAll();
+        // Empties the table; the slots it had, in no particular order.
+        std::vector<ReplySlot*> takeAll();
 
     private:
         size_t home(qint64 key) const;
@@ -177,7 +176,7 @@ public:
     public:
         Waiting() = default;
         explicit operator bool() const { return m_entry != nullptr; }
-        bool keepsDocument() const { return m_entry->pending->slot->keepsDocument(); }
+        bool keepsDocument() const { return m_entry->slot->keepsDocument(); }
 
     private:
         friend class PendingRequests;
