@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <cerrno>
 #include <cstring>
 #include <span>
 
@@ -80,8 +81,10 @@ void fillFromSystem(std::span<quint32> words)
     const size_t need = words.size_bytes();
     while (have < need) {
         const ssize_t got = getrandom(bytes + have, need - have, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
-            break; // not interrupted only: left to Qt's generator
+            break; // the rest from Qt's generator
         have += size_t(got);
     }
     if (have == need)
