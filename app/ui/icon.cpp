@@ -1,10 +1,19 @@
 #include "icon.h"
 
+#include <QCache>
 #include <QFile>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QtMath>
+
+#include <memory>
+
+namespace {
+// The shapes kept, in bytes: some hundreds of icons of the common sizes.
+constexpr qsizetype kShapeCacheBytes = 4 * 1024 * 1024;
+} // namespace
 
 Icon::Icon(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
@@ -77,7 +86,21 @@ QImage Icon::render(const QString& name, bool filled, const QColor& color, int p
 QImage Icon::coverage(const QString& name, bool filled, int pixels)
 {
     const QString path = resourcePath(name, filled);
-    if (pixels <= 0 || !QFile::exists(path))
+    if (pixels <= 0)
+        return {};
+    // Each shape is read once for all icons: a list that brings new rows
+    // into view would otherwise parse the same SVG for every icon it makes.
+    // The lock is for a render thread that paints while another window's
+    // does (the threaded render loops).
+    static QMutex lock;
+    static QCache<QString, QImage> shapes(kShapeCacheBytes);
+    const QString key = path + QLatin1Char('@') + QString::number(pixels);
+    {
+        QMutexLocker locked(&lock);
+        if (const QImage* shape = shapes.object(key))
+            return *shape;
+    }
+    if (!QFile::exists(path))
         return {};
     // Drawn by Qt's SVG picture plugin, which loads Qt SVG with the first
     // icon shown rather than with the program.
@@ -86,7 +109,11 @@ QImage Icon::coverage(const QString& name, bool filled, int pixels)
     const QImage image = reader.read();
     if (image.isNull())
         return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto shape = std::make_unique<QImage>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const QImage result = *shape;
+    QMutexLocker locked(&lock);
+    shapes.insert(key, shape.release(), std::max<qsizetype>(1, result.sizeInBytes()));
+    return result;
 }
 
 QImage Icon::tinted(const QImage& coverage, const QColor& color)

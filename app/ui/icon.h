@@ -34,7 +34,8 @@ public:
     static QString resourcePath(const QString& name, bool filled);
     // The icon rendered in `color` at `pixels` × `pixels` (null if unknown).
     static QImage render(const QString& name, bool filled, const QColor& color, int pixels);
-    // The icon's coverage (its shape, in any colour), and that shape in `color`.
+    // The icon's coverage (its shape, in any colour), read once per name,
+    // style and size for the whole program; and that shape in `color`.
     static QImage coverage(const QString& name, bool filled, int pixels);
     static QImage tinted(const QImage& coverage, const QColor& color);
 
@@ -51,6 +52,6 @@ private:
     bool m_filled = true;
     QColor m_color = Qt::black;
     qreal m_size = 24;
-    QImage m_coverage; // parsed and rasterised once per shape
+    QImage m_coverage; // shared with every icon of the same shape
     QImage m_cache;    // m_coverage in m_color
 };
