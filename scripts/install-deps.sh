@@ -19,7 +19,7 @@ APT_PACKAGES=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
   qml6-module-qtquick-pdf qml6-module-qtqml-models
-  qml6-module-qt-labs-platform qml6-module-qttest
+  qml6-module-qt-labs-platform qml6-module-qt-labs-qmlmodels qml6-module-qttest
   qml6-module-qtwebsockets qml6-module-qtwebengine qt6-webengine-dev
   # the French texts of the desktop's print dialog
   qt6-translations-l10n

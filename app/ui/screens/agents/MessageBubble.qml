@@ -149,13 +149,16 @@ Item {
                         objectName: "sandboxFileChips"
                         width: bubble.maxBubbleWidth
                         spacing: 6
+                        // Over the number of names: a bubble reused for a
+                        // reply that names as many files keeps its chips.
                         Repeater {
-                            model: fileChips.names
+                            model: fileChips.names.length
                             Chip {
-                                required property string modelData
-                                objectName: "sandboxFileChip_" + modelData
-                                text: modelData
-                                iconName: BubbleContent.fileIcon(modelData)
+                                required property int index
+                                readonly property string name: fileChips.names[index] ?? ""
+                                objectName: "sandboxFileChip_" + name
+                                text: name
+                                iconName: BubbleContent.fileIcon(name)
                                 font.family: "monospace"
                                 font.pixelSize: 12
                                 maximumTextWidth: 240
