@@ -6,8 +6,9 @@
 // seven rounds, each on the conversation opened anew with nothing styled
 // yet (the 99th percentile, the longest frame and the frames over 16 ms,
 // medians of the rounds). Beside each figure, its floor: a bare list view
-// of 2,000 plain Text delegates in the same run. Not a test: run it with
-// `make bench` (bench/run.sh gives it its display).
+// of 2,000 plain Text delegates showing the same texts, in the same run;
+// and, for the frames' own pace, a list of 2,000 empty Texts. Not a test:
+// run it with `make bench` (bench/run.sh gives it its display).
 
 #include "bench_report.h"
 #include "median.h"
@@ -51,13 +52,26 @@ import Quorval
 MessageList {}
 )";
 
+// The texts through the model's object: a required property named `text`
+// would stand for the Text's own, bound to itself, and show nothing.
 const QByteArray kFloor = R"(
 import QtQuick
 ListView {
     spacing: 10
     clip: true
     reuseItems: true
-    delegate: Text { required property string text; width: ListView.view.width; text: text; wrapMode: Text.Wrap }
+    delegate: Text { required property var model; width: ListView.view.width; text: model.text; wrapMode: Text.Wrap }
+}
+)";
+
+// What the display's pace alone costs: the same list, each Text empty.
+const QByteArray kEmpty = R"(
+import QtQuick
+ListView {
+    spacing: 10
+    clip: true
+    reuseItems: true
+    delegate: Text { width: ListView.view.width }
 }
 )";
 
@@ -251,6 +265,7 @@ int main(int argc, char** argv)
     engine.addImportPath(QStringLiteral("qrc:/"));
     const std::vector<ChatMessage> messages = conversation();
 
+    const Figures empty = measure(engine, kEmpty, messages);
     const Figures floor = measure(engine, kFloor, messages);
     const Figures bubbles = measure(engine, kBubbles, messages);
 
@@ -287,6 +302,9 @@ int main(int argc, char** argv)
                 "%d-%d; median frame %.2f ms (floor %.2f ms)\n",
                 p99Low, p99High, maxLow, maxHigh, kFrameTargetMs, overLow, overHigh,
                 bubbles.median(&Frames::medianMs), floor.median(&Frames::medianMs));
+    std::printf("      the frames' own pace, a list of empty Texts: 99th percentile %.2f ms, "
+                "longest %.2f ms\n",
+                empty.median(&Frames::p99Ms), empty.median(&Frames::maxMs));
     std::printf("  bubbles alive at once    at most %d (of %d messages)\n", bubbles.delegates,
                 kMessages);
     return 0;
