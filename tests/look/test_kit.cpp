@@ -198,6 +198,30 @@ private slots:
         QCOMPARE(w.root()->property("clicks").toInt(), 11);
     }
 
+    // A button's progress indicator is made while it is busy, in place of
+    // its icon, and goes when it is no longer.
+    void busyButtonShowsItsIndicatorOnlyWhileBusy()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Item {
+                FilledButton { objectName: "button"; text: "Envoyer"; iconName: "send" }
+            })");
+        QVERIFY2(w.ok(), qPrintable(w.errors()));
+        QQuickItem* button = w.find("button");
+        const auto indicator = [button]() -> QQuickItem* {
+            return button->findChild<QQuickItem*>(QStringLiteral("busyIndicator"));
+        };
+        QVERIFY(!indicator());
+        const qreal idleWidth = button->implicitWidth();
+        button->setProperty("busy", true);
+        QTRY_VERIFY(indicator() && indicator()->isVisible());
+        QCOMPARE(button->implicitWidth(), idleWidth); // the indicator takes the icon's place
+        button->setProperty("busy", false);
+        QTRY_VERIFY(!indicator());
+    }
+
     // A chip's tooltip is made when the pointer first rests on it (a list of
     // chips carries no popup until then), and hides when it leaves.
     void chipTooltipComesWithTheHover()

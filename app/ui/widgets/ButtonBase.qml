@@ -39,15 +39,20 @@ T.Button {
             anchors.centerIn: parent
             spacing: 8
             layoutDirection: control.iconTrailing ? Qt.RightToLeft : Qt.LeftToRight
-            CircularProgress {
-                objectName: "busyIndicator"
-                scheme: control.scheme
+            // Made while busy only: most buttons never are, and an
+            // indicator is a shape with its animations.
+            Loader {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: control.busy
-                width: 18
-                height: 18
-                strokeWidth: 2
-                color: control.shownContent
+                active: control.busy
+                visible: active
+                sourceComponent: CircularProgress {
+                    objectName: "busyIndicator"
+                    scheme: control.scheme
+                    width: 18
+                    height: 18
+                    strokeWidth: 2
+                    color: control.shownContent
+                }
             }
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
