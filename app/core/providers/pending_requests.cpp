@@ -169,21 +169,7 @@ bool PendingRequests::complete(std::string_view id, Json&& reply)
     const Waiting found = waiting(id);
     if (!found)
         return false;
-    ReplySlot* slot = take(found.m_entry);
-    if (slot->m_keepsDocument)
-        slot->m_document = JsonUtil::Document::parse(JsonUtil::dumpUtf8(reply));
-    else
-        slot->m_reply = std::move(reply);
-    slot->finish();
-    return true;
-}
-
-bool PendingRequests::complete(std::string_view id, ReadReply&& reply)
-{
-    const Waiting found = waiting(id);
-    if (!found)
-        return false;
-    complete(found, std::move(reply));
+    complete(found, ReadReply{JsonUtil::Document(), std::move(reply)});
     return true;
 }
 

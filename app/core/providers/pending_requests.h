@@ -108,13 +108,12 @@ public:
     // Removes the entry of `id` and gives its slot `reply` (moved from only
     // then), resuming the waiter; false when no such request is pending.
     bool complete(std::string_view id, Json&& reply);
-    // The same for a reply as read: the slot takes the document or the tree
-    // it asked for (the tree built now when it was not).
-    bool complete(std::string_view id, ReadReply&& reply);
     // The request waiting for `id` (false when none), looked up once for a
     // reply on its way: whether it keeps the document, then its `complete`.
     // Valid until the table next changes.
     Waiting waiting(std::string_view id);
+    // The same for a reply as read: the slot takes the document or the tree
+    // it asked for (the tree built now when it was not).
     void complete(Waiting found, ReadReply&& reply);
     const std::shared_ptr<DocumentIds>& documentIds() const { return m_documentIds; }
     // Fails every entry with `error` and empties the table.
