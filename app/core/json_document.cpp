@@ -185,7 +185,8 @@ bool hasRepeatedKey(const dom::object& object, size_t size)
 
 Json treeOf(const dom::element& value, int depth);
 
-Json objectToJson(const dom::object& object, int depth)
+// `skipped`: a key left out of this object (none when empty).
+Json objectToJson(const dom::object& object, int depth, std::string_view skipped = {})
 {
     Json out(Json::value_t::object);
     auto& map = out.get_ref<Json::object_t&>();
@@ -193,7 +194,8 @@ Json objectToJson(const dom::object& object, int depth)
     map.reserve(size);
     if (!hasRepeatedKey(object, size)) {
         for (const dom::key_value_pair member : object)
-            map.emplace_back(std::string(member.key), treeOf(member.value, depth));
+            if (skipped.empty() || member.key != skipped)
+                map.emplace_back(std::string(member.key), treeOf(member.value, depth));
         return out;
     }
     // A key given twice keeps its first place and takes its last value.
@@ -207,7 +209,8 @@ Json objectToJson(const dom::object& object, int depth)
             members[it->second].second = member.value;
     }
     for (const auto& [key, value] : members)
-        map.emplace_back(std::string(key), treeOf(value, depth));
+        if (skipped.empty() || key != skipped)
+            map.emplace_back(std::string(key), treeOf(value, depth));
     return out;
 }
 
@@ -335,6 +338,13 @@ Json treeOf(const dom::element& value, int depth)
 Json JsonUtil::toJson(const JsonElement& value)
 {
     return treeOf(value, 0);
+}
+
+Json JsonUtil::toJsonWithout(const JsonElement& object, std::string_view key)
+{
+    if (!object.is_object() || key.empty())
+        return treeOf(object, 0);
+    return objectToJson(object.get_object().value_unsafe(), 1, key);
 }
 
 const JsonElement& JsonUtil::emptyObjectElement()

@@ -267,6 +267,26 @@ private Q_SLOTS:
         QCOMPARE(object.get_ref<const Json::object_t&>().back().first, std::string("key199999"));
     }
 
+    // A tree less one key of the outer object: the rest as toJson gives it.
+    void treeWithoutAKey_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("outer key only") << R"({"id":"r_1","a":{"id":2},"b":[{"id":3}]})"
+                                        << R"({"a":{"id":2},"b":[{"id":3}]})";
+        QTest::newRow("given twice") << R"({"id":1,"b":2,"id":3})" << R"({"b":2})";
+        QTest::newRow("repeated other key") << R"({"b":1,"id":1,"b":2})" << R"({"b":2})";
+        QTest::newRow("absent") << R"({"b":2})" << R"({"b":2})";
+        QTest::newRow("no object") << R"([{"id":1}])" << R"([{"id":1}])";
+    }
+    void treeWithoutAKey()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const auto document = JsonUtil::Document::parse(text.toStdString());
+        QCOMPARE(JsonUtil::dump(JsonUtil::toJsonWithout(document.root(), "id")), expected);
+    }
+
     // nlohmann stops at a NUL byte after the value; text after the value is
     // refused here, whatever it is.
     void nothingMayFollowTheValue()

@@ -423,6 +423,35 @@ private Q_SLOTS:
         QVERIFY(!TaskWait::failureText(std::move(pending)).isEmpty());
     }
 
+    // The caller gets the reply less the "id" that paired it, whether it was
+    // read on the GUI thread or off it; an "id" inside the result stays, and
+    // so does the top-level one of a message that answers no request.
+    void replyReachesItsCallerWithoutItsId_data()
+    {
+        QTest::addColumn<qsizetype>("padding");
+        QTest::newRow("small") << qsizetype(0);
+        QTest::newRow("large") << kLarge;
+    }
+    void replyReachesItsCallerWithoutItsId()
+    {
+        QFETCH(qsizetype, padding);
+        LinkFixture link;
+        QVERIFY(link.waitReady());
+        const Json result{{"id", "d1"}, {"pad", std::string(size_t(padding), 'p')}};
+        link.peer.setHandler(QStringLiteral("devis.get"), [&](const Json& r) -> std::optional<Json> {
+            return Json{{"status", "ok"}, {"id", r["id"]}, {"result", result}};
+        });
+        const Json reply = link.request(QStringLiteral("devis.get"));
+        QCOMPARE_JSON(reply, (Json{{"status", "ok"}, {"result", result}}));
+
+        Json pushed;
+        link.daemon->onPushEvent = [&](const Json& e) { pushed = e; };
+        link.peer.sendText(QStringLiteral(R"({"event_type":"x","id":"evt_1","pad":"%1"})")
+                               .arg(QString(padding, QLatin1Char('p'))));
+        QVERIFY(QTest::qWaitFor([&] { return !pushed.is_null(); }));
+        QCOMPARE_JSON(pushed["id"], Json("evt_1"));
+    }
+
     // A request whose reply is kept as read: the same reply map, the same
     // failures, small or read off the GUI thread.
     void documentRequestsKeepTheReplyAsRead_data()

@@ -90,6 +90,23 @@ const Json& DaemonFrame::buildTree()
     return object;
 }
 
+bool DaemonFrame::buildReplyTreeOrRefuse()
+{
+    try {
+        if (!hasTree) {
+            object = JsonUtil::toJsonWithout(document.root(), "id");
+            hasTree = true;
+            document = JsonUtil::Document();
+        } else if (object.is_object()) {
+            object.erase("id");
+        }
+        return true;
+    } catch (const JsonUtil::ParseError& e) {
+        *this = malformed(RequestError::textOf(e));
+        return false;
+    }
+}
+
 QString DaemonFrame::toolOf(const Json& event)
 {
     const auto payload = event.find("payload");

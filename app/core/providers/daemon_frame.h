@@ -38,6 +38,9 @@ struct DaemonFrame {
     const Json& buildTree();
     // The same, a failure making the frame malformed: false then.
     bool buildTreeOrRefuse();
+    // The same for a request's reply: the tree leaves out "id", which only
+    // paired it with its request (a tree built already loses it too).
+    bool buildReplyTreeOrRefuse();
 
     // The UTF-8 text of a request frame, {"id": id, "method": method,
     // "params": params}, as JsonUtil::dump writes it, without building the

@@ -575,9 +575,10 @@ void DaemonProvider::throwIfErrorReply(const JsonElement& reply)
     if (!status || JsonUtil::textOf(*status) != std::optional<std::string_view>("error"))
         return;
     QString message;
-    if (error && error->is_object()) {
+    simdjson::dom::object fields;
+    if (error && error->get_object().get(fields) == simdjson::SUCCESS) {
         std::optional<JsonElement> text;
-        for (const simdjson::dom::key_value_pair member : error->get_object().value_unsafe())
+        for (const simdjson::dom::key_value_pair member : fields)
             if (member.key == "message")
                 text = member.value;
         if (text)
@@ -615,8 +616,8 @@ void DaemonProvider::dispatch(DaemonFrame&& frame, const QByteArray& utf8)
         : PendingRequests::Waiting();
     // A reply read as a tree is refused, as a malformed frame, when that
     // tree cannot be built (nested too deeply); its request waits on.
-    if (waiting && !frame.hasTree && !waiting.keepsDocument())
-        frame.buildTreeOrRefuse();
+    if (waiting && !waiting.keepsDocument())
+        frame.buildReplyTreeOrRefuse();
     if (frame.kind == DaemonFrame::Kind::Malformed) {
         logMalformed(frame.error, Log::excerptUtf8(utf8));
         return;

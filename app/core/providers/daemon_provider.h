@@ -99,7 +99,8 @@ public:
     QStringList launchCandidates() const { return m_launcher.candidates(); }
 
     // --- messages ---
-    // The reply map; throws RequestError (general, time-out or transport).
+    // The reply map, less the "id" that paired it with its request; throws
+    // RequestError (general, time-out or transport).
     QCoro::Task<Json> sendMcpRequest(const QString& method, Json params,
                                      std::chrono::milliseconds timeout = kDefaultRequestTimeout);
     // The same request, its reply kept as read (core/json_document.h) for

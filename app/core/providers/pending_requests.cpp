@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -105,11 +106,14 @@ std::string PendingRequests::nextId(const QString& method, qint64& key)
         micros = m_lastMicros + 1;
     m_lastMicros = micros;
     key = micros;
+    // Written in place: the digits alone are past a short string's room.
+    char digits[std::numeric_limits<qint64>::digits10 + 1];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), micros);
     std::string id;
-    id.reserve(size_t(method.size()) + 21);
+    id.reserve(size_t(method.size()) + 1 + size_t(written.ptr - digits));
     appendUtf8(id, method);
     id += '_';
-    id += std::to_string(micros);
+    id.append(digits, written.ptr);
     return id;
 }
 
