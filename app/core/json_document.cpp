@@ -342,7 +342,7 @@ Json JsonUtil::toJson(const JsonElement& value)
 
 Json JsonUtil::toJsonWithout(const JsonElement& object, std::string_view key)
 {
-    if (!object.is_object() || key.empty())
+    if (!object.is_object())
         return treeOf(object, 0);
     return objectToJson(object.get_object().value_unsafe(), 1, key);
 }

@@ -28,8 +28,8 @@ namespace JsonUtil {
 // when it nests deeper than JsonLimits::kMaxDepth: simdjson's depth setting
 // does not count an empty innermost container, this count is exact.
 Json toJson(const JsonElement& value);
-// The same, for an object, with `key` left out (the value as it is when
-// it is no object).
+// The same, for an object, with `key` left out (none when empty; the value
+// as it is when it is no object).
 Json toJsonWithout(const JsonElement& object, std::string_view key);
 
 // An empty object and an empty list, for members that are absent.

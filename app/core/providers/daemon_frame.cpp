@@ -71,40 +71,40 @@ DaemonFrame DaemonFrame::read(const QByteArray& utf8)
 
 bool DaemonFrame::buildTreeOrRefuse()
 {
-    try {
-        buildTree();
-        return true;
-    } catch (const JsonUtil::ParseError& e) {
-        *this = malformed(RequestError::textOf(e));
-        return false;
-    }
+    return buildTreeWithoutOrRefuse({});
 }
 
 const Json& DaemonFrame::buildTree()
 {
-    if (!hasTree) {
-        object = JsonUtil::toJson(document.root());
-        hasTree = true;
-        document = JsonUtil::Document();
-    }
-    return object;
+    return buildTreeWithout({});
 }
 
 bool DaemonFrame::buildReplyTreeOrRefuse()
 {
+    return buildTreeWithoutOrRefuse("id");
+}
+
+bool DaemonFrame::buildTreeWithoutOrRefuse(std::string_view leftOut)
+{
     try {
-        if (!hasTree) {
-            object = JsonUtil::toJsonWithout(document.root(), "id");
-            hasTree = true;
-            document = JsonUtil::Document();
-        } else if (object.is_object()) {
-            object.erase("id");
-        }
+        buildTreeWithout(leftOut);
         return true;
     } catch (const JsonUtil::ParseError& e) {
         *this = malformed(RequestError::textOf(e));
         return false;
     }
+}
+
+const Json& DaemonFrame::buildTreeWithout(std::string_view key)
+{
+    if (!hasTree) {
+        object = JsonUtil::toJsonWithout(document.root(), key);
+        hasTree = true;
+        document = JsonUtil::Document();
+    } else if (!key.empty() && object.is_object()) {
+        object.erase(std::string(key));
+    }
+    return object;
 }
 
 QString DaemonFrame::toolOf(const Json& event)

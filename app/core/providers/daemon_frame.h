@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 #include <string>
+#include <string_view>
 
 struct DaemonFrame {
     enum class Kind { Event, Unhandled, Malformed };
@@ -54,4 +55,10 @@ struct DaemonFrame {
     // absent or null. Throws JsonUtil::ParseError when the payload is not an
     // object or the tool not text.
     static QString toolOf(const Json& event);
+
+private:
+    // The tree less the outer `key` (none when empty), one built already
+    // losing it too; and the same, a failure making the frame malformed.
+    const Json& buildTreeWithout(std::string_view key);
+    bool buildTreeWithoutOrRefuse(std::string_view leftOut);
 };
