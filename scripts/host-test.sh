@@ -63,14 +63,33 @@ fi
 export DISPLAY=:$display_number
 echo "[host-test] Xvfb on $DISPLAY (pid $xvfb_pid)"
 
-if [ ! -f "$WINEPREFIX/.quorval-ready" ]; then
-  echo "[host-test] preparing the wine prefix"
+# Making a prefix starts a dozen wine processes; on a loaded machine one of
+# them can fail once, so a failed try is logged and made again from scratch.
+prepare_prefix() {
   rm -rf "$WINEPREFIX"
+  wineboot --init &&
+    # Unmanaged windows close at once instead of waiting for a window manager.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f &&
+    wineserver -w
+}
+if [ ! -f "$WINEPREFIX/.quorval-ready" ]; then
   wineserver_started=1
-  wineboot --init >"$build/wineboot.log" 2>&1
-  # Unmanaged windows close at once instead of waiting for a window manager.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$build/wineboot.log" 2>&1
-  wineserver -w
+  prepared=""
+  for attempt in 1 2 3; do
+    echo "[host-test] preparing the wine prefix (try $attempt)"
+    if prepare_prefix >"$build/wineboot.log" 2>&1; then
+      prepared=1
+      break
+    fi
+    echo "[host-test] the wine prefix failed; its log:" >&2
+    tail -n 40 "$build/wineboot.log" >&2
+    wineserver -k >/dev/null 2>&1 || true
+    sleep 2
+  done
+  if [ -z "$prepared" ]; then
+    echo "[host-test] no wine prefix after 3 tries" >&2
+    exit 1
+  fi
   touch "$WINEPREFIX/.quorval-ready"
 fi
 
@@ -80,7 +99,11 @@ wineserver_started=1
 wineserver -p </dev/null >"$build/wineserver.log" 2>&1 || true
 # The first wine program starts wine's helper processes, which would keep the
 # first test's output pipes open: start them here instead.
-wine reg query 'HKCU\Software\Wine\X11 Driver' /v Managed </dev/null >>"$build/wineserver.log" 2>&1
+if ! wine reg query 'HKCU\Software\Wine\X11 Driver' /v Managed </dev/null >>"$build/wineserver.log" 2>&1; then
+  echo "[host-test] wine does not start; its log:" >&2
+  tail -n 40 "$build/wineserver.log" >&2
+  exit 1
+fi
 
 echo "[host-test] running the host tests"
 ctest --test-dir "$build" --output-on-failure
