@@ -64,11 +64,10 @@ void Icon::invalidate()
     invalidateTint();
 }
 
-// A colour change (every frame of a theme fade, each hover) only re-tints the
-// cached shape; the SVG is not read again.
+// A colour change (every frame of a theme fade, each hover) only paints the
+// kept shape again; the SVG is not read again.
 void Icon::invalidateTint()
 {
-    m_cache = QImage();
     Q_EMIT changed();
     update();
 }
@@ -135,15 +134,17 @@ void Icon::paint(QPainter* painter)
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const int pixels = qCeil(side * dpr);
-    if (m_coverage.width() != pixels) {
+    if (m_coverage.width() != pixels)
         m_coverage = coverage(m_name, m_filled, pixels);
-        m_cache = QImage();
-    }
-    if (m_cache.isNull())
-        m_cache = tinted(m_coverage, m_color);
-    if (m_cache.isNull())
+    if (m_coverage.isNull())
         return;
     const QRectF target((width() - side) / 2, (height() - side) / 2, side, side);
+    painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(target, m_cache);
+    painter->drawImage(target, m_coverage);
+    // The item's own buffer starts clear: colouring the shape where it lies
+    // keeps no coloured copy of it per icon.
+    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter->fillRect(target, m_color);
+    painter->restore();
 }

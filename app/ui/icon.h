@@ -53,5 +53,4 @@ private:
     QColor m_color = Qt::black;
     qreal m_size = 24;
     QImage m_coverage; // shared with every icon of the same shape
-    QImage m_cache;    // m_coverage in m_color
 };

@@ -15,6 +15,7 @@
 #include "ui/widgets/chart_data.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QSignalSpy>
@@ -168,6 +169,43 @@ private slots:
         QVERIFY(filledInk > 300);
         QVERIFY(outlinedInk > 50 && outlinedInk < filledInk);
         QVERIFY(Icon::render("no_such_icon", true, Qt::red, 24).isNull());
+    }
+
+    // The item paints the shared shape in its colour, and a new colour
+    // repaints it: what it shows is the icon rendered over its background.
+    void iconItemShowsItsShapeInItsColour()
+    {
+        QmlWindow w(R"(
+            import QtQuick
+            import Quorval
+            Rectangle {
+                color: "white"
+                Icon { objectName: "icon"; name: "home"; color: "red"; size: 48 }
+            }
+        )");
+        QVERIFY(w.ok());
+        QQuickItem* icon = w.need(QStringLiteral("icon"));
+        const auto compareWithRender = [&](const QColor& colour) {
+            QImage expected(48, 48, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::white);
+            QPainter(&expected).drawImage(0, 0, Icon::render("home", true, colour, 48));
+            const QImage shown = w.window().grabWindow().copy(0, 0, 48, 48);
+            int ink = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                    const int worst = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                std::abs(qBlue(a) - qBlue(b))});
+                    if (worst > 2)
+                        return QStringLiteral("pixel %1,%2: %3 instead of %4")
+                            .arg(x).arg(y).arg(QColor(a).name(), QColor(b).name());
+                    ink += b == colour.rgb();
+                }
+            return ink > 300 ? QString() : QStringLiteral("only %1 pixels of ink").arg(ink);
+        };
+        QCOMPARE(compareWithRender(QColor("#ff0000")), QString());
+        icon->setProperty("color", QColor("#0000ff"));
+        QTRY_COMPARE(compareWithRender(QColor("#0000ff")), QString());
     }
 
     void buttonsAnswerMouseAndKeyboardNotWhenDisabled()
