@@ -26,7 +26,7 @@ QCoro::Task<> follow(PendingRequests& table, QString method, std::chrono::millis
                      std::shared_ptr<Outcome> out)
 {
     PendingRequests::ReplySlot slot;
-    out->id = table.add(method, timeout, slot);
+    table.add(method, timeout, slot, out->id);
     try {
         co_await slot.outcome();
         out->reply = std::move(slot.reply());
@@ -98,7 +98,7 @@ private Q_SLOTS:
         std::string id;
         {
             PendingRequests::ReplySlot slot;
-            id = table.add(QStringLiteral("crm.list"), 60s, slot);
+            table.add(QStringLiteral("crm.list"), 60s, slot, id);
             QVERIFY(table.contains(id));
         }
         QCOMPARE(table.size(), size_t(0));
@@ -108,21 +108,29 @@ private Q_SLOTS:
     // Ids that only look like a pending one's find nothing.
     void onlyTheIssuedIdFindsItsEntry_data()
     {
+        QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("another method") << "devis.list_" << "";
-        QTest::newRow("leading zero") << "crm.list_0" << "";
-        QTest::newRow("sign") << "crm.list_+" << "";
-        QTest::newRow("trailing text") << "crm.list_" << "x";
-        QTest::newRow("no method") << "_" << "";
-        QTest::newRow("no underscore") << "crm.list" << "";
+        const QString crm = QStringLiteral("crm.list");
+        QTest::newRow("another method") << crm << "devis.list_" << "";
+        QTest::newRow("another method as long") << crm << "crm.lisx_" << "";
+        QTest::newRow("a method one letter longer") << crm << "crm.lists_" << "";
+        QTest::newRow("leading zero") << crm << "crm.list_0" << "";
+        QTest::newRow("sign") << crm << "crm.list_+" << "";
+        QTest::newRow("trailing text") << crm << "crm.list_" << "x";
+        QTest::newRow("no method") << crm << "_" << "";
+        QTest::newRow("no underscore") << crm << "crm.list" << "";
+        // As many bytes as the method has characters, one of them not ASCII.
+        QTest::newRow("an accented look-alike") << "crm.liste" << "crm.lisé_" << "";
+        QTest::newRow("an accented method, unaccented") << "relevé.list" << "releve.list_" << "";
     }
     void onlyTheIssuedIdFindsItsEntry()
     {
+        QFETCH(QString, method);
         QFETCH(QString, prefix);
         QFETCH(QString, suffix);
         PendingRequests table;
-        const auto entry = sent(table, QStringLiteral("crm.list"), 60s);
+        const auto entry = sent(table, method, 60s);
         const std::string number = entry->id.substr(entry->id.rfind('_') + 1);
         const std::string lookalike = toStd(prefix) + number + toStd(suffix);
         QVERIFY(table.contains(entry->id));
@@ -191,7 +199,8 @@ private Q_SLOTS:
         std::shared_ptr<Outcome> retried;
         [](PendingRequests& t, std::shared_ptr<Outcome>& again) -> QCoro::Task<> {
             PendingRequests::ReplySlot slot;
-            t.add(QStringLiteral("crm.list"), 60s, slot);
+            std::string id;
+            t.add(QStringLiteral("crm.list"), 60s, slot, id);
             try {
                 co_await slot.outcome();
             } catch (const std::exception&) {

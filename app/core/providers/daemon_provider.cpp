@@ -535,9 +535,10 @@ void DaemonProvider::startRequest(const QString& method, Json&& params,
     if (!m_connected)
         throw RequestError::general(QStringLiteral("Daemon non connecté"));
     static const Json noParams = Json::object();
-    const std::string id = m_pending.add(method, timeout, slot);
+    m_pending.add(method, timeout, slot, m_requestId);
     if (m_channel) {
-        DaemonFrame::writeRequestText(m_requestText, id, method, sent.is_null() ? noParams : sent);
+        DaemonFrame::writeRequestText(m_requestText, m_requestId, method,
+                                      sent.is_null() ? noParams : sent);
         m_channel->sendText(m_requestText);
         if (m_requestText.capacity() > DaemonFrame::kKeptTextCapacity)
             std::string().swap(m_requestText);

@@ -202,6 +202,7 @@ private:
 
     QPointer<DaemonSocket> m_channel;
     std::string m_requestText; // the text of the request being sent, kept between requests
+    std::string m_requestId;   // its id, kept likewise
     std::vector<QMetaObject::Connection> m_subscription;
     QPointer<DaemonSocket> m_opening;
     std::optional<Completion<bool>> m_openingDone;

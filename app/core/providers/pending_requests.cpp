@@ -44,6 +44,24 @@ qint64 keyOf(std::string_view id, size_t& methodLength)
     methodLength = underscore;
     return key;
 }
+
+// Whether an id's method (UTF-8) is `method`: methods are ASCII names, read
+// a byte to a character; anything else goes through Qt's comparison.
+bool sameMethod(std::string_view utf8, const QString& method)
+{
+    if (utf8.size() != size_t(method.size()))
+        return QAnyStringView::equal(QUtf8StringView(utf8.data(), qsizetype(utf8.size())), method);
+    const QChar* wide = method.constData();
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = uchar(utf8[i]);
+        if (byte >= 0x80)
+            return QAnyStringView::equal(QUtf8StringView(utf8.data(), qsizetype(utf8.size())),
+                                         method);
+        if (byte != wide[i].unicode())
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -97,7 +115,7 @@ QString PendingRequests::timeoutMessage(const QString& method, std::chrono::mill
         .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
 }
 
-std::string PendingRequests::nextId(const QString& method, qint64& key)
+qint64 PendingRequests::nextKey()
 {
     // Two requests in one microsecond must not share an id (the second would
     // replace the first's entry).
@@ -105,16 +123,7 @@ std::string PendingRequests::nextId(const QString& method, qint64& key)
     if (micros <= m_lastMicros)
         micros = m_lastMicros + 1;
     m_lastMicros = micros;
-    key = micros;
-    // Written in place: the digits alone are past a short string's room.
-    char digits[std::numeric_limits<qint64>::digits10 + 1];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), micros);
-    std::string id;
-    id.reserve(size_t(method.size()) + 1 + size_t(written.ptr - digits));
-    appendUtf8(id, method);
-    id += '_';
-    id.append(digits, written.ptr);
-    return id;
+    return micros;
 }
 
 const PendingRequests::Entries::Slot* PendingRequests::find(std::string_view id) const
@@ -122,17 +131,22 @@ const PendingRequests::Entries::Slot* PendingRequests::find(std::string_view id)
     size_t methodLength = 0;
     const qint64 key = keyOf(id, methodLength);
     const Entries::Slot* slot = key ? m_entries.find(key) : nullptr;
-    if (!slot || !QAnyStringView::equal(QUtf8StringView(id.data(), qsizetype(methodLength)),
-                                        slot->slot->m_method))
+    if (!slot || !sameMethod(id.substr(0, methodLength), slot->slot->m_method))
         return nullptr;
     return slot;
 }
 
-std::string PendingRequests::add(const QString& method, std::chrono::milliseconds timeout,
-                                ReplySlot& slot)
+void PendingRequests::add(const QString& method, std::chrono::milliseconds timeout,
+                          ReplySlot& slot, std::string& id)
 {
-    qint64 key = 0;
-    std::string id = nextId(method, key);
+    const qint64 key = nextKey();
+    // Written over the caller's buffer, which keeps its room from one
+    // request to the next: an id is past a short string's.
+    id.clear();
+    appendUtf8(id, method);
+    id += '_';
+    char digits[std::numeric_limits<qint64>::digits10 + 1];
+    id.append(digits, std::to_chars(std::begin(digits), std::end(digits), key).ptr);
     const qint64 timeoutMs = Timing::forReadiness(timeout).count();
     const qint64 deadline = steadyMs() + timeoutMs;
     // The keys grow with every request: never one already in the table.
@@ -151,7 +165,6 @@ std::string PendingRequests::add(const QString& method, std::chrono::millisecond
     // the timer already runs for an earlier one.
     if (!m_timer.isActive() || deadline < m_armedFor)
         armTimer();
-    return id;
 }
 
 PendingRequests::Waiting PendingRequests::waiting(std::string_view id)

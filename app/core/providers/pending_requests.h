@@ -100,10 +100,11 @@ public:
     PendingRequests& operator=(const PendingRequests&) = delete;
 
     // Records a request of `method` whose outcome goes to `slot`, under a
-    // fresh id (returned): the method, "_" and the wall-clock time in
+    // fresh id, written over `id`: the method, "_" and the wall-clock time in
     // microseconds, never the same twice. After `timeout` (nominal; waited
     // for as a wait on the daemon's answer) the slot gets the time-out error and the entry goes.
-    std::string add(const QString& method, std::chrono::milliseconds timeout, ReplySlot& slot);
+    void add(const QString& method, std::chrono::milliseconds timeout, ReplySlot& slot,
+             std::string& id);
     bool contains(std::string_view id) const { return find(id) != nullptr; }
     // Removes the entry of `id` and gives its slot `reply` (moved from only
     // then), resuming the waiter; false when no such request is pending.
@@ -184,7 +185,7 @@ public:
     };
 
 private:
-    std::string nextId(const QString& method, qint64& key);
+    qint64 nextKey(); // the wall clock's microseconds, past the last key
     void forget(qint64 key); // a slot that goes while pending
     const Entries::Slot* find(std::string_view id) const;
     DeadlineQueue& queueFor(qint64 timeoutMs);
