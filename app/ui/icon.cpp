@@ -79,7 +79,14 @@ QString Icon::resourcePath(const QString& name, bool filled)
 
 QImage Icon::render(const QString& name, bool filled, const QColor& color, int pixels)
 {
-    return tinted(coverage(name, filled, pixels), color);
+    const QImage shape = coverage(name, filled, pixels);
+    if (shape.isNull())
+        return {};
+    QImage image(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintShape(painter, image.rect(), shape, color);
+    return image;
 }
 
 QImage Icon::coverage(const QString& name, bool filled, int pixels)
@@ -115,16 +122,14 @@ QImage Icon::coverage(const QString& name, bool filled, int pixels)
     return result;
 }
 
-QImage Icon::tinted(const QImage& coverage, const QColor& color)
+// Onto a clear target: the shape, then the colour kept where the shape is, so
+// that no icon keeps a coloured copy of its shape.
+void Icon::paintShape(QPainter& painter, const QRectF& target, const QImage& shape,
+                      const QColor& color)
 {
-    if (coverage.isNull())
-        return {};
-    QImage image = coverage;
-    QPainter p(&image);
-    // Keep the icon's coverage, take the colour.
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(image.rect(), color);
-    return image;
+    painter.drawImage(target, shape);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(target, color);
 }
 
 void Icon::paint(QPainter* painter)
@@ -139,12 +144,9 @@ void Icon::paint(QPainter* painter)
     if (m_coverage.isNull())
         return;
     const QRectF target((width() - side) / 2, (height() - side) / 2, side, side);
+    // The item's own buffer starts clear.
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawImage(target, m_coverage);
-    // The item's own buffer starts clear: colouring the shape where it lies
-    // keeps no coloured copy of it per icon.
-    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter->fillRect(target, m_color);
+    paintShape(*painter, target, m_coverage, m_color);
     painter->restore();
 }

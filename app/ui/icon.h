@@ -37,7 +37,6 @@ public:
     // The icon's coverage (its shape, in any colour), read once per name,
     // style and size for the whole program; and that shape in `color`.
     static QImage coverage(const QString& name, bool filled, int pixels);
-    static QImage tinted(const QImage& coverage, const QColor& color);
 
     void paint(QPainter* painter) override;
 
@@ -45,6 +44,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static void paintShape(QPainter& painter, const QRectF& target, const QImage& shape,
+                           const QColor& color);
     void invalidate();      // the shape changed: name, style or size
     void invalidateTint();  // only the colour changed
 

@@ -49,18 +49,16 @@ qint64 keyOf(std::string_view id, size_t& methodLength)
 // a byte to a character; anything else goes through Qt's comparison.
 bool sameMethod(std::string_view utf8, const QString& method)
 {
-    if (utf8.size() != size_t(method.size()))
-        return QAnyStringView::equal(QUtf8StringView(utf8.data(), qsizetype(utf8.size())), method);
-    const QChar* wide = method.constData();
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = uchar(utf8[i]);
-        if (byte >= 0x80)
-            return QAnyStringView::equal(QUtf8StringView(utf8.data(), qsizetype(utf8.size())),
-                                         method);
-        if (byte != wide[i].unicode())
-            return false;
+    if (utf8.size() == size_t(method.size())) {
+        const QChar* wide = method.constData();
+        size_t i = 0;
+        for (; i < utf8.size() && uchar(utf8[i]) < 0x80; ++i)
+            if (uchar(utf8[i]) != wide[i].unicode())
+                return false;
+        if (i == utf8.size())
+            return true;
     }
-    return true;
+    return QAnyStringView::equal(QUtf8StringView(utf8.data(), qsizetype(utf8.size())), method);
 }
 } // namespace
 
