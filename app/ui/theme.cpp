@@ -36,6 +36,16 @@ constexpr FontFace kFontFaces[] = {
 // Which of kFontFaces have been given to the font database.
 std::array<bool, std::size(kFontFaces)> registeredFaces{};
 
+// Whether the system's fonts have this face of Roboto. The font database
+// draws a face from the system's file before an application copy of the same
+// face, so the embedded copy is registered only where the system lacks it:
+// registered beside the system's, it would be read and kept for nothing.
+bool systemHas(const char* style)
+{
+    static const QStringList systemStyles = QFontDatabase::styles(QStringLiteral("Roboto"));
+    return systemStyles.contains(QLatin1String(style));
+}
+
 } // namespace
 
 void Theme::registerFonts(Faces faces)
@@ -49,6 +59,8 @@ void Theme::registerFonts(Faces faces)
         if (registeredFaces[i] || (faces == Faces::FirstFrame && !kFontFaces[i].firstFrame))
             continue;
         registeredFaces[i] = true;
+        if (systemHas(kFontFaces[i].file))
+            continue;
         const QString path =
             QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(kFontFaces[i].file));
         // Read where the resource lies when it is stored as it is: the font

@@ -264,6 +264,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstName");
         QTest::addColumn<QString>("initials");
         QTest::newRow("three words") << "jean  paul martin" << "x@y.fr" << "jean  paul martin" << "JP";
+        QTest::newRow("tabs and a line break") << "\tjean\t\n paul " << "" << "\tjean\t\n paul " << "JP";
         QTest::newRow("one word") << "Marie" << "" << "Marie" << "M";
         QTest::newRow("e-mail's local part") << "" << "élodie.roux@exemple.fr" << "Élodie.roux" << "É";
         QTest::newRow("no account") << "" << "" << "vous" << "?";

@@ -2,7 +2,6 @@
 
 #include "core/services/formats.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
 #include <climits>
@@ -54,8 +53,7 @@ QString HomeDashboard::initials(const QString& userName, const QString& email)
     QString name = userName;
     if (name.isEmpty())
         name = localPartOf(email);
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() >= 2)
         return (firstCharacter(words[0]) + firstCharacter(words[1])).toUpper();
     if (words.isEmpty())
