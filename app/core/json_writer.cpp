@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -15,6 +17,20 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
         plain[size_t(c)] = c != '"' && c != '\\';
     return plain;
 }();
+
+// Whether the eight bytes at `p` are all plain (kPlainBytes), tested at once:
+// no high bit, none below 0x20, none equal to '"' or '\\'.
+bool eightPlainBytes(const char* p)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHighs;
+    return ((word & kHighs) | belowSpace | hasZeroByte(word ^ (kOnes * '"')) |
+            hasZeroByte(word ^ (kOnes * '\\'))) == 0;
+}
 
 // nlohmann's own writing of one value (the rare forms).
 void appendThroughNlohmann(std::string& out, const Json& value)
@@ -42,6 +58,10 @@ void JsonWriter::appendString(std::string& out, std::string_view utf8)
     const char* const end = p + utf8.size();
     const char* run = p;
     while (p != end) {
+        if (end - p >= 8 && eightPlainBytes(p)) {
+            p += 8;
+            continue;
+        }
         const auto c = uint8_t(*p);
         if (kPlainBytes[c]) {
             ++p;

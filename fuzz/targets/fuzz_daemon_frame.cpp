@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string id(frame.id);
     std::string request;
-    DaemonFrame::writeRequestText(request, id, QStringLiteral("méthode"), frame.object);
+    DaemonFrame::writeRequestText(request, id, "méthode", frame.object);
     // Read back with nlohmann's own parser, which has no depth limit.
     const Json expected{{"id", id}, {"method", "méthode"}, {"params", frame.object}};
     if (!FuzzSupport::sameAfterWriting(Json::parse(request.begin(), request.end()), expected))

@@ -409,6 +409,24 @@ private Q_SLOTS:
         QCOMPARE(JsonUtil::dump(Json{{"clé", "été"}}), QStringLiteral("{\"clé\":\"été\"}"));
     }
 
+    // Plain runs are written eight bytes at a time: every byte value at every
+    // place of a run, and after runs of every length, is written as
+    // nlohmann writes it.
+    void writesEveryByteAmidPlainRunsAsNlohmannDoes()
+    {
+        for (int byte = 0; byte < 256; ++byte)
+            for (size_t before = 0; before <= 17; ++before) {
+                std::string text(before, 'a');
+                text += char(byte);
+                if (byte == 0xC3) // a whole sequence too: "é"
+                    text += '\xA9';
+                text += std::string(17 - before, 'z');
+                const Json value(text);
+                QCOMPARE(JsonUtil::dumpUtf8(value),
+                         value.dump(-1, ' ', false, Json::error_handler_t::replace));
+            }
+    }
+
     // A QString (a frame as the socket hands it) reads as its UTF-8 does,
     // whether it is all ASCII or not, one after another on one thread.
     void aTextReadsAsItsUtf8()

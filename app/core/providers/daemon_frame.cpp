@@ -15,16 +15,14 @@ DaemonFrame malformed(const QString& error)
 
 } // namespace
 
-void DaemonFrame::writeRequestText(std::string& text, const std::string& id, const QString& method,
+void DaemonFrame::writeRequestText(std::string& text, const std::string& id, std::string_view method,
                                    const Json& params)
 {
     text.clear();
     text += "{\"id\":";
     JsonWriter::appendString(text, id);
     text += ",\"method\":";
-    std::string name;
-    appendUtf8(name, method);
-    JsonWriter::appendString(text, name);
+    JsonWriter::appendString(text, method);
     text += ",\"params\":";
     JsonWriter::append(text, params);
     text += '}';

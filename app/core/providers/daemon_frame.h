@@ -47,7 +47,7 @@ struct DaemonFrame {
     // "params": params}, as JsonUtil::dump writes it, without building the
     // envelope: written over `text`, a buffer its caller keeps between
     // requests (and gives back once it grew past kKeptTextCapacity).
-    static void writeRequestText(std::string& text, const std::string& id, const QString& method,
+    static void writeRequestText(std::string& text, const std::string& id, std::string_view method,
                                  const Json& params);
     static constexpr size_t kKeptTextCapacity = 64 * 1024;
 

@@ -535,9 +535,11 @@ void DaemonProvider::startRequest(const QString& method, Json&& params,
     if (!m_connected)
         throw RequestError::general(QStringLiteral("Daemon non connecté"));
     static const Json noParams = Json::object();
-    m_pending.add(method, timeout, slot, m_requestId);
+    const size_t methodBytes = m_pending.add(method, timeout, slot, m_requestId);
     if (m_channel) {
-        DaemonFrame::writeRequestText(m_requestText, m_requestId, method,
+        // The method's UTF-8 is the id's start.
+        DaemonFrame::writeRequestText(m_requestText, m_requestId,
+                                      std::string_view(m_requestId).substr(0, methodBytes),
                                       sent.is_null() ? noParams : sent);
         m_channel->sendText(m_requestText);
         if (m_requestText.capacity() > DaemonFrame::kKeptTextCapacity)

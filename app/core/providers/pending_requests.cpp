@@ -134,14 +134,15 @@ const PendingRequests::Entries::Slot* PendingRequests::find(std::string_view id)
     return slot;
 }
 
-void PendingRequests::add(const QString& method, std::chrono::milliseconds timeout,
-                          ReplySlot& slot, std::string& id)
+size_t PendingRequests::add(const QString& method, std::chrono::milliseconds timeout,
+                            ReplySlot& slot, std::string& id)
 {
     const qint64 key = nextKey();
     // Written over the caller's buffer, which keeps its room from one
     // request to the next: an id is past a short string's.
     id.clear();
     appendUtf8(id, method);
+    const size_t methodBytes = id.size();
     id += '_';
     char digits[std::numeric_limits<qint64>::digits10 + 1];
     id.append(digits, std::to_chars(std::begin(digits), std::end(digits), key).ptr);
@@ -163,6 +164,7 @@ void PendingRequests::add(const QString& method, std::chrono::milliseconds timeo
     // the timer already runs for an earlier one.
     if (!m_timer.isActive() || deadline < m_armedFor)
         armTimer();
+    return methodBytes;
 }
 
 PendingRequests::Waiting PendingRequests::waiting(std::string_view id)

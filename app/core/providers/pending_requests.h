@@ -103,8 +103,10 @@ public:
     // fresh id, written over `id`: the method, "_" and the wall-clock time in
     // microseconds, never the same twice. After `timeout` (nominal; waited
     // for as a wait on the daemon's answer) the slot gets the time-out error and the entry goes.
-    void add(const QString& method, std::chrono::milliseconds timeout, ReplySlot& slot,
-             std::string& id);
+    // Returns how many bytes of `id` the method's UTF-8 takes, for the
+    // request's text.
+    size_t add(const QString& method, std::chrono::milliseconds timeout, ReplySlot& slot,
+               std::string& id);
     bool contains(std::string_view id) const { return find(id) != nullptr; }
     // Removes the entry of `id` and gives its slot `reply` (moved from only
     // then), resuming the waiter; false when no such request is pending.
