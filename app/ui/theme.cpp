@@ -36,10 +36,10 @@ constexpr FontFace kFontFaces[] = {
 // Which of kFontFaces have been given to the font database.
 std::array<bool, std::size(kFontFaces)> registeredFaces{};
 
-// Whether the system's fonts have this face of Roboto. The font database
-// draws a face from the system's file before an application copy of the same
-// face, so the embedded copy is registered only where the system lacks it:
-// registered beside the system's, it would be read and kept for nothing.
+// Whether the system's fonts have this face of Roboto. The embedded copy is
+// registered only where the system lacks it: beside the system's, it was read
+// and kept for nothing (the font database drew the regular and bold faces
+// from the system's files anyway).
 bool systemHas(const char* style)
 {
     static const QStringList systemStyles = QFontDatabase::styles(QStringLiteral("Roboto"));
