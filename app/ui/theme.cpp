@@ -29,21 +29,37 @@ QPointer<ThemeProvider>& followedProvider()
 struct FontFace {
     const char* file;
     bool firstFrame;
+    // Registered even where the system has the face. Qt 6.4 draws a weight
+    // that Roboto lacks (semibold, 600) in a face near it, and among the
+    // system's files alone semibold falls to Medium; with the embedded Bold
+    // registered before the font database is first read, it falls to Bold,
+    // as the screens were drawn.
+    bool always;
 };
-constexpr FontFace kFontFaces[] = {
-    {"Regular", true}, {"Bold", true}, {"Italic", false}, {"Medium", false}, {"Black", false}};
+constexpr FontFace kFontFaces[] = {{"Regular", true, false},
+                                   {"Bold", true, true},
+                                   {"Italic", false, false},
+                                   {"Medium", false, false},
+                                   {"Black", false, false}};
 
 // Which of kFontFaces have been given to the font database.
 std::array<bool, std::size(kFontFaces)> registeredFaces{};
 
-// Whether the system's fonts have this face of Roboto. The embedded copy is
-// registered only where the system lacks it: beside the system's, it was read
-// and kept for nothing (the font database drew the regular and bold faces
-// from the system's files anyway).
-bool systemHas(const char* style)
+} // namespace
+
+namespace {
+
+void registerEmbeddedFace(const char* file)
 {
-    static const QStringList systemStyles = QFontDatabase::styles(QStringLiteral("Roboto"));
-    return systemStyles.contains(QLatin1String(style));
+    const QString path = QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(file));
+    // Read where the resource lies when it is stored as it is: the font
+    // database keeps its data, and a copy would stay on the heap.
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
+    else
+        QFontDatabase::addApplicationFont(path);
 }
 
 } // namespace
@@ -55,23 +71,27 @@ void Theme::registerFonts(Faces faces)
         return true;
     }();
     Q_UNUSED(emojiFallback);
-    for (size_t i = 0; i < std::size(kFontFaces); ++i) {
-        if (registeredFaces[i] || (faces == Faces::FirstFrame && !kFontFaces[i].firstFrame))
-            continue;
-        registeredFaces[i] = true;
-        if (systemHas(kFontFaces[i].file))
-            continue;
-        const QString path =
-            QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(kFontFaces[i].file));
-        // Read where the resource lies when it is stored as it is: the font
-        // database keeps its data, and a copy would stay on the heap.
-        const QResource resource(path);
-        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
-            QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
-                reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())));
-        else
-            QFontDatabase::addApplicationFont(path);
-    }
+    const auto wanted = [faces](size_t i) {
+        return !registeredFaces[i] && (faces == Faces::All || kFontFaces[i].firstFrame);
+    };
+    // The faces registered wherever the system has them come first, before
+    // the font database is first read: registered after, they would not
+    // take semibold.
+    for (size_t i = 0; i < std::size(kFontFaces); ++i)
+        if (wanted(i) && kFontFaces[i].always) {
+            registeredFaces[i] = true;
+            registerEmbeddedFace(kFontFaces[i].file);
+        }
+    // The others only where the system's fonts lack them: beside the
+    // system's, a copy is read and kept for nothing, the font database
+    // drawing the face from the system's file.
+    static const QStringList systemFaces = QFontDatabase::styles(QStringLiteral("Roboto"));
+    for (size_t i = 0; i < std::size(kFontFaces); ++i)
+        if (wanted(i)) {
+            registeredFaces[i] = true;
+            if (!systemFaces.contains(QLatin1String(kFontFaces[i].file)))
+                registerEmbeddedFace(kFontFaces[i].file);
+        }
 }
 
 namespace {

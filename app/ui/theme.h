@@ -39,9 +39,9 @@ public:
     // The desktop's light/dark preference as Qt 6.4 sees it.
     static bool systemPrefersDark();
 
-    // The application's Roboto faces that the system's fonts lack, each
-    // once. Fontconfig scans every
-    // glyph of a face it is given, so the root registers before its window
+    // The application's Roboto faces that the system's fonts lack, and its
+    // bold (theme.cpp says why), each once. Fontconfig scans every glyph of
+    // a face it is given, so the root registers before its window
     // only the faces that the loading screen draws (`FirstFrame`: regular
     // and bold) and the others once that screen is shown; no other text is
     // laid out before then. A theme made without the root (tests, pictures)

@@ -33,34 +33,42 @@ private slots:
     {
         const QByteArray setUp = qgetenv("QUORVAL_TEST_FONTS");
         QVERIFY2(setUp == "system" || setUp == "embedded", "QUORVAL_TEST_FONTS is not set");
-        // Looked at before the theme registers anything.
-        const bool systemHasRoboto = QFontDatabase::hasFamily(QStringLiteral("Roboto"));
-        QCOMPARE(systemHasRoboto, setUp == "system");
+        // As the application does: the first faces before the window, the
+        // others after, before anything else reads the font database.
+        Theme::registerFonts(Theme::Faces::FirstFrame);
         Theme::registerFonts(Theme::Faces::All);
+        // The system's Roboto has faces the application does not embed.
+        const bool systemHasRoboto =
+            QFontDatabase::styles(QStringLiteral("Roboto")).contains(QStringLiteral("Light"));
+        QCOMPARE(systemHasRoboto, setUp == "system");
     }
 
+    // Each weight and slant the screens ask for, and the face that draws it:
+    // semibold, which Roboto lacks, in the bold face as the screens were drawn.
     void eachFaceDrawsInRoboto_data()
     {
         QTest::addColumn<int>("weight");
         QTest::addColumn<bool>("italic");
-        QTest::newRow("regular") << int(QFont::Normal) << false;
-        QTest::newRow("italic") << int(QFont::Normal) << true;
-        QTest::newRow("medium") << int(QFont::Medium) << false;
-        QTest::newRow("bold") << int(QFont::Bold) << false;
-        QTest::newRow("black") << int(QFont::Black) << false;
+        QTest::addColumn<QString>("face");
+        QTest::newRow("regular") << int(QFont::Normal) << false << "Regular";
+        QTest::newRow("italic") << int(QFont::Normal) << true << "Italic";
+        QTest::newRow("medium") << int(QFont::Medium) << false << "Medium";
+        QTest::newRow("semibold") << int(QFont::DemiBold) << false << "Bold";
+        QTest::newRow("bold") << int(QFont::Bold) << false << "Bold";
+        QTest::newRow("black") << int(QFont::Black) << false << "Black";
     }
     void eachFaceDrawsInRoboto()
     {
         QFETCH(int, weight);
         QFETCH(bool, italic);
+        QFETCH(QString, face);
         QFont font(QStringLiteral("Roboto"));
         font.setWeight(QFont::Weight(weight));
         font.setItalic(italic);
         const QRawFont drawn = fontDrawing(font);
         QVERIFY(drawn.isValid());
         QCOMPARE(drawn.familyName(), QStringLiteral("Roboto"));
-        QCOMPARE(drawn.weight(), weight);
-        QCOMPARE(drawn.style(), italic ? QFont::StyleItalic : QFont::StyleNormal);
+        QCOMPARE(drawn.styleName(), face);
     }
 };
 
