@@ -45,10 +45,6 @@ constexpr FontFace kFontFaces[] = {{"Regular", true, false},
 // Which of kFontFaces have been given to the font database.
 std::array<bool, std::size(kFontFaces)> registeredFaces{};
 
-} // namespace
-
-namespace {
-
 void registerEmbeddedFace(const char* file)
 {
     const QString path = QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(file));
